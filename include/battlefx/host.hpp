@@ -1,0 +1,196 @@
+// battlefx — the presentation host interface.
+//
+// A client implements `Host` against its engine: the stage, its actors (units, effects, floating
+// texts), the timeline, skeletal animation, particles, bitmap-font text and sound. Choreographies
+// only query it and schedule on it; nothing is played during a call.
+//
+// Positions: x across the stage, y height, z depth; an actor is drawn at height y + z and a
+// smaller z is drawn in front. Times are absolute seconds on the battle timeline.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace battlefx {
+
+/// An opaque handle of the host for a unit, an effect, a floating text or the stage itself.
+/// The value 0 is "no actor"; every other value means what the host that handed it out says.
+struct Actor {
+    std::uintptr_t handle = 0;
+
+    constexpr explicit operator bool() const noexcept { return handle != 0; }
+    friend constexpr bool operator==(Actor, Actor) noexcept = default;
+};
+
+/// A list of actors, counted from the first element.
+using ActorList = std::span<const Actor>;
+
+/// How an action moves between its start and end values.
+enum class Easing : std::uint8_t { linear, pow2In, pow2Out, sineIn, sineOut };
+
+/// The name of an easing as the host tables spell it ("linear", "pow2In", ...).
+std::string_view easingName(Easing e) noexcept;
+
+/// Which builder made an action.
+enum class ActionKind : std::uint8_t {
+    moveTo,
+    moveBy,
+    scaleTo,
+    rotateTo,
+    alpha,
+    color,
+    spineAnim,
+    sound,
+    remove,
+    flip,
+    bindParticles,
+    unbindParticles,
+};
+
+/// The name of an action kind ("moveTo", "spineAnim", ...).
+std::string_view actionName(ActionKind k) noexcept;
+
+/// A scheduled action, made by one of the builders in `battlefx::action`.
+/// Numbers live in `v` in the builder's argument order; names in `text`/`text2`.
+/// The strings are views: a host that keeps an action past `addAction` copies them.
+struct Action {
+    ActionKind kind = ActionKind::remove;
+    Easing easing = Easing::linear;
+    double v[4] = {0, 0, 0, 0};
+    std::string_view text{};
+    std::string_view text2{};
+};
+
+/// The action builders. Durations are in seconds; the last argument is an easing.
+namespace action {
+/// Move to (x, y, z) over `duration`.
+constexpr Action moveTo(double x, double y, double z, double duration, Easing e) {
+    return {ActionKind::moveTo, e, {x, y, z, duration}};
+}
+/// Move by (dx, dy, dz) over `duration`; overlapping moveBy actions all apply.
+constexpr Action moveBy(double dx, double dy, double dz, double duration, Easing e) {
+    return {ActionKind::moveBy, e, {dx, dy, dz, duration}};
+}
+/// Scale to (sx, sy) over `duration`.
+constexpr Action scaleTo(double sx, double sy, double duration, Easing e) {
+    return {ActionKind::scaleTo, e, {sx, sy, duration}};
+}
+/// Rotate to `degrees` over `duration`.
+constexpr Action rotateTo(double degrees, double duration, Easing e) {
+    return {ActionKind::rotateTo, e, {degrees, duration}};
+}
+/// Fade to `opacity` (0 to 1) over `duration`.
+constexpr Action alpha(double opacity, double duration, Easing e) {
+    return {ActionKind::alpha, e, {opacity, duration}};
+}
+/// Tint with the 24-bit `rgb` until tinted again; 0xffffff is no tint.
+constexpr Action color(std::uint32_t rgb, double strength, double duration, Easing e) {
+    return {ActionKind::color, e, {static_cast<double>(rgb), strength, duration}};
+}
+/// Play a skeletal animation; play length 0 plays it once at its own length, more holds it that long.
+constexpr Action spineAnim(std::string_view name, double playLength) {
+    return {ActionKind::spineAnim, Easing::linear, {playLength}, name};
+}
+/// Play a sound: a file name or a unit's sound text.
+constexpr Action sound(std::string_view name) {
+    return {ActionKind::sound, Easing::linear, {}, name};
+}
+/// Remove the actor from the stage.
+constexpr Action remove() { return {ActionKind::remove}; }
+/// Reverse the unit's facing.
+constexpr Action flip() { return {ActionKind::flip}; }
+/// Attach the particle effect `file` to the unit's slot.
+constexpr Action bindParticles(std::string_view slot, std::string_view file) {
+    return {ActionKind::bindParticles, Easing::linear, {}, slot, file};
+}
+/// Detach the particle effect of the unit's slot.
+constexpr Action unbindParticles(std::string_view slot) {
+    return {ActionKind::unbindParticles, Easing::linear, {}, slot};
+}
+}  // namespace action
+
+/// The text of a floating text: a number, or a string such as "k100", "+25" or "w".
+struct FloatText {
+    bool isNumber = false;
+    double number = 0;
+    std::string_view text{};
+
+    static constexpr FloatText of(double n) { return {true, n, {}}; }
+    static constexpr FloatText of(std::string_view s) { return {false, 0, s}; }
+};
+
+/// What a client implements against its engine. Queries answer at once, from the stage as it
+/// stands when the choreography is called; scheduled actions never change what they answer
+/// during the call. Strings passed in are views valid for the call only.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // ---- actor queries -------------------------------------------------------------------
+    virtual double getX(Actor a) = 0;
+    virtual double getY(Actor a) = 0;
+    virtual double getZ(Actor a) = 0;
+    /// x of the point `d` in front of the actor as it faces; negative `d` is behind.
+    virtual double getFrontX(Actor a, double d) = 0;
+    /// Length in seconds of a unit's or skeletal effect's animation.
+    virtual double getAnimDuration(Actor a, std::string_view animation) = 0;
+    /// Time in seconds of a named event ("hurt", "cast", ...) within an animation.
+    virtual double getAnimEventTime(Actor a, std::string_view animation, std::string_view event) = 0;
+    /// The unit's text for a key ("ID", "Attack", "Fight", "Behit1", ...). The view stays
+    /// valid until the choreography call returns.
+    virtual std::string_view getEventString(Actor a, std::string_view key) = 0;
+    /// The unit's value for a property ("gd"), or none.
+    virtual std::optional<double> getProperty(Actor a, std::string_view key) = 0;
+    /// Direction from `a` to `b`, in degrees.
+    virtual double getDegrees(Actor a, Actor b) = 0;
+
+    /// x shifted by `n`.
+    double getX(Actor a, double n) { return getX(a) + n; }
+    /// z shifted by `n`.
+    double getZ(Actor a, double n) { return getZ(a) + n; }
+    /// Without a distance the point in front is the actor's own x.
+    double getFrontX(Actor a) { return getX(a); }
+
+    /// Reset the unit's hit counter; done at once, not scheduled.
+    virtual void clearHitNum(Actor unit) = 0;
+    /// Reset the unit's common attack counter; done at once, not scheduled.
+    virtual void clearCommonAckNum(Actor unit) = 0;
+
+    // ---- the timeline --------------------------------------------------------------------
+    /// Schedule `act` on `a` at absolute `time`. Of two moveTo of one actor starting at one
+    /// time, the later scheduled governs.
+    virtual void addAction(Actor a, double time, const Action& act) = 0;
+
+    // ---- effects (spriteEffect) ----------------------------------------------------------
+    /// A particle effect from a ".pe" file, shown from `time`; it ends by itself.
+    virtual Actor particleEffect(std::string_view file, Actor owner, double time, double x, double y,
+                                 double z) = 0;
+    /// A skeletal effect from a ".json" file; callers animate it with spineAnim and remove it.
+    virtual Actor spineEffect(std::string_view file, Actor owner, double time, double x, double y,
+                              double z) = 0;
+    /// A text in the bitmap font of an ".atlas" file.
+    virtual Actor floatTextEffect(std::string_view atlas, FloatText text, Actor owner, double time,
+                                  double x, double y, double z) = 0;
+
+    // ---- scene effects (sceneEffect) -----------------------------------------------------
+    /// Colour the stage behind units and effects; `opacity` may be absent.
+    virtual void mask(double time, double duration, std::uint32_t rgb, std::optional<double> opacity) = 0;
+    /// Shake the stage.
+    virtual void quake(double time, double duration, double a, double b, double c) = 0;
+
+    /// The stage itself, owner of effects placed at fixed stage points.
+    virtual Actor scene() = 0;
+
+    // ---- nested displays -----------------------------------------------------------------
+    /// Told when a choreography starts a nested display through addRef, before the display
+    /// runs, and again with its result after. Engines that profile or trace may use them.
+    virtual void displayStarted(std::string_view name, double start, ActorList sponsors, double amount,
+                                double count, double interval) {
+        (void)name, (void)start, (void)sponsors, (void)amount, (void)count, (void)interval;
+    }
+    virtual void displayEnded(double returned) { (void)returned; }
+};
+
+}  // namespace battlefx

@@ -1,0 +1,27 @@
+// The JSON facility offered to the client beside the value text.
+#pragma once
+
+#include <battlefx/value.hpp>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace battlefx::json {
+
+/// The JSON reader and writer offered to the client (include <nlohmann/json.hpp> to use it).
+using Json = nlohmann::json;
+
+/// The value of a JSON document: an object becomes a table with string keys (in the order the
+/// JSON object iterates), an array a table with keys 1..n, null absent; numbers, booleans and
+/// strings stay themselves. Throws ValueTextError for nesting deeper than kMaxValueTextNesting.
+Value toValue(const Json& j);
+
+/// The JSON of a value, the inverse of `toValue` where both can express it. A table whose keys
+/// are exactly 1..n becomes an array (an empty one is an object unless it came from a JSON
+/// array); any other table an object with keys written as text (numbers by the number text
+/// rule, booleans as true / false), its prototype's entries included as `serialize` does.
+/// Throws ValueTextError for what JSON can not hold: "can not serialize a <kind> type." for
+/// kinds with no text, a NaN or infinite number, a table key, two keys with the same text,
+/// a cyclic or too deeply nested table.
+Json fromValue(const Value& v);
+
+}  // namespace battlefx::json

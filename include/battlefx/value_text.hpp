@@ -1,0 +1,43 @@
+// The value text: a plain-text form of a value that the client keeps or hands over.
+#pragma once
+
+#include <battlefx/value.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace battlefx {
+
+/// Raised by `serialize` for a value that has no text (a callable, a host object, a NaN number,
+/// a cyclic or too deeply nested table) and by `deserialize` for input of a kind it does not read.
+class ValueTextError : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The deepest nesting of tables that the value text holds (the outermost table counts as 1).
+inline constexpr int kMaxValueTextNesting = 200;
+
+/// The text of `value`, or none when `value` is absent.
+///
+/// Numbers are written in general notation with at most 14 significant digits ("5", "0.25",
+/// "1e+20"), infinities as "1e+999" and "-1e+999"; strings in double quotes with \" \\ \<LF> \r
+/// and \000 escapes; a table as "{\n" then "[key]=value,\n" per entry then "}", its own entries
+/// in insertion order followed by its prototype's entries whose keys it lacks.
+/// Throws ValueTextError, writing nothing, for "can not serialize a <kind> type.", "can not
+/// serialize a nan number.", "can not serialize a cyclic table." and for tables nested deeper
+/// than kMaxValueTextNesting.
+std::optional<std::string> serialize(const Value& value);
+
+/// The value that `text` describes, or absent when `text` is not exactly one value (white space
+/// around and between tokens allowed). Never evaluates anything; never throws.
+Value deserialize(std::string_view text) noexcept;
+
+/// The same for a dynamic input: absent reads as absent, a string as its text, a number or a
+/// boolean as its own text (so it comes back unchanged). Any other kind throws ValueTextError
+/// "can not deserialize a <kind> type.".
+Value deserialize(const Value& input);
+
+}  // namespace battlefx

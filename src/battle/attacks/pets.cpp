@@ -1,0 +1,7 @@
+#include "battle/families.hpp"
+
+namespace battlefx::battle {
+
+std::span<const Choreography> petAttackEntries() { return {}; }
+
+}  // namespace battlefx::battle

@@ -1,0 +1,7 @@
+#include "battle/families.hpp"
+
+namespace battlefx::battle {
+
+std::span<const Choreography> raceHeroAttackEntries() { return {}; }
+
+}  // namespace battlefx::battle

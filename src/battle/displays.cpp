@@ -1,0 +1,96 @@
+// Damage and heal numbers, labels and buff visuals.
+#include "battle/families.hpp"
+#include "battle/idioms.hpp"
+
+#include <array>
+
+namespace battlefx::battle {
+
+namespace {
+
+// ---- damage numbers -----------------------------------------------------------------------------
+
+// One damage number style: the font, whether the amount shows as "k" + amount text (the
+// advantage styles, which also play "sound/Reflect.wav"), or as a plain number.
+struct HurtStyle {
+    std::string_view atlas;
+    bool advantage;
+};
+
+// The pop, shake, rise, fade and removal of one number, offsets from its own start. The
+// thirteen shake moves cancel out; two start at 0.28 and none at 0.30.
+struct Shake {
+    double at, dx, dy, duration;
+};
+constexpr Shake kShake[] = {
+    {0.10, 20, 0, 0.02},  {0.12, -20, -10, 0.02}, {0.14, 20, 10, 0.02},  {0.16, -20, 0, 0.02},
+    {0.18, 20, -10, 0.02}, {0.20, -20, 10, 0.02},  {0.22, 20, 0, 0.02},   {0.24, -20, -10, 0.02},
+    {0.26, 20, 10, 0.02},  {0.28, -20, 0, 0.01},   {0.28, 20, -10, 0.02}, {0.32, -20, 10, 0.02},
+    {0.34, 0, 0, 0.02},
+};
+
+double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double tl, const HurtStyle& style) {
+    const auto& d = pa.display;
+    const Actor unit = first(sp);
+    if (!unit) return 0;
+    Host& host = ctx.host();
+    const double ux = host.getX(unit), uz = host.getZ(unit);
+    const NumberText advantageText(d.amount, "k");
+    const FloatText text = style.advantage ? FloatText::of(advantageText.view()) : FloatText::of(d.amount);
+    for (int i = 0; i <= d.count - 1; ++i) {
+        const double t = tl + d.interval * i;
+        if (style.advantage) playSound(ctx, unit, t, "sound/Reflect.wav");
+        host.particleEffect("HitSpark_1.pe", unit, t, ux, 0, uz - 0.1);
+        const int j = ctx.random().uniform(-50, 50);
+        const Actor num = host.floatTextEffect(style.atlas, text, unit, t, ux + j, uz + 100 + j, -0.01 - 0.01 * i);
+        host.addAction(num, t, action::scaleTo(2, 2, 0, Easing::linear));
+        host.addAction(num, t + 0.2, action::scaleTo(1, 1, 0.25, Easing::pow2In));
+        for (const Shake& s : kShake) host.addAction(num, t + s.at, action::moveBy(s.dx, s.dy, 0, s.duration, Easing::linear));
+        host.addAction(num, t + 0.8, action::moveBy(0, 80, 0, 0.7, Easing::linear));
+        host.addAction(num, t + 1.3, action::alpha(0, 0.2, Easing::linear));
+        host.addAction(num, t + 1.5, action::remove());
+        if (d.collector) d.collector->push_back(num);
+    }
+    return d.interval * d.count;
+}
+
+constexpr HurtStyle kHurtStyles[] = {
+    {"Num/Number0_1.atlas", false}, {"Num/Number0_2.atlas", false}, {"Num/Number0_3.atlas", false},
+    {"Num/Number0_4.atlas", false}, {"Num/Number0_5.atlas", false}, {"Num/Number1_1.atlas", true},
+    {"Num/Number1_2.atlas", true},  {"Num/Number1_3.atlas", true},  {"Num/Number1_4.atlas", true},
+    {"Num/Number1_5.atlas", true},
+    {"Num/Number0.atlas", false},  // "hurt": the plain number, in the font of the plain one-shot label
+};
+
+template <std::size_t I>
+double hurtStyle(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
+    return hurtTimeline(ctx, sp, pa, tl, kHurtStyles[I]);
+}
+
+constexpr std::array<Choreography, 10> kHurt = {{
+    {"hurt0", Kind::display, hurtStyle<0>}, {"hurt1", Kind::display, hurtStyle<1>},
+    {"hurt2", Kind::display, hurtStyle<2>}, {"hurt3", Kind::display, hurtStyle<3>},
+    {"hurt4", Kind::display, hurtStyle<4>}, {"hurt5", Kind::display, hurtStyle<5>},
+    {"hurt6", Kind::display, hurtStyle<6>}, {"hurt7", Kind::display, hurtStyle<7>},
+    {"hurt8", Kind::display, hurtStyle<8>}, {"hurt9", Kind::display, hurtStyle<9>},
+}};
+
+// The default display: the plain number, in the font of the plain one-shot label.
+constexpr Choreography kHurtDefault = {"hurt", Kind::display, hurtStyle<10>};
+
+double notYet(const Context&, ActorList, ActorList, const Params&, double) { return 0; }
+constexpr Choreography kAddHp = {"addhp", Kind::display, notYet};
+
+constexpr std::array<Choreography, 11> kEntries = {
+    kHurt[0], kHurt[1], kHurt[2], kHurt[3], kHurt[4], kHurt[5], kHurt[6], kHurt[7], kHurt[8], kHurt[9], kHurtDefault,
+};
+
+}  // namespace
+
+const Choreography& hurtDisplay(int index) noexcept { return kHurt[static_cast<std::size_t>(index)]; }
+const Choreography& defaultHurtDisplay() noexcept { return kHurtDefault; }
+const Choreography& healDisplay() noexcept { return kAddHp; }
+
+std::span<const Choreography> displayEntries() { return kEntries; }
+
+}  // namespace battlefx::battle

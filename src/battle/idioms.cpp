@@ -1,0 +1,171 @@
+// The shared steps of the choreographies.
+#include "battle/idioms.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace battlefx::battle {
+
+Point positionOf(Host& host, Actor a) { return {host.getX(a), host.getY(a), host.getZ(a)}; }
+
+namespace {
+
+// Appends `s` to buf[len..], truncating at the buffer's end.
+template <std::size_t N>
+void append(std::array<char, N>& buf, std::size_t& len, std::string_view s) noexcept {
+    const std::size_t n = std::min(s.size(), N - len);
+    std::memcpy(buf.data() + len, s.data(), n);
+    len += n;
+}
+
+// Appends a number by the label rule: general notation, 14 significant digits, which drops
+// trailing zeros and writes whole numbers without a point.
+template <std::size_t N>
+void appendNumber(std::array<char, N>& buf, std::size_t& len, double v) noexcept {
+    if (v == 0) v = 0;  // -0 writes as 0
+    auto [end, ec] = std::to_chars(buf.data() + len, buf.data() + N, v, std::chars_format::general, 14);
+    if (ec == std::errc{}) len = static_cast<std::size_t>(end - buf.data());
+}
+
+}  // namespace
+
+NumberText::NumberText(double amount, std::string_view prefix) noexcept {
+    append(buf_, len_, prefix);
+    appendNumber(buf_, len_, amount);
+}
+
+Point flashAtUnit(Host& host, Actor unit, double dx, double dy) {
+    return {host.getX(unit) + dx, host.getY(unit) + dy, host.getZ(unit) - 0.1};
+}
+
+Point flashInFront(Host& host, Actor unit, double front, double dy) {
+    return {host.getFrontX(unit, front), host.getY(unit) + dy, host.getZ(unit) - 0.1};
+}
+
+Actor flash(const Context& ctx, Actor owner, Point at, double createAt, double animAt, double removeAt) {
+    Host& host = ctx.host();
+    const Actor fx = host.spineEffect("guang.json", owner, createAt, at.x, at.y, at.z);
+    host.addAction(fx, animAt, action::spineAnim("guang", 0));
+    host.addAction(fx, removeAt, action::remove());
+    return fx;
+}
+
+void hurtVoice(const Context& ctx, Actor target, double t) {
+    const std::string_view key = ctx.random().uniform(1, 2) == 1 ? "Behit1" : "Behit2";
+    Host& host = ctx.host();
+    host.addAction(target, t, action::sound(host.getEventString(target, key)));
+}
+
+void hurtAnim(const Context& ctx, Actor target, double t, double playLength) {
+    ctx.host().addAction(target, t, action::spineAnim("Hurt", playLength));
+}
+
+void hitReaction(const Context& ctx, Actor target, double t, double playLength, double voiceShift) {
+    hurtVoice(ctx, target, t + voiceShift);
+    hurtAnim(ctx, target, t, playLength);
+}
+
+Actor hitSpark(const Context& ctx, Actor target, double t) {
+    Host& host = ctx.host();
+    return host.particleEffect("HitSpark_1.pe", target, t, host.getX(target) + 10, 0, host.getZ(target) - 0.1);
+}
+
+void dash(const Context& ctx, Actor sponsor, Actor target, double t, double distance, double duration, double y) {
+    Host& host = ctx.host();
+    host.addAction(sponsor, t,
+                   action::moveTo(host.getFrontX(target, distance), y, host.getZ(target) - 0.1, duration,
+                                  Easing::linear));
+}
+
+void returnMove(const Context& ctx, Actor sponsor, Point home, double t, double duration) {
+    ctx.host().addAction(sponsor, t, action::moveTo(home.x, home.y, home.z, duration, Easing::linear));
+}
+
+void dim(const Context& ctx, double t, double duration, double opacity) {
+    ctx.host().mask(t, duration, 0x000000, opacity);
+}
+
+void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
+    Host& host = ctx.host();
+    host.particleEffect("EFF_Common_1.pe", sponsor, tl, p.effectAt.x, p.effectAt.y, p.effectAt.z);
+    host.addAction(sponsor, tl, action::sound("sound/SkillPre.wav"));
+    host.addAction(sponsor, tl, action::spineAnim("Common", p.commonLength));
+    host.mask(tl, 0.5, 0x000000, p.firstOpacity);
+    host.mask(tl + 0.5, p.restLength, 0x000000, p.restOpacity);
+}
+
+double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,
+                   double count, double interval) {
+    return ctx.addRef(display, t, ActorList{&on, 1}, {}, Params::forDisplay(amount, count, interval));
+}
+
+const Choreography* elementDisplay(const HitRecord& hit, const SponsorRecord& sponsor) noexcept {
+    const double acel = sponsor.acel.value_or(0);
+    for (int e = 1; e <= 5; ++e)
+        if (acel == e) return &hurtDisplay(hit.kz == 1.0 ? e + 4 : e - 1);
+    return nullptr;
+}
+
+const Choreography& twoStyleDisplay(bool hit, std::optional<double> flag) noexcept {
+    if (!hit) return hurtDisplay(3);
+    return flag == 1.0 ? hurtDisplay(1) : defaultHurtDisplay();
+}
+
+void reportHpLoss(const Context& ctx, Actor target, double t, double amount) {
+    ctx.addEvent(target, t, EventType::DECREASE_HP, EventParams::of(amount));
+}
+
+void reportHpLoss(const Context& ctx, Actor target, double t, double amount, ActorList sponsors, double stagger) {
+    ctx.addEvent(target, t, EventType::DECREASE_HP, EventParams::of(amount, sponsors, stagger));
+}
+
+bool handOverBuff(const Context& ctx, Actor target, const HitRecord& hit, std::string_view id, double t) {
+    const Value* data = getBuff(hit, "ba", id);
+    if (data == nullptr) return false;
+    ctx.addEvent(target, t, EventType::ADD_BUFF, EventParams::ofBuff(id, data));
+    return true;
+}
+
+Actor oneShotLabel(const Context& ctx, Actor unit, double t, std::string_view atlas, FloatText text, double z) {
+    Host& host = ctx.host();
+    const Actor label = host.floatTextEffect(atlas, text, unit, t, host.getX(unit), 100, z);
+    host.addAction(label, t, action::alpha(0, 1, Easing::linear));
+    host.addAction(label, t, action::moveBy(0, 100, 0, 1, Easing::linear));
+    host.addAction(label, t + 1, action::remove());
+    return label;
+}
+
+Actor missLabel(const Context& ctx, Actor unit, double t, std::optional<double> z) {
+    const double at = z ? *z : ctx.host().getZ(unit) - 0.1;
+    return oneShotLabel(ctx, unit, t, "Num/Cha.atlas", FloatText::of(std::string_view{"w"}), at);
+}
+
+std::optional<double> unitId(Host& host, Actor unit) {
+    std::string_view s = host.getEventString(unit, "ID");
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept {
+    append(buf_, len_, prefix);
+    appendNumber(buf_, len_, host.getProperty(sponsor, "gd").value_or(0));
+    append(buf_, len_, ".wav");
+}
+
+void playSound(const Context& ctx, Actor a, double t, std::string_view name) {
+    ctx.host().addAction(a, t, action::sound(name));
+}
+
+void playAnim(const Context& ctx, Actor a, double t, std::string_view name, double playLength) {
+    ctx.host().addAction(a, t, action::spineAnim(name, playLength));
+}
+
+}  // namespace battlefx::battle

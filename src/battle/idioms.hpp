@@ -1,0 +1,148 @@
+// The steps that the choreographies share, written once. Each family calls them with its own
+// constants. All times passed in are absolute (the start time plus the member's offset).
+#pragma once
+
+#include <battlefx/context.hpp>
+#include <battlefx/registry.hpp>
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace battlefx::battle {
+
+/// A point on the stage.
+struct Point {
+    double x = 0, y = 0, z = 0;
+};
+
+/// Where the actor stands now (as read at call time).
+Point positionOf(Host& host, Actor a);
+
+/// The first actor of a list, or none.
+inline Actor first(ActorList list) noexcept { return list.empty() ? Actor{} : list[0]; }
+
+// ---- number texts -------------------------------------------------------------------------------
+
+/// A number written by the label rule: decimal, at most 14 significant digits, whole numbers
+/// without a point, after an optional prefix ("k", "b", "+"). Held in a fixed buffer.
+class NumberText {
+public:
+    explicit NumberText(double amount, std::string_view prefix = {}) noexcept;
+    std::string_view view() const noexcept { return {buf_.data(), len_}; }
+
+private:
+    std::array<char, 48> buf_{};
+    std::size_t len_ = 0;
+};
+
+// ---- flash effect -------------------------------------------------------------------------------
+
+/// The usual flash anchor at a unit: (x + dx, y + dy, z − 0.1).
+Point flashAtUnit(Host& host, Actor unit, double dx = 0, double dy = 100);
+/// The flash anchor in front of a unit: (front x at `front`, y + dy, z − 0.1).
+Point flashInFront(Host& host, Actor unit, double front, double dy = 100);
+
+/// "guang.json" owned by `owner`, created at `createAt`, its animation "guang" (play length 0)
+/// at `animAt`, removed at `removeAt`. Returns the effect.
+Actor flash(const Context& ctx, Actor owner, Point at, double createAt, double animAt, double removeAt);
+/// The common timing: animation at creation, removal 0.3 later.
+inline Actor flash(const Context& ctx, Actor owner, Point at, double t0) {
+    return flash(ctx, owner, at, t0, t0, t0 + 0.3);
+}
+
+// ---- hit reaction and hit spark -----------------------------------------------------------------
+
+/// The target's hurt voice: its event string "Behit1" or "Behit2", drawn at call time.
+void hurtVoice(const Context& ctx, Actor target, double t);
+/// The target's "Hurt" animation with the given play length.
+void hurtAnim(const Context& ctx, Actor target, double t, double playLength);
+/// Hurt voice at t + voiceShift and "Hurt" at t.
+void hitReaction(const Context& ctx, Actor target, double t, double playLength = 0.2, double voiceShift = 0);
+/// "HitSpark_1.pe" owned by the target at (x + 10, 0, z − 0.1); it ends by itself.
+Actor hitSpark(const Context& ctx, Actor target, double t);
+
+// ---- dash and return ----------------------------------------------------------------------------
+
+/// The sponsor moves to (front x of the target at `distance`, y, z of the target − 0.1).
+void dash(const Context& ctx, Actor sponsor, Actor target, double t, double distance, double duration = 0.1,
+          double y = 0);
+/// The sponsor moves back to where it stood when called.
+void returnMove(const Context& ctx, Actor sponsor, Point home, double t, double duration = 0.1);
+
+// ---- skill dimming and the charge-up prologue ---------------------------------------------------
+
+/// A black scene mask at `opacity` from `t` for `duration`.
+void dim(const Context& ctx, double t, double duration, double opacity = 0.40);
+
+/// The charge-up prologue at `tl`: "EFF_Common_1.pe" at `effectAt`, "sound/SkillPre.wav" and
+/// "Common" (with `commonLength`) on the sponsor, a black mask for 0.5 s at `firstOpacity` and
+/// a second one from 0.5 for `restLength` at `restOpacity`.
+struct Prologue {
+    Point effectAt{};
+    double commonLength = 0.5;
+    double firstOpacity = 1.0;
+    double restLength = 0;
+    double restOpacity = 1.0;
+};
+void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p);
+
+// ---- displays -----------------------------------------------------------------------------------
+
+/// The damage displays by index 0..9 ("hurt0".."hurt9") and the default "hurt".
+const Choreography& hurtDisplay(int index) noexcept;
+const Choreography& defaultHurtDisplay() noexcept;
+/// The heal number display "addhp".
+const Choreography& healDisplay() noexcept;
+
+/// Start a display through addRef on one unit at `t`; returns what the display returns.
+double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,
+                   double count, double interval);
+
+/// Element-keyed selection: `kz` 1 picks the advantage style of `acel` 1..5 (hurt5..hurt9),
+/// otherwise the normal one (hurt0..hurt4); any other `acel` picks nothing.
+const Choreography* elementDisplay(const HitRecord& hit, const SponsorRecord& sponsor) noexcept;
+/// Two-style selection: not hit "hurt3"; hit with the flag "hurt1"; hit without it "hurt".
+const Choreography& twoStyleDisplay(bool hit, std::optional<double> flag) noexcept;
+
+// ---- events -------------------------------------------------------------------------------------
+
+/// `DECREASE_HP` (amount).
+void reportHpLoss(const Context& ctx, Actor target, double t, double amount);
+/// `DECREASE_HP` (amount, sponsors, stagger).
+void reportHpLoss(const Context& ctx, Actor target, double t, double amount, ActorList sponsors, double stagger);
+/// Buff hand-over: if the hit record holds data under `id`, `ADD_BUFF` (id, data) at `t`.
+/// Returns whether it was there.
+bool handOverBuff(const Context& ctx, Actor target, const HitRecord& hit, std::string_view id, double t);
+
+// ---- one-shot labels ----------------------------------------------------------------------------
+
+/// A floating text over `unit` at (x of unit, 100, z) from `t`: it fades out and rises 100 in
+/// 1 s and is removed at t + 1.
+Actor oneShotLabel(const Context& ctx, Actor unit, double t, std::string_view atlas, FloatText text, double z);
+/// The non-hit label "w" in "Num/Cha.atlas", at z of the unit − 0.1 (or `z` when given).
+Actor missLabel(const Context& ctx, Actor unit, double t, std::optional<double> z = std::nullopt);
+
+// ---- units --------------------------------------------------------------------------------------
+
+/// The unit's id: its "ID" string read as a decimal number (spaces around allowed); none
+/// when the text is not a number.
+std::optional<double> unitId(Host& host, Actor unit);
+
+/// A voiced sound name: prefix + the sponsor's "gd" (absent counts as 0) + ".wav".
+class VoiceName {
+public:
+    VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept;
+    std::string_view view() const noexcept { return {buf_.data(), len_}; }
+
+private:
+    std::array<char, 128> buf_{};
+    std::size_t len_ = 0;
+};
+
+/// Schedule a sound on an actor.
+void playSound(const Context& ctx, Actor a, double t, std::string_view name);
+/// Schedule a skeletal animation on an actor.
+void playAnim(const Context& ctx, Actor a, double t, std::string_view name, double playLength);
+
+}  // namespace battlefx::battle

@@ -1,0 +1,396 @@
+#include <battlefx/value_text.hpp>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include <locale.h>
+
+namespace battlefx {
+
+namespace {
+
+// ---- writing ------------------------------------------------------------------------------------
+
+// Whether a table is reachable from itself anywhere below `root`; asked only once the writer has
+// gone deeper than the text allows, to tell a cycle from a plain deep tree. Iterative, so that
+// neither answer costs stack.
+bool hasCycle(const Value& root) {
+    enum class Mark : unsigned char { OnPath, Done };
+    std::unordered_map<const void*, Mark> marks;
+    struct Frame {
+        const Value* table;
+        std::size_t next;  // own entries' keys and values, then the prototype's
+    };
+    std::vector<Frame> path;
+    auto enter = [&](const Value& v) {
+        if (!v.isTable()) return false;
+        auto [it, fresh] = marks.try_emplace(v.identity(), Mark::OnPath);
+        if (!fresh) return it->second == Mark::OnPath;
+        path.push_back({&v, 0});
+        return false;
+    };
+    if (enter(root)) return true;
+    while (!path.empty()) {
+        Frame& f = path.back();
+        const auto own = f.table->entries();
+        const auto proto = f.table->prototypeEntries();
+        const std::size_t total = 2 * (own.size() + proto.size());
+        if (f.next == total) {
+            marks[f.table->identity()] = Mark::Done;
+            path.pop_back();
+            continue;
+        }
+        const std::size_t i = f.next++;
+        const Entry& e = i / 2 < own.size() ? own[i / 2] : proto[i / 2 - own.size()];
+        if (enter(i % 2 == 0 ? e.key : e.value)) return true;
+    }
+    return false;
+}
+
+class Writer {
+ public:
+    explicit Writer(const Value& root) : root_(root) {}
+
+    std::string take() { return std::move(out_); }
+
+    void write(const Value& v) {
+        switch (v.kind()) {
+            case Value::Kind::Number: writeNumber(v.asNumber()); break;
+            case Value::Kind::Boolean: out_ += v.asBoolean() ? "true" : "false"; break;
+            case Value::Kind::String: writeString(v.asString()); break;
+            case Value::Kind::Table: writeTable(v); break;
+            default:
+                throw ValueTextError("can not serialize a " + std::string(v.kindName()) + " type.");
+        }
+    }
+
+ private:
+    void writeNumber(double d) {
+        if (std::isnan(d)) throw ValueTextError("can not serialize a nan number.");
+        if (std::isinf(d)) {
+            out_ += d > 0 ? "1e+999" : "-1e+999";
+            return;
+        }
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 14);
+        out_.append(buf, r.ptr);
+    }
+
+    void writeString(std::string_view s) {
+        out_ += '"';
+        const char* p = s.data();
+        const char* const end = p + s.size();
+        const char* run = p;
+        for (; p != end; ++p) {
+            const char* escape;
+            switch (*p) {
+                case '"': escape = "\\\""; break;
+                case '\\': escape = "\\\\"; break;
+                case '\n': escape = "\\\n"; break;
+                case '\r': escape = "\\r"; break;
+                case '\0': escape = "\\000"; break;
+                default: continue;
+            }
+            out_.append(run, p);
+            out_ += escape;
+            run = p + 1;
+        }
+        out_.append(run, end);
+        out_ += '"';
+    }
+
+    void writeEntry(const Entry& e) {
+        out_ += '[';
+        write(e.key);
+        out_ += "]=";
+        write(e.value);
+        out_ += ",\n";
+    }
+
+    void writeTable(const Value& t) {
+        const void* id = t.identity();
+        for (int i = 0; i < depth_; ++i)
+            if (open_[i] == id) throw ValueTextError("can not serialize a cyclic table.");
+        if (depth_ == kMaxValueTextNesting) {
+            if (hasCycle(root_)) throw ValueTextError("can not serialize a cyclic table.");
+            throw ValueTextError("can not serialize a table nested deeper than " +
+                                 std::to_string(kMaxValueTextNesting) + " levels.");
+        }
+        open_[depth_++] = id;
+        out_ += "{\n";
+        for (const Entry& e : t.entries()) writeEntry(e);
+        for (const Entry& e : t.prototypeEntries())
+            if (!t.get(e.key)) writeEntry(e);
+        out_ += '}';
+        --depth_;
+    }
+
+    const Value& root_;
+    std::string out_;
+    const void* open_[kMaxValueTextNesting];  // the tables being written, outermost first
+    int depth_ = 0;
+};
+
+// ---- reading ------------------------------------------------------------------------------------
+
+constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool isDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
+
+// A decimal number the fast path can not take exactly: the long way, through the C library in
+// the "C" locale (std::from_chars first; it reports what is out of range without a value).
+double slowNumber(const char* begin, const char* end, bool negative) {
+    double d = 0;
+    const auto r = std::from_chars(begin, end, d, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == end) return negative ? -d : d;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    std::string copy(begin, end);
+    d = strtod_l(copy.c_str(), nullptr, cLocale);  // infinity on overflow, subnormal or 0 below
+    return negative ? -d : d;
+}
+
+class Reader {
+ public:
+    Reader(const char* begin, const char* end, std::vector<Entry>& scratch)
+        : p_(begin), end_(end), scratch_(scratch) {}
+
+    // Exactly one value, white space around it allowed.
+    bool readAll(Value& out) {
+        skipSpace();
+        if (!value(out)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+ private:
+    void skipSpace() noexcept {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\t' || *p_ == '\r')) ++p_;
+    }
+
+    bool value(Value& out) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{': return table(out);
+            case '"': return string(out);
+            case 't': return word("true", out, true);
+            case 'f': return word("false", out, false);
+            default: return number(out);
+        }
+    }
+
+    bool word(std::string_view w, Value& out, bool b) {
+        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::memcmp(p_, w.data(), w.size()) != 0) return false;
+        p_ += w.size();
+        out = Value(b);
+        return true;
+    }
+
+    // [+-] digits [. digits] [(e|E) [+-] digits], with a digit before or after the point.
+    bool number(Value& out) {
+        const char* p = p_;
+        bool negative = false;
+        if (p != end_ && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        const char* const digits = p;
+        std::uint64_t mantissa = 0;
+        int significant = 0;  // digits in the mantissa from the first non-zero one
+        int scale = 0;        // the power of ten the mantissa's last digit stands for
+        bool any = false;
+        for (; p != end_ && isDigit(*p); ++p) {
+            any = true;
+            if (mantissa != 0 || *p != '0') {
+                if (++significant <= 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                else ++scale;
+            }
+        }
+        if (p != end_ && *p == '.') {
+            ++p;
+            for (; p != end_ && isDigit(*p); ++p) {
+                any = true;
+                if (mantissa != 0 || *p != '0') {
+                    if (++significant <= 19) {
+                        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                        --scale;
+                    }
+                } else {
+                    --scale;
+                }
+            }
+        }
+        if (!any) return false;
+        if (p != end_ && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool negativeExponent = false;
+            if (p != end_ && (*p == '-' || *p == '+')) negativeExponent = *p++ == '-';
+            if (p == end_ || !isDigit(*p)) return false;
+            int exponent = 0;
+            for (; p != end_ && isDigit(*p); ++p)
+                if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+            scale += negativeExponent ? -exponent : exponent;
+        }
+        double d;
+        if (mantissa == 0) {
+            d = 0.0;
+        } else if (significant <= 15 && scale >= -22 && scale <= 22) {
+            // Both the mantissa and the power of ten are exact doubles, so one operation rounds
+            // correctly.
+            d = static_cast<double>(mantissa);
+            d = scale < 0 ? d / kExactPowersOf10[-scale] : d * kExactPowersOf10[scale];
+        } else {
+            d = slowNumber(digits, p, false);
+        }
+        out = Value(negative ? -d : d);
+        p_ = p;
+        return true;
+    }
+
+    bool string(Value& out) {
+        const char* const begin = ++p_;
+        const char* p = begin;
+        // Fast path: no escape before the closing quote.
+        while (true) {
+            if (p == end_) return false;
+            const char c = *p;
+            if (c == '"') {
+                out = Value(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+                p_ = p + 1;
+                return true;
+            }
+            if (c == '\\' || c == '\n' || c == '\r') break;
+            ++p;
+        }
+        buffer_.assign(begin, p);
+        while (true) {
+            if (p == end_) return false;
+            const char c = *p++;
+            if (c == '"') break;
+            if (c == '\n' || c == '\r') return false;  // a line break inside a string is escaped
+            if (c != '\\') {
+                buffer_ += c;
+                continue;
+            }
+            if (p == end_) return false;
+            const char e = *p++;
+            switch (e) {
+                case '"':
+                case '\\':
+                case '\n': buffer_ += e; break;
+                case 'r': buffer_ += '\r'; break;
+                default: {
+                    if (!isDigit(e)) return false;
+                    int byte = e - '0';
+                    for (int i = 1; i < 3 && p != end_ && isDigit(*p); ++i) byte = byte * 10 + (*p++ - '0');
+                    if (byte > 255) return false;
+                    buffer_ += static_cast<char>(byte);
+                }
+            }
+        }
+        out = Value(std::string_view(buffer_));
+        p_ = p;
+        return true;
+    }
+
+    bool expect(char c) {
+        skipSpace();
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+
+    // "{" then entries "[key]=value" each followed by "," (the last comma may be left out), "}".
+    bool table(Value& out) {
+        ++p_;
+        if (++depth_ > kMaxValueTextNesting) return false;
+        const std::size_t base = scratch_.size();
+        while (true) {
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == '}') break;
+            if (*p_ != '[') return false;
+            ++p_;
+            skipSpace();
+            Value key, val;
+            if (!value(key) || !expect(']') || !expect('=')) return false;
+            skipSpace();
+            if (!value(val)) return false;
+            scratch_.push_back(Entry{std::move(key), std::move(val)});
+            skipSpace();
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+            } else if (p_ == end_ || *p_ != '}') {
+                return false;
+            }
+        }
+        ++p_;
+        --depth_;
+        const std::size_t count = scratch_.size() - base;
+        Table t = Table::withCapacity(count);
+        for (std::size_t i = base; i < scratch_.size(); ++i)
+            t.set(std::move(scratch_[i].key), std::move(scratch_[i].value));
+        scratch_.resize(base);
+        out = Value(std::move(t));
+        return true;
+    }
+
+    const char* p_;
+    const char* const end_;
+    std::vector<Entry>& scratch_;
+    std::string buffer_;
+    int depth_ = 0;
+};
+
+// The entries of the tables being read, innermost last; kept between calls for its capacity.
+thread_local std::vector<Entry> tScratch;
+
+}  // namespace
+
+std::optional<std::string> serialize(const Value& value) {
+    if (value.isNil()) return std::nullopt;
+    Writer w(value);
+    w.write(value);
+    return w.take();
+}
+
+Value deserialize(std::string_view text) noexcept {
+    if (text.empty()) return {};
+    try {
+        std::vector<Entry>& scratch = tScratch;
+        const std::size_t base = scratch.size();
+        Value out;
+        Reader r(text.data(), text.data() + text.size(), scratch);
+        const bool ok = r.readAll(out);
+        scratch.resize(base);
+        return ok ? out : Value();
+    } catch (...) {
+        // Only running out of memory gets here; a text that can not be held is no value.
+        tScratch.clear();
+        return {};
+    }
+}
+
+Value deserialize(const Value& input) {
+    switch (input.kind()) {
+        case Value::Kind::Nil: return {};
+        case Value::Kind::String: return deserialize(input.asString());
+        case Value::Kind::Boolean: return Value(input.asBoolean());
+        case Value::Kind::Number: {
+            const double d = input.asNumber();
+            if (std::isnan(d)) return {};  // NaN has no text to read
+            if (std::isinf(d)) return input;
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 14);
+            return deserialize(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+        }
+        default:
+            throw ValueTextError("can not deserialize a " + std::string(input.kindName()) + " type.");
+    }
+}
+
+}  // namespace battlefx

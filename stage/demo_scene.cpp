@@ -1,0 +1,72 @@
+// The built-in demo scene: a hero facing two foes, with animation data for every unit
+// animation and event, and every skeletal effect asset, that the choreographies read.
+#include "stage/scene.hpp"
+
+namespace battlefx::stage {
+
+namespace {
+
+constexpr std::string_view kDemoScene = R"json({
+  "start": 0,
+  "units": {
+    "hero": {
+      "x": 200, "y": 0, "z": 150, "facing": 1,
+      "strings": {"ID": "21070", "Attack": "sound/hero_attack.wav", "Fight": "sound/hero_fight.wav",
+                  "Behit1": "sound/hero_behit1.wav", "Behit2": "sound/hero_behit2.wav"},
+      "properties": {"gd": 1},
+      "animations": {
+        "Attack":  {"duration": 1.2, "events": {"hurt": 0.5}},
+        "Attack1": {"duration": 1.0, "events": {"hurt": 0.4}},
+        "Skill1":  {"duration": 1.3, "events": {"cast": 0.5, "hurt": 0.7}},
+        "Skill1B": {"duration": 1.3, "events": {"cast": 0.6}},
+        "Skill1E": {"duration": 0.6},
+        "Skill2":  {"duration": 1.0, "events": {"cast": 0.4, "hurt": 0.6}},
+        "Common":  {"duration": 0.5},
+        "Hurt":    {"duration": 0.4}
+      }
+    },
+    "foe": {
+      "x": 700, "y": 0, "z": 150, "facing": -1,
+      "strings": {"ID": "30001", "Attack": "sound/foe_attack.wav", "Fight": "sound/foe_fight.wav",
+                  "Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"},
+      "properties": {"gd": 0},
+      "animations": {
+        "Attack": {"duration": 1.0, "events": {"hurt": 0.4}},
+        "Hurt":   {"duration": 0.4}
+      }
+    },
+    "foe2": {
+      "x": 780, "y": 0, "z": 110, "facing": -1,
+      "strings": {"ID": "30002", "Attack": "sound/foe_attack.wav", "Fight": "sound/foe_fight.wav",
+                  "Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"},
+      "properties": {"gd": 0},
+      "animations": {
+        "Attack": {"duration": 1.0, "events": {"hurt": 0.4}},
+        "Hurt":   {"duration": 0.4}
+      }
+    }
+  },
+  "effects": {
+    "guang.json":        {"animations": {"guang": {"duration": 0.3}}},
+    "EFF_Human_1.json":  {"animations": {"SkillB": {"duration": 0.4}, "SkillE": {"duration": 0.6},
+                                         "Skill": {"duration": 1.0, "events": {"hurt": 0.5}}}},
+    "EFF_Fairy_2.json":  {"animations": {"Skill": {"duration": 1.6, "events": {"hurt": 0.9}}}}
+  },
+  "sponsors": ["hero"],
+  "targets": ["foe", "foe2"],
+  "params": {
+    "sp": [{"acel": 2, "ak": 25}],
+    "tg": [{"dm": 120, "ht": 1, "kz": 0, "ct": 0,
+            "ba": {"920000": {"turns": 2}, "920010": {"turns": 2}, "920090": {"turns": 2},
+                   "920100": {"turns": 1}}},
+           {"dm": 80, "ht": 1, "kz": 1, "ct": 1}]
+  }
+})json";
+
+}  // namespace
+
+std::string_view demoSceneText() noexcept { return kDemoScene; }
+
+Scene demoScene() { return parseScene(kDemoScene, "<demo scene>"); }
+
+}  // namespace battlefx::stage

@@ -1,0 +1,119 @@
+// Running a choreography on the stage, and writing what it recorded.
+#include "stage/recording_host.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace battlefx::stage {
+
+namespace {
+
+class FixedRandom final : public RandomSource {
+public:
+    explicit FixedRandom(bool high) : high_(high) {}
+    int uniform(int low, int high) override { return high_ ? high : low; }
+
+private:
+    bool high_;
+};
+
+Params paramsFor(const Choreography& c, const Scene& scene) {
+    Params pa;
+    pa.sp = scene.sp;
+    pa.tg = scene.tg;
+    if (scene.list) {
+        const auto& l = *scene.list;
+        const auto at = [&](std::size_t i) { return i < l.size() ? l[i] : 0.0; };
+        pa.display = {at(0), at(1), at(2), nullptr};
+        pa.buff = {at(0)};
+    } else if (c.kind == Kind::display || c.kind == Kind::buff) {
+        const double dm = pa.hitRecord(0).damage();
+        pa.display = {dm, 1, 0, nullptr};
+        pa.buff = {dm};
+    }
+    return pa;
+}
+
+std::string text(const TraceJson& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+
+std::string joined(const TraceJson& list) {
+    std::string out;
+    for (const auto& v : list) {
+        if (!out.empty()) out += ", ";
+        out += text(v);
+    }
+    return out;
+}
+
+std::string describe(const TraceJson& r) {
+    const std::string op = r["op"];
+    const auto at = [&](const char* k) { return text(r[k]); };
+    const auto point = [&] { return "(" + at("x") + ", " + at("y") + ", " + at("z") + ")"; };
+    if (op == "action") return at("actor") + "  " + at("action") + (r["args"].empty() ? "" : " " + joined(r["args"]));
+    if (op == "particle" || op == "spine")
+        return at("owner") + "  " + op + " " + at("id") + " " + at("file") + " at " + point();
+    if (op == "text")
+        return at("owner") + "  text " + at("id") + " " + r["text"].dump() + " in " + at("atlas") + " at " + point();
+    if (op == "mask") {
+        char rgb[16];
+        std::snprintf(rgb, sizeof rgb, "0x%06x", r["rgb"].get<unsigned>());
+        return std::string("scene  mask ") + rgb + " opacity " + (r["opacity"].is_null() ? "none" : at("opacity")) +
+               " for " + at("duration");
+    }
+    if (op == "quake")
+        return "scene  quake for " + at("duration") + " (" + at("a") + ", " + at("b") + ", " + at("c") + ")";
+    if (op == "event") return at("actor") + "  " + at("type") + " " + r["params"].dump();
+    if (op == "display")
+        return at("on") + "  display " + at("name") + " " + r["params"].dump() + " returns " + at("returned");
+    if (op == "call") return at("actor") + "  " + at("name") + " (at once)";
+    return r.dump();
+}
+
+}  // namespace
+
+Trace run(const Choreography& c, const Scene& scene, std::optional<double> start, RandomChoice random) {
+    RecordingHost host(scene);
+    SeededRandom seeded(random.seed);
+    FixedRandom fixed(random.mode == RandomChoice::Mode::high);
+    RandomSource& source = random.mode == RandomChoice::Mode::seeded ? static_cast<RandomSource&>(seeded) : fixed;
+    const Context ctx(host, source, &host);
+    Trace trace;
+    trace.name = std::string(c.name);
+    trace.start = start.value_or(scene.start);
+    const Params pa = paramsFor(c, scene);
+    trace.duration = c(ctx, host.sponsors(), host.targets(), pa, trace.start);
+    trace.records = std::move(host.records());
+    trace.warnings = std::move(host.warnings());
+    return trace;
+}
+
+std::string traceJson(const Trace& trace) {
+    TraceJson out = {{"name", trace.name},
+                     {"start", traceNumber(trace.start)},
+                     {"duration", traceNumber(trace.duration)},
+                     {"records", trace.records},
+                     {"warnings", trace.warnings}};
+    return out.dump(2);
+}
+
+std::string traceTable(const Trace& trace) {
+    std::vector<std::pair<double, const TraceJson*>> rows;
+    rows.reserve(trace.records.size());
+    for (const auto& r : trace.records) {
+        auto t = r.find("t");
+        rows.emplace_back(t != r.end() && t->is_number() ? t->get<double>() : trace.start, &r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::ostringstream out;
+    out << trace.name << " from " << traceNumber(trace.start).dump() << "\n";
+    for (const auto& [t, r] : rows) {
+        std::string time = traceNumber(t).dump();
+        out << std::string(time.size() < 10 ? 10 - time.size() : 0, ' ') << time << "  " << describe(*r) << "\n";
+    }
+    out << "duration " << traceNumber(trace.duration).dump() << "\n";
+    for (const auto& w : trace.warnings) out << "warning: " << w << "\n";
+    return out.str();
+}
+
+}  // namespace battlefx::stage

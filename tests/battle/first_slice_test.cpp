@@ -1,0 +1,46 @@
+// The generic skill charge and the empty basic attack.
+#include "support/trace_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+namespace battlefx::testing {
+namespace {
+
+constexpr std::string_view kDuel = R"({
+  "start": 10,
+  "units": {"hero": {"x": 200, "z": 150}, "foe": {"x": 700, "z": 150, "facing": -1}},
+  "sponsors": ["hero"], "targets": ["foe"],
+  "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1, "kz": 1, "ba": {"920010": 1}}]}
+})";
+
+TEST(SkillCommon, HoldsCommonUnderADarkBlueMaskWithNoOpacity) {
+    const auto t = play("skill_common", kDuel);
+    EXPECT_EQ(t.duration, 3);
+    EXPECT_EQ(briefs(t.records), (std::vector<std::string>{
+                                     R"(action hero 10 spineAnim ["Common",3])",
+                                     "mask 10 3 100 null",
+                                 }));
+    EXPECT_TRUE(t.warnings.empty());
+}
+
+TEST(SkillCommon, IgnoresTheRecords) {
+    const auto t = play("skill_common", R"({"units": {"u": {}}, "sponsors": ["u"], "params": {"tg": [{"dm": -5}]}})");
+    EXPECT_EQ(t.duration, 3);
+    EXPECT_EQ(t.records.size(), 2u);
+}
+
+TEST(SkillCommon, WithoutASponsorDoesNothing) {
+    const auto t = play("skill_common", R"({})");
+    EXPECT_EQ(t.duration, 0);
+    EXPECT_TRUE(t.records.empty());
+}
+
+TEST(Ac2, SchedulesNothingAndReturnsZero) {
+    const auto t = play("ac_2", kDuel);
+    EXPECT_EQ(t.duration, 0);
+    EXPECT_TRUE(t.records.empty());
+    EXPECT_TRUE(t.warnings.empty());
+}
+
+}  // namespace
+}  // namespace battlefx::testing

@@ -1,0 +1,711 @@
+// The dynamic value, its text (serialize / deserialize), the json facility and `battlefx value`.
+#include <battlefx/json.hpp>
+#include <battlefx/value.hpp>
+#include <battlefx/value_text.hpp>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace battlefx {
+namespace {
+
+using namespace std::string_literals;
+using json::Json;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+Value tbl(std::initializer_list<std::pair<Value, Value>> entries) {
+    Table t;
+    for (const auto& [k, v] : entries) t.set(k, v);
+    return t;
+}
+
+Value str(std::string_view s) { return Value(s); }
+Value num(double d) { return Value(d); }
+
+std::string text(const Value& v) {
+    auto t = serialize(v);
+    if (!t) throw std::runtime_error("no text");
+    return *t;
+}
+
+std::string serializeError(const Value& v) {
+    try {
+        (void)serialize(v);
+    } catch (const ValueTextError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// The entries a table is written with: its own, then its prototype's that it lacks.
+std::vector<const Entry*> writtenEntries(const Value& v) {
+    std::vector<const Entry*> out;
+    for (const Entry& e : v.entries()) out.push_back(&e);
+    for (const Entry& e : v.prototypeEntries())
+        if (!v.get(e.key)) out.push_back(&e);
+    return out;
+}
+
+// Deep equality as the text sees it: tables entry by entry in written order, keys included.
+::testing::AssertionResult sameValue(const Value& a, const Value& b, const std::string& at = "value") {
+    if (a.kind() != b.kind())
+        return ::testing::AssertionFailure() << at << ": " << a.kindName() << " vs " << b.kindName();
+    switch (a.kind()) {
+        case Value::Kind::Nil: return ::testing::AssertionSuccess();
+        case Value::Kind::Number: {
+            const double x = a.asNumber(), y = b.asNumber();
+            if (x == y && std::signbit(x) == std::signbit(y)) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << at << ": " << x << " vs " << y;
+        }
+        case Value::Kind::Boolean:
+        case Value::Kind::String:
+            if (a == b) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << at << ": differs";
+        case Value::Kind::Table: {
+            const auto ea = writtenEntries(a), eb = writtenEntries(b);
+            if (ea.size() != eb.size())
+                return ::testing::AssertionFailure() << at << ": " << ea.size() << " vs " << eb.size() << " entries";
+            for (std::size_t i = 0; i < ea.size(); ++i) {
+                const std::string here = at + "[" + std::to_string(i) + "]";
+                if (auto r = sameValue(ea[i]->key, eb[i]->key, here + ".key"); !r) return r;
+                if (auto r = sameValue(ea[i]->value, eb[i]->value, here + ".value"); !r) return r;
+            }
+            return ::testing::AssertionSuccess();
+        }
+        default:
+            if (a == b) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << at << ": other objects";
+    }
+}
+
+Value nested(int depth) {
+    Value v = num(1);
+    for (int i = 0; i < depth; ++i) v = tbl({{num(1), v}});
+    return v;
+}
+
+std::string nestedText(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "{[1]=";
+    s += "0";
+    for (int i = 0; i < depth; ++i) s += ",}";
+    return s;
+}
+
+// ---- the value itself -----------------------------------------------------------------------------
+
+TEST(ValueTable, KeysCompareByValueAndTablesByIdentity) {
+    Table t;
+    t.set(num(1), str("one"));
+    t.set(num(1.0), str("uno"));  // the same key
+    t.set(num(-0.0), str("zero"));
+    t.set(num(0.0), str("cero"));
+    t.set(str("1"), str("text"));
+    t.set(Value(true), str("yes"));
+    Table k1, k2;
+    t.set(k1, str("first table"));
+    t.set(k2, str("second table"));
+
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_EQ(t.get(num(1))->asString(), "uno");
+    EXPECT_EQ(t.get(num(0))->asString(), "cero");
+    EXPECT_EQ(t.get("1")->asString(), "text");
+    EXPECT_EQ(t.get(Value(true))->asString(), "yes");
+    EXPECT_EQ(t.get(Value(k1))->asString(), "first table");
+    EXPECT_EQ(t.get(Value(k2))->asString(), "second table");
+    EXPECT_EQ(t.get(Value(Table())), nullptr);
+    EXPECT_EQ(t.get(Value(false)), nullptr);
+    EXPECT_THROW(t.set(Value(), num(1)), std::invalid_argument);
+    EXPECT_THROW(t.set(num(std::nan("")), num(1)), std::invalid_argument);
+}
+
+TEST(ValueTable, ReplacingKeepsPositionAndAbsentRemoves) {
+    Table t;
+    for (int i = 0; i < 40; ++i) t.set("k" + std::to_string(i), num(i));  // past the scanned size
+    t.set("k3", str("again"));
+    t.set("k5", Value());
+    ASSERT_EQ(t.size(), 39u);
+    EXPECT_EQ(t.entries()[3].value.asString(), "again");
+    EXPECT_EQ(t.entries()[5].key.asString(), "k6");
+    EXPECT_EQ(t.get("k5"), nullptr);
+    for (int i = 0; i < 40; ++i)
+        if (i != 5 && i != 3) EXPECT_EQ(t.get("k" + std::to_string(i))->asNumber(), i) << i;
+
+    // An array-like table keeps finding its keys after one is taken out of the middle.
+    Table a;
+    for (int i = 1; i <= 30; ++i) a.append(num(i * 10));
+    a.set(num(10), Value());
+    for (int i = 1; i <= 30; ++i) {
+        if (i == 10) EXPECT_EQ(a.get(num(i)), nullptr);
+        else EXPECT_EQ(a.get(num(i))->asNumber(), i * 10) << i;
+    }
+}
+
+TEST(ValueTable, FindLooksAtOnePrototypeLevel) {
+    Table grand;
+    grand.set("g", num(3));
+    Table proto;
+    proto.set("p", num(2));
+    proto.set("shared", str("proto"));
+    proto.setPrototype(grand);
+    Table t;
+    t.set("own", num(1));
+    t.set("shared", str("own"));
+    t.setPrototype(proto);
+    const Value v = t;
+
+    EXPECT_EQ(v.find("own")->asNumber(), 1);
+    EXPECT_EQ(v.find("p")->asNumber(), 2);
+    EXPECT_EQ(v.find("shared")->asString(), "own");
+    EXPECT_EQ(v.find("g"), nullptr);  // the prototype's prototype is not looked at
+    EXPECT_EQ(v.find("missing"), nullptr);
+    EXPECT_EQ(v.get(Value("p")), nullptr);
+    EXPECT_EQ(num(5).find("p"), nullptr);
+    EXPECT_EQ(Value().find("p"), nullptr);
+}
+
+TEST(ValueTable, CopiesShareTablesAndStrings) {
+    Table t;
+    Value a = t;
+    Value b = a;
+    t.set("x", num(1));
+    EXPECT_EQ(b.find("x")->asNumber(), 1);
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == Value(Table()));
+
+    const std::string bytes = "a long string with a \0 zero byte in it"s;
+    Value s(bytes);
+    Value s2 = s;
+    s = Value();
+    EXPECT_EQ(s2.asString(), bytes);
+    EXPECT_EQ(Value("short\0z"s).asString(), "short\0z"s);
+    EXPECT_EQ(sizeof(Value), 16u);
+}
+
+TEST(ValueTable, DeepChainIsFreedWithoutRecursion) {
+    Value v = nested(1'000'000);
+    v = Value();  // would exhaust the stack if freeing recursed
+    SUCCEED();
+}
+
+// ---- writing --------------------------------------------------------------------------------------
+
+struct WriteCase {
+    const char* name;
+    Value value;
+    std::string text;
+};
+
+TEST(ValueText, WritesEachForm) {
+    Table withTableKey;
+    withTableKey.set(tbl({{num(1), num(2)}}), Value(true));
+    const WriteCase cases[] = {
+        {"integer", num(5), "5"},
+        {"negative integer", num(-12), "-12"},
+        {"fraction", num(0.25), "0.25"},
+        {"large", num(1e20), "1e+20"},
+        {"small", num(1.5e-7), "1.5e-07"},
+        {"fourteen digits", num(123456789012345678.0), "1.2345678901235e+17"},
+        {"rounding noise dropped", num(0.1 + 0.2), "0.3"},
+        {"negative zero", num(-0.0), "-0"},
+        {"infinity", num(kInf), "1e+999"},
+        {"negative infinity", num(-kInf), "-1e+999"},
+        {"true", Value(true), "true"},
+        {"false", Value(false), "false"},
+        {"empty string", str(""), "\"\""},
+        {"five escapes", str("q\"b\\l\nr\rz\0."s), "\"q\\\"b\\\\l\\\nr\\rz\\000.\""},
+        {"other bytes unchanged", str("\t\x01\xff\x7f/'"), "\"\t\x01\xff\x7f/'\""},
+        {"empty table", Value(Table()), "{\n}"},
+        {"entries in insertion order", tbl({{str("b"), num(1)}, {num(1), str("x")}, {Value(false), num(0)}}),
+         "{\n[\"b\"]=1,\n[1]=\"x\",\n[false]=0,\n}"},
+        {"nested table", tbl({{num(1), tbl({{num(1), num(2)}})}, {num(2), Value(Table())}}),
+         "{\n[1]={\n[1]=2,\n},\n[2]={\n},\n}"},
+        {"table key", withTableKey, "{\n[{\n[1]=2,\n}]=true,\n}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(c.value), c.text) << c.name;
+        EXPECT_TRUE(sameValue(deserialize(c.text), c.value)) << c.name;
+    }
+    EXPECT_FALSE(serialize(Value()).has_value());
+}
+
+TEST(ValueText, PrototypeEntriesFollowOwnOnes) {
+    Table grand;
+    grand.set("g", num(9));
+    Table proto;
+    proto.set("shared", num(2));
+    proto.set("extra", num(3));
+    proto.setPrototype(grand);
+    Table t;
+    t.set("shared", num(1));
+    t.setPrototype(proto);
+    EXPECT_EQ(text(t), "{\n[\"shared\"]=1,\n[\"extra\"]=3,\n}");
+
+    // A table that is its own prototype adds nothing and is no cycle.
+    Table self;
+    self.set("a", num(1));
+    self.setPrototype(self);
+    EXPECT_EQ(text(self), "{\n[\"a\"]=1,\n}");
+    self.clear();
+}
+
+TEST(ValueText, KindsWithoutTextRaiseAndWriteNothing) {
+    const Value fn = Value::function([](std::span<const Value>) { return Value(); });
+    const Value host = Value::userdata(std::make_shared<int>(3));
+    Table proto;
+    proto.set("f", fn);
+    Table withProto;
+    withProto.setPrototype(proto);
+    const struct {
+        const char* name;
+        Value value;
+        const char* message;
+    } cases[] = {
+        {"callable", fn, "can not serialize a function type."},
+        {"host object", host, "can not serialize a userdata type."},
+        {"callable deep inside", tbl({{num(1), tbl({{str("x"), num(1)}, {str("f"), fn}})}}),
+         "can not serialize a function type."},
+        {"callable as key", tbl({{fn, num(1)}}), "can not serialize a function type."},
+        {"callable in the prototype", withProto, "can not serialize a function type."},
+        {"nan", num(std::nan("")), "can not serialize a nan number."},
+        {"nan inside", tbl({{str("x"), num(-std::nan(""))}}), "can not serialize a nan number."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(serializeError(c.value), c.message) << c.name;
+}
+
+TEST(ValueText, CyclicTableRaises) {
+    Table self;
+    self.set("me", self);
+
+    Table a, b;
+    a.set("b", b);
+    b.set(num(1), tbl({{str("back"), a}}));
+
+    Table keyCycle;
+    keyCycle.set(keyCycle, num(1));
+
+    Table proto, child;
+    child.setPrototype(proto);
+    proto.set("child", child);
+
+    // A cycle longer than the nesting the text allows is still reported as a cycle.
+    Table first;
+    Table last = first;
+    for (int i = 0; i < 300; ++i) {
+        Table next;
+        last.set(num(1), next);
+        last = next;
+    }
+    last.set(num(1), first);
+
+    for (Table* t : {&self, &a, &keyCycle, &child, &first})
+        EXPECT_EQ(serializeError(*t), "can not serialize a cyclic table.");
+
+    // The same table twice in one tree is no cycle.
+    Table shared;
+    shared.set(num(1), num(2));
+    EXPECT_EQ(text(tbl({{str("x"), shared}, {shared, shared}})),
+              "{\n[\"x\"]={\n[1]=2,\n},\n[{\n[1]=2,\n}]={\n[1]=2,\n},\n}");
+
+    for (Table* t : {&self, &a, &b, &keyCycle, &proto, &first}) t->clear();  // free the cycles
+}
+
+TEST(ValueText, NestingIsLimitedTo200Tables) {
+    EXPECT_TRUE(deserialize(nestedText(200)).isTable());
+    EXPECT_TRUE(deserialize(nestedText(201)).isNil());
+    EXPECT_TRUE(deserialize(std::string(100000, '{')).isNil());  // no stack exhausted
+    EXPECT_TRUE(deserialize("{[" + nestedText(200) + "]=1,}").isNil());  // keys nest too
+
+    const Value deepest = nested(200);
+    EXPECT_TRUE(sameValue(deserialize(text(deepest)), deepest));
+    EXPECT_EQ(serializeError(nested(201)), "can not serialize a table nested deeper than 200 levels.");
+    EXPECT_EQ(serializeError(nested(100000)), "can not serialize a table nested deeper than 200 levels.");
+}
+
+// ---- reading --------------------------------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    Value value;
+};
+
+TEST(ValueText, ReadsEachForm) {
+    const ReadCase cases[] = {
+        {"integer", "42", num(42)},
+        {"white space around", " \t\r\n 42 \n", num(42)},
+        {"signs", "-0.5", num(-0.5)},
+        {"plus sign", "+7", num(7)},
+        {"no integer part", ".5", num(0.5)},
+        {"no fraction digits", "5.", num(5)},
+        {"exponent forms", "2.5E-3", num(0.0025)},
+        {"long mantissa", "123456789012345678901234567890", num(1.2345678901234568e29)},
+        {"huge exponent", "1e+999", num(kInf)},
+        {"negative huge exponent", "-1e999", num(-kInf)},
+        {"underflow", "1e-999", num(0)},
+        {"subnormal", "4.9406564584125e-324", num(4.9406564584124654e-324)},
+        {"negative zero", "-0", num(-0.0)},
+        {"words", "false", Value(false)},
+        {"escapes", "\"\\\"\\\\\\\n\\r\\000\"", str("\"\\\n\r\0"s)},
+        {"decimal escapes take up to three digits", "\"\\65\\0651\\9\"", str("AA1\t")},
+        {"decimal escape at the end", "\"\\255\"", str("\xff")},
+        {"raw bytes", "\"\t\x01\xff\0z\""s, str("\t\x01\xff\0z"s)},
+        {"white space between tokens", "{ [ 1 ] =\n2 ,\t[\"a\"]\r\n=\n{ } , }", tbl({{num(1), num(2)}, {str("a"), Value(Table())}})},
+        {"last comma left out", "{[1]=2,[2]=3}", tbl({{num(1), num(2)}, {num(2), num(3)}})},
+        {"repeated key keeps the later value in the first place", "{[\"a\"]=1,[\"b\"]=2,[\"a\"]=3,}",
+         tbl({{str("a"), num(3)}, {str("b"), num(2)}})},
+        {"1 and 1.0 are one key", "{[1]=1,[1.0]=2,[1e0]=3,}", tbl({{num(1), num(3)}})},
+        {"table key", "{[{}]=1,[{}]=2,}", tbl({{Value(Table()), num(1)}, {Value(Table()), num(2)}})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(sameValue(deserialize(c.text), c.value)) << c.name;
+    }
+}
+
+TEST(ValueText, TextsThatAreNoValueReadAsAbsent) {
+    const std::string cases[] = {
+        "",        " \n",       "5 6",         "{",           "{[1]=2",        "{[1]=2,",    "\"abc",
+        "\"a\\q\"", "\"\\256\"", "\"a\\",       "{[1]}",       "[1]",           "[1]=2",      "{[1]=}",
+        "{[]=1}",  "{[1]=2,,}", "{,}",         "{1,2}",       "{a=1}",         "{[1]=2;}",   "{[1]=2 [2]=3}",
+        "nil",     "tru",       "truex",       "1e",          "1e+",           "-",          "+",
+        ".",       "-.",        "0x10",        "inf",         "nan",           "1.2.3",      "--[[x]]",
+        "'a'",     "\"a\nb\"",  "\"a\rb\"",    "{[1]=2}}",    "{[nil]=1}",     "return 1",   "{[1]=2}x",
+        "\xef\xbb\xbf" "1",     "{[1]=function() end}",       "\"\\x41\"",     "\"\\n\"",
+    };
+    for (const auto& t : cases) EXPECT_TRUE(deserialize(t).isNil()) << t;
+}
+
+TEST(ValueText, DeserializeInputKinds) {
+    EXPECT_TRUE(deserialize(Value()).isNil());
+    EXPECT_TRUE(deserialize(str("")).isNil());
+    EXPECT_EQ(deserialize(num(42)).asNumber(), 42);
+    EXPECT_EQ(deserialize(num(1.0 / 3)).asNumber(), 0.33333333333333);  // through its text
+    EXPECT_EQ(deserialize(num(-kInf)).asNumber(), -kInf);
+    EXPECT_TRUE(deserialize(num(std::nan(""))).isNil());
+    EXPECT_FALSE(deserialize(Value(false)).asBoolean());
+    EXPECT_TRUE(deserialize(Value(true)).asBoolean());
+    EXPECT_EQ(deserialize(str("\"x\"")).asString(), "x");
+
+    const struct {
+        Value input;
+        const char* message;
+    } errors[] = {
+        {Value(Table()), "can not deserialize a table type."},
+        {Value::function([](std::span<const Value>) { return Value(); }), "can not deserialize a function type."},
+        {Value::userdata(nullptr), "can not deserialize a userdata type."},
+    };
+    for (const auto& e : errors) {
+        try {
+            (void)deserialize(e.input);
+            ADD_FAILURE() << "no error for " << e.message;
+        } catch (const ValueTextError& err) {
+            EXPECT_STREQ(err.what(), e.message);
+        }
+    }
+}
+
+TEST(ValueText, NumbersReadBackRoundedTo14Digits) {
+    const struct {
+        double in, out;
+    } cases[] = {
+        {1.0 / 3, 0.33333333333333},
+        {123456789.123456789, 123456789.12346},
+        {std::numeric_limits<double>::max(), 1.7976931348623e308},
+        {std::numeric_limits<double>::denorm_min(), 4.9406564584125e-324},
+        {-2.5e-300, -2.5e-300},
+        {9007199254740993.0, 9.007199254741e15},
+    };
+    for (const auto& c : cases) EXPECT_EQ(deserialize(text(num(c.in))).asNumber(), c.out) << c.in;
+}
+
+// ---- round trip and robustness ------------------------------------------------------------------------
+
+// A seeded generator of trees; std::mt19937_64 is the same everywhere, and so is this use of it.
+class TreeMaker {
+ public:
+    explicit TreeMaker(std::uint64_t seed) : rng_(seed) {}
+
+    std::uint64_t below(std::uint64_t n) { return rng_() % n; }
+
+    double number() {
+        double d;
+        switch (below(6)) {
+            case 0: d = static_cast<double>(below(20)); break;
+            case 1: d = -static_cast<double>(below(100000)); break;
+            case 2: d = static_cast<double>(rng_() >> 11) / 9007199254740992.0; break;
+            case 3: d = std::ldexp(static_cast<double>(rng_() >> 11), static_cast<int>(below(2000)) - 1100); break;
+            case 4: d = below(2) ? kInf : -kInf; return d;
+            default: d = static_cast<double>(rng_()) * (below(2) ? 1 : -1); break;
+        }
+        // What the text holds: 14 significant digits.
+        char buf[32];
+        *std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::general, 14).ptr = '\0';
+        return std::strtod(buf, nullptr);
+    }
+
+    std::string bytes() {
+        std::string s(below(4) == 0 ? below(60) : below(15), '\0');
+        for (char& c : s) c = static_cast<char>(below(4) == 0 ? "\"\\\n\r\0"[below(5)] : below(256));
+        return s;
+    }
+
+    Value scalar() {
+        switch (below(3)) {
+            case 0: return num(number());
+            case 1: return Value(below(2) == 0);
+            default: return Value(bytes());
+        }
+    }
+
+    Value key(int depth) {
+        if (depth > 0 && below(12) == 0) return tree(depth - 1);
+        return scalar();
+    }
+
+    Value tree(int depth) {
+        if (depth == 0 || below(4) == 0) return scalar();
+        Table t;
+        const std::uint64_t n = below(4) == 0 ? below(40) : below(6);
+        const bool arrayLike = below(3) == 0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (arrayLike) t.append(tree(depth - 1));
+            else t.set(key(depth), tree(depth - 1));
+        }
+        if (below(5) == 0) {
+            Table proto;
+            for (std::uint64_t i = below(6); i > 0; --i) proto.set(key(0), tree(depth - 1));
+            if (!t.empty() && below(2) == 0) proto.set(t.entries()[0].key, num(-1));  // shadowed
+            t.setPrototype(proto);
+        }
+        return t;
+    }
+
+ private:
+    std::mt19937_64 rng_;
+};
+
+TEST(ValueText, RandomTreesRoundTrip) {
+    TreeMaker make(20240611);
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+    const Value bytes(everyByte);
+    ASSERT_TRUE(sameValue(deserialize(text(bytes)), bytes));
+
+    for (int i = 0; i < 2000; ++i) {
+        const Value v = make.tree(6);
+        const std::string t = text(v);
+        const Value back = deserialize(t);
+        ASSERT_TRUE(sameValue(back, v)) << "tree " << i << "\n" << t;
+        ASSERT_EQ(text(back), t) << "tree " << i;
+    }
+}
+
+TEST(ValueText, MutatedTextsNeverCrash) {
+    TreeMaker make(77);
+    const char alphabet[] = "{}[]=,\"\\0123456789.eE+-tf \n\r";
+    int values = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string original = text(make.tree(5));
+        for (int m = 0; m < 40; ++m) {
+            std::string s = original;
+            const auto edits = 1 + make.below(3);
+            for (std::uint64_t e = 0; e < edits && !s.empty(); ++e) {
+                const std::size_t at = make.below(s.size());
+                switch (make.below(4)) {
+                    case 0: s[at] = alphabet[make.below(sizeof alphabet - 1)]; break;
+                    case 1: s.erase(at, 1 + make.below(4)); break;
+                    case 2: s.insert(at, 1, alphabet[make.below(sizeof alphabet - 1)]); break;
+                    default: s.resize(at); break;
+                }
+            }
+            const Value v = deserialize(s);
+            if (v.isNil()) continue;
+            ++values;
+            // Whatever reads as a value writes and reads back as the same value.
+            const std::string again = text(v);
+            ASSERT_TRUE(sameValue(deserialize(again), v)) << s;
+        }
+    }
+    EXPECT_GT(values, 0);
+}
+
+// ---- json ---------------------------------------------------------------------------------------------
+
+TEST(ValueJson, OrdinaryJsonRoundTrips) {
+    const char* docs[] = {
+        R"({"920010":{"n":2,"v":[1,2.5,-3e-7],"on":true,"off":false,"s":"héllo \"q\"\n"},"e":{},"a":[]})",
+        R"([{"a":1},[[]],"x",0,-0.0,1e300,9007199254740991])",
+        R"("just a string")",
+        R"(12.75)",
+        R"(true)",
+    };
+    for (const char* d : docs) {
+        const Json j = Json::parse(d);
+        EXPECT_EQ(json::fromValue(json::toValue(j)), j) << d;
+    }
+    EXPECT_TRUE(json::toValue(Json()).isNil());
+    EXPECT_TRUE(json::fromValue(Value()).is_null());
+}
+
+TEST(ValueJson, ConvertsIntoTables) {
+    const Value v = json::toValue(Json::parse(R"({"ba":{"920010":[5,6],"x":null},"n":3})"));
+    ASSERT_TRUE(v.isTable());
+    const Value* entry = v.find("ba")->find("920010");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->get(num(1))->asNumber(), 5);
+    EXPECT_EQ(entry->get(num(2))->asNumber(), 6);
+    EXPECT_EQ(v.find("ba")->find("x"), nullptr);  // null is absent
+    EXPECT_EQ(v.find("n")->asNumber(), 3);
+    EXPECT_EQ(text(json::toValue(Json::parse(R"({"b":[true,"s"]})"))), "{\n[\"b\"]={\n[1]=true,\n[2]=\"s\",\n},\n}");
+}
+
+TEST(ValueJson, ConvertsFromTables) {
+    Table proto;
+    proto.set("p", num(1));
+    Table withProto;
+    withProto.setPrototype(proto);
+    const struct {
+        const char* name;
+        Value value;
+        const char* json;
+    } cases[] = {
+        {"keys 1..n in any order make an array", tbl({{num(2), str("b")}, {num(1), str("a")}}), R"(["a","b"])"},
+        {"a gap makes an object", tbl({{num(1), str("a")}, {num(3), str("c")}}), R"({"1":"a","3":"c"})"},
+        {"keys as text", tbl({{num(0.5), num(1)}, {Value(true), num(2)}, {num(1e20), num(3)}}),
+         R"({"0.5":1,"true":2,"1e+20":3})"},
+        {"an empty table is an object", Value(Table()), "{}"},
+        {"prototype entries count", withProto, R"({"p":1})"},
+        {"whole numbers are integers", num(3), "3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(json::fromValue(c.value).dump(), c.json) << c.name;
+
+    Table cyclic;
+    cyclic.set("me", cyclic);
+    const struct {
+        const char* name;
+        Value value;
+        const char* message;
+    } errors[] = {
+        {"callable", tbl({{str("f"), Value::function([](std::span<const Value>) { return Value(); })}}),
+         "can not serialize a function type."},
+        {"nan", num(std::nan("")), "can not serialize a nan number."},
+        {"infinity", num(kInf), "can not write an infinite number as JSON."},
+        {"table key", tbl({{Value(Table()), num(1)}}), "can not write a table key as JSON."},
+        {"two keys with one text", tbl({{num(2), num(1)}, {str("2"), num(2)}}),
+         "can not write two keys with the text \"2\" as JSON."},
+        {"cycle", cyclic, "can not serialize a cyclic table."},
+    };
+    for (const auto& e : errors) {
+        try {
+            (void)json::fromValue(e.value);
+            ADD_FAILURE() << e.name << ": no error";
+        } catch (const ValueTextError& err) {
+            EXPECT_STREQ(err.what(), e.message) << e.name;
+        }
+    }
+    cyclic.clear();
+}
+
+// ---- battlefx value --------------------------------------------------------------------------------------
+
+class ValueCommand : public ::testing::Test {
+ protected:
+    struct Run {
+        int code;
+        std::string out, err;
+    };
+
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("battlefx-value-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string file(const std::string& name, const std::string& content) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    static std::string slurp(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs the command with `args` (shell words) and, when given, `input` on standard input.
+    Run run(const std::string& args, const std::string* input = nullptr) {
+        const auto out = dir_ / "stdout", err = dir_ / "stderr";
+        std::string command = "'" BATTLEFX_TOOL_PATH "' " + args;
+        if (input) command += " < '" + file("stdin", *input) + "'";
+        command += " > '" + out.string() + "' 2> '" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(ValueCommand, WriteAndReadConvertBetweenJsonAndText) {
+    const std::string json = R"({"buff":{"920010":[2,0.25]},"name":"a\"b"})";
+    const auto written = run("value write '" + file("in.json", json) + "'");
+    EXPECT_EQ(written.code, 0) << written.err;
+    EXPECT_EQ(written.out,
+              "{\n[\"buff\"]={\n[\"920010\"]={\n[1]=2,\n[2]=0.25,\n},\n},\n[\"name\"]=\"a\\\"b\",\n}\n");
+
+    const auto read = run("value read '" + file("in.txt", written.out) + "'");
+    EXPECT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(read.out, Json::parse(json).dump(2) + "\n");
+
+    const std::string piped = "[1,true]";
+    const auto fromStdin = run("value write", &piped);
+    EXPECT_EQ(fromStdin.code, 0);
+    EXPECT_EQ(fromStdin.out, "{\n[1]=1,\n[2]=true,\n}\n");
+}
+
+TEST_F(ValueCommand, BadInputExitCodes) {
+    const std::string missing = (dir_ / "missing.txt").string();
+    const struct {
+        const char* name;
+        std::string args;
+        int code;
+        std::string errorHas;
+    } cases[] = {
+        {"not a value", "value read '" + file("bad.txt", "{[1]=2") + "'", 1, "not a value"},
+        {"trailing text", "value read '" + file("trail.txt", "5 6") + "'", 1, "not a value"},
+        {"missing file to read", "value read '" + missing + "'", 2, missing},
+        {"missing file to write", "value write '" + missing + "'", 2, missing},
+        {"invalid JSON", "value write '" + file("bad.json", "{\"a\":") + "'", 2, "bad.json"},
+        {"no subcommand", "value", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.name << ": " << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace battlefx

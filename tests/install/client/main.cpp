@@ -1,0 +1,43 @@
+// A minimal client: a host that counts what it is given, and one call by name.
+#include <battlefx/context.hpp>
+#include <battlefx/registry.hpp>
+
+#include <iostream>
+
+namespace {
+class CountingHost final : public battlefx::Host {
+public:
+    int calls = 0;
+    double getX(battlefx::Actor) override { return 0; }
+    double getY(battlefx::Actor) override { return 0; }
+    double getZ(battlefx::Actor) override { return 0; }
+    double getFrontX(battlefx::Actor, double d) override { return d; }
+    double getAnimDuration(battlefx::Actor, std::string_view) override { return 1; }
+    double getAnimEventTime(battlefx::Actor, std::string_view, std::string_view) override { return 0.5; }
+    std::string_view getEventString(battlefx::Actor, std::string_view) override { return "sound/x.wav"; }
+    std::optional<double> getProperty(battlefx::Actor, std::string_view) override { return std::nullopt; }
+    double getDegrees(battlefx::Actor, battlefx::Actor) override { return 0; }
+    void clearHitNum(battlefx::Actor) override {}
+    void clearCommonAckNum(battlefx::Actor) override {}
+    void addAction(battlefx::Actor, double, const battlefx::Action&) override { ++calls; }
+    battlefx::Actor particleEffect(std::string_view, battlefx::Actor, double, double, double, double) override { return {7}; }
+    battlefx::Actor spineEffect(std::string_view, battlefx::Actor, double, double, double, double) override { return {8}; }
+    battlefx::Actor floatTextEffect(std::string_view, battlefx::FloatText, battlefx::Actor, double, double, double,
+                                    double) override { return {9}; }
+    void mask(double, double, std::uint32_t, std::optional<double>) override { ++calls; }
+    void quake(double, double, double, double, double) override {}
+    battlefx::Actor scene() override { return {1}; }
+};
+}  // namespace
+
+int main() {
+    CountingHost host;
+    battlefx::SeededRandom random;
+    const battlefx::Context ctx(host, random);
+    const battlefx::Actor hero{2};
+    const battlefx::Choreography* c = battlefx::root().find("skill_common");
+    if (!c) return 1;
+    const double d = (*c)(ctx, {&hero, 1}, {}, {}, 0);
+    std::cout << c->name << " " << d << " " << host.calls << "\n";
+    return host.calls == 2 ? 0 : 1;
+}

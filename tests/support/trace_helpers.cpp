@@ -1,0 +1,87 @@
+#include "support/trace_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+namespace battlefx::testing {
+
+stage::Scene scene(std::string_view json) { return stage::parseScene(json, "<test scene>"); }
+
+stage::Trace play(std::string_view name, const stage::Scene& s, stage::RandomChoice random) {
+    const Choreography* c = root().find(name);
+    if (!c) {
+        ADD_FAILURE() << "no choreography named " << name;
+        return {};
+    }
+    return stage::run(*c, s, std::nullopt, random);
+}
+
+stage::Trace play(std::string_view name, std::string_view sceneJson, stage::RandomChoice random) {
+    return play(name, scene(sceneJson), random);
+}
+
+namespace {
+bool concerns(const TraceJson& r, std::string_view actor) {
+    if (actor.empty()) return true;
+    for (const char* key : {"actor", "owner", "on"}) {
+        auto it = r.find(key);
+        if (it != r.end() && it->is_string() && it->get<std::string>() == actor) return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::vector<TraceJson> records(const stage::Trace& t, std::string_view op, std::string_view actor) {
+    std::vector<TraceJson> out;
+    for (const auto& r : t.records)
+        if (r["op"] == op && concerns(r, actor)) out.push_back(r);
+    return out;
+}
+
+std::vector<TraceJson> actions(const stage::Trace& t, std::string_view action, std::string_view actor) {
+    std::vector<TraceJson> out;
+    for (const auto& r : records(t, "action", actor))
+        if (r["action"] == action) out.push_back(r);
+    return out;
+}
+
+std::vector<TraceJson> events(const stage::Trace& t, std::string_view type) {
+    std::vector<TraceJson> out;
+    for (const auto& r : records(t, "event"))
+        if (r["type"] == type) out.push_back(r);
+    return out;
+}
+
+std::string brief(const TraceJson& r) {
+    const std::string op = r["op"];
+    std::string s = op;
+    const auto add = [&](const char* key) {
+        auto it = r.find(key);
+        if (it != r.end()) s += " " + (it->is_string() ? it->get<std::string>() : it->dump());
+    };
+    if (op == "action") {
+        add("actor"), add("t"), add("action"), add("args");
+    } else if (op == "particle" || op == "spine") {
+        add("id"), add("file"), add("owner"), add("t"), add("x"), add("y"), add("z");
+    } else if (op == "text") {
+        add("id"), add("atlas"), add("text"), add("owner"), add("t"), add("x"), add("y"), add("z");
+    } else if (op == "mask") {
+        add("t"), add("duration"), add("rgb"), add("opacity");
+    } else if (op == "quake") {
+        add("t"), add("duration"), add("a"), add("b"), add("c");
+    } else if (op == "event") {
+        add("actor"), add("t"), add("type"), add("params");
+    } else if (op == "display") {
+        add("t"), add("name"), add("on"), add("params"), add("returned");
+    } else {
+        add("name"), add("actor");
+    }
+    return s;
+}
+
+std::vector<std::string> briefs(const std::vector<TraceJson>& rs) {
+    std::vector<std::string> out;
+    for (const auto& r : rs) out.push_back(brief(r));
+    return out;
+}
+
+}  // namespace battlefx::testing

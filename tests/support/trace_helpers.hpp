@@ -1,0 +1,39 @@
+// Helpers for tests that run a choreography on the reference stage and look at its trace.
+#pragma once
+
+#include "stage/recording_host.hpp"
+
+#include <battlefx/registry.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace battlefx::testing {
+
+using stage::TraceJson;
+
+/// A scene parsed from JSON text written in the test.
+stage::Scene scene(std::string_view json);
+
+/// Runs the registered choreography `name` on `scene`; the random source draws the low end
+/// unless told otherwise. Fails the test when the name is not registered.
+stage::Trace play(std::string_view name, const stage::Scene& scene,
+                  stage::RandomChoice random = {stage::RandomChoice::Mode::low, 1});
+stage::Trace play(std::string_view name, std::string_view sceneJson,
+                  stage::RandomChoice random = {stage::RandomChoice::Mode::low, 1});
+
+/// Records of one op ("action", "event", "display", ...), in call order; `actor` narrows them
+/// to an actor (for action, event, call), an owner (effects, texts) or the unit a display is on.
+std::vector<TraceJson> records(const stage::Trace& t, std::string_view op, std::string_view actor = {});
+/// Action records of one action name ("moveTo", "sound", ...), optionally of one actor.
+std::vector<TraceJson> actions(const stage::Trace& t, std::string_view action, std::string_view actor = {});
+/// The events of one type.
+std::vector<TraceJson> events(const stage::Trace& t, std::string_view type);
+
+/// A compact one-line form of a record, e.g. "action hero 10.1 spineAnim [\"Attack\",0]",
+/// for comparing whole sequences in one assertion.
+std::string brief(const TraceJson& r);
+std::vector<std::string> briefs(const std::vector<TraceJson>& rs);
+
+}  // namespace battlefx::testing

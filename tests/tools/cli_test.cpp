@@ -1,0 +1,118 @@
+// The battlefx command: its output, messages and exit codes.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    int code;
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the command with `args` (a shell fragment), capturing both streams.
+ToolRun tool(const std::string& args, const std::string& input = "") {
+    const auto dir = std::filesystem::temp_directory_path() / ("battlefx-cli-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "in") << input;
+    const std::string cmd = std::string("'") + BATTLEFX_TOOL_PATH + "' " + args + " <'" + (dir / "in").string() +
+                            "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+}
+
+std::string writeScene(const std::string& name, const std::string& text) {
+    const auto p = std::filesystem::temp_directory_path() / ("battlefx-cli-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(p) << text;
+    return p.string();
+}
+
+TEST(Cli, ListsEveryNameWithItsKind) {
+    const ToolRun r = tool("list");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("skill_common\tskill\n"), std::string::npos);
+    EXPECT_NE(r.out.find("ac_2\tattack\n"), std::string::npos);
+    EXPECT_NE(r.out.find("hurt\tdisplay\n"), std::string::npos);
+}
+
+TEST(Cli, PlaysSkillCommonOnTheDemoSceneAsJson) {
+    const ToolRun r = tool("play skill_common --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["name"], "skill_common");
+    EXPECT_EQ(doc["duration"], 3);
+    ASSERT_EQ(doc["records"].size(), 2u);
+    EXPECT_EQ(doc["records"][0],
+              nlohmann::json::parse(R"({"op":"action","actor":"hero","t":0,"action":"spineAnim","args":["Common",3]})"));
+    EXPECT_EQ(doc["records"][1], nlohmann::json::parse(R"({"op":"mask","t":0,"duration":3,"rgb":100,"opacity":null})"));
+}
+
+TEST(Cli, StartOverridesTheScene) {
+    const ToolRun r = tool("play skill_common --json --start 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["start"], 10);
+    EXPECT_EQ(doc["records"][1]["t"], 10);
+}
+
+TEST(Cli, TheTableForAPersonEndsWithTheDuration) {
+    const ToolRun r = tool("play skill_common");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("hero  spineAnim Common, 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("duration 3\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, PlaysAScene) {
+    const std::string path = writeScene("ok.json", R"({"start": 2, "units": {"u": {}}, "sponsors": ["u"]})");
+    const ToolRun r = tool("play skill_common '" + path + "' --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["start"], 2);
+}
+
+TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
+    const std::string bad = writeScene("bad.json", R"({"units": {"hero": {"x": "200"}}})");
+    const std::string broken = writeScene("broken.json", R"({"units": )");
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"unknown choreography", "play skill_comon", "unknown choreography 'skill_comon'; closest: skill_common"},
+        {"wrong field", "play skill_common '" + bad + "'", bad + ": units.hero.x: expected a number"},
+        {"not JSON", "play skill_common '" + broken + "'", broken + ": not valid JSON"},
+        {"missing scene file", "play skill_common /nonexistent.json", "/nonexistent.json"},
+        {"bad random mode", "play skill_common --random middle", "--random"},
+        {"seed with a fixed random mode", "play skill_common --random low --seed 3", "excludes"},
+        {"no subcommand", "", "subcommand"},
+        {"unknown subcommand", "dance", "subcommand"},
+        {"play without a name", "play", "name"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = tool(c.args);
+        EXPECT_EQ(r.code, 2) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
+    }
+}
+
+TEST(Cli, HelpExitsWithZero) {
+    const ToolRun r = tool("--help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("play"), std::string::npos);
+}
+
+}  // namespace
