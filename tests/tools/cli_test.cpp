@@ -109,6 +109,17 @@ TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
     }
 }
 
+TEST(Cli, DrawsTheTimelineAsAPicture) {
+    const auto svg = std::filesystem::temp_directory_path() / ("battlefx-cli-" + std::to_string(::getpid()) + ".svg");
+    const ToolRun r = tool("play skill_common --svg '" + svg.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string picture = slurp(svg);
+    EXPECT_EQ(picture.rfind("<svg", 0), 0u);
+    EXPECT_NE(picture.find(">hero<"), std::string::npos);
+    EXPECT_NE(picture.find("spineAnim Common"), std::string::npos);
+    EXPECT_EQ(tool("play skill_common --svg /nonexistent/dir/t.svg").code, 1);
+}
+
 TEST(Cli, HelpExitsWithZero) {
     const ToolRun r = tool("--help");
     EXPECT_EQ(r.code, 0);

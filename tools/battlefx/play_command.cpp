@@ -2,10 +2,12 @@
 #include "commands.hpp"
 
 #include "stage/recording_host.hpp"
+#include "stage/timeline_svg.hpp"
 
 #include <battlefx/registry.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -45,6 +47,7 @@ struct PlayOptions {
     bool json = false;
     std::string random;
     std::optional<std::uint64_t> seed;
+    std::string svg;
 };
 
 int play(const PlayOptions& o) {
@@ -70,6 +73,14 @@ int play(const PlayOptions& o) {
     if (o.random == "high") random.mode = stage::RandomChoice::Mode::high;
     random.seed = o.seed.value_or(1);
     const stage::Trace trace = stage::run(*c, scene, o.start, random);
+    if (!o.svg.empty()) {
+        std::ofstream out(o.svg, std::ios::binary);
+        out << stage::traceSvg(trace);
+        if (!out.flush()) {
+            std::cerr << "battlefx: " << o.svg << ": cannot write the picture\n";
+            return 1;
+        }
+    }
     std::cout << (o.json ? stage::traceJson(trace) + "\n" : stage::traceTable(trace));
     return 0;
 }
@@ -96,6 +107,7 @@ Command addPlayCommand(CLI::App& parent) {
     auto* rnd = app->add_option("--random", o->random, "Random draws: always the low or the high end of the range")
                     ->check(CLI::IsMember({"low", "high"}));
     app->add_option("--seed", o->seed, "Seed of the uniform random generator (default 1)")->excludes(rnd);
+    app->add_option("--svg", o->svg, "Also draw the timeline as an SVG picture into this file");
     return {app, [o] { return play(*o); }};
 }
 
