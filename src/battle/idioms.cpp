@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace battlefx::battle {
@@ -150,7 +151,8 @@ std::optional<double> unitId(Host& host, Actor unit) {
     if (s.empty()) return std::nullopt;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    // from_chars also reads "inf" and "nan", which are no decimal numbers.
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

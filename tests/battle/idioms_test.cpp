@@ -1,0 +1,72 @@
+// The shared steps: number texts, unit ids and voiced sound names.
+#include "battle/idioms.hpp"
+
+#include "support/trace_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace battlefx::battle {
+namespace {
+
+TEST(Idioms, NumberTextKeepsFourteenSignificantDigitsAndNoPointOnWholeNumbers) {
+    struct Case {
+        double amount;
+        const char* prefix;
+        const char* text;
+    } cases[] = {
+        {5, "", "5"},
+        {-12, "", "-12"},
+        {0.25, "", "0.25"},
+        {1e20, "", "1e+20"},
+        {1.5e-07, "", "1.5e-07"},
+        {100, "k", "k100"},
+        {100.0 / 3.0, "k", "k33.333333333333"},
+        {-25, "+", "+-25"},
+        {123456789012345.0, "b", "b1.2345678901234e+14"},
+        {12345678901234.0, "b", "b12345678901234"},
+        {-0.0, "", "0"},
+        {0.1 + 0.2, "", "0.3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumberText(c.amount, c.prefix).view(), c.text) << c.text;
+}
+
+class UnitIds : public ::testing::Test {
+protected:
+    std::optional<double> idOf(const std::string& text) {
+        const stage::Scene s = testing::scene(R"({"units": {"u": {"strings": {"ID": ")" + text + R"("}}}})");
+        stage::RecordingHost host(s);
+        return unitId(host, host.unit(0));
+    }
+};
+
+TEST_F(UnitIds, ReadTheIdStringAsADecimalNumber) {
+    struct Case {
+        const char* text;
+        std::optional<double> id;
+    } cases[] = {
+        {"21070", 21070}, {"21070.0", 21070}, {" 21070 ", 21070}, {"\\t21071\\n", 21071}, {"+20001", 20001},
+        {"2.1070e4", 21070}, {"abc", std::nullopt}, {"", std::nullopt}, {"21070x", std::nullopt},
+        {"0x5250", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"21 070", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(idOf(c.text), c.id) << c.text;
+}
+
+TEST(Idioms, AUnitWithoutAnIdHasNone) {
+    const stage::Scene s = testing::scene(R"({"units": {"u": {}}})");
+    stage::RecordingHost host(s);
+    EXPECT_EQ(unitId(host, host.unit(0)), std::nullopt);
+}
+
+TEST(Idioms, VoiceNamesCarryTheSponsorsVoiceVariant) {
+    const stage::Scene s = testing::scene(R"({"units": {"a": {"properties": {"gd": 1}}, "b": {}, "c": {"properties": {"gd": 2.5}}}})");
+    stage::RecordingHost host(s);
+    EXPECT_EQ(VoiceName(host, host.unit(0), "sound/Pet_1_").view(), "sound/Pet_1_1.wav");
+    EXPECT_EQ(VoiceName(host, host.unit(1), "sound/Pet_1_").view(), "sound/Pet_1_0.wav");
+    EXPECT_EQ(VoiceName(host, host.unit(2), "sound/Pet_1_").view(), "sound/Pet_1_2.5.wav");
+}
+
+}  // namespace
+}  // namespace battlefx::battle
