@@ -97,6 +97,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
         {"missing scene file", "play skill_common /nonexistent.json", "/nonexistent.json"},
         {"bad random mode", "play skill_common --random middle", "--random"},
         {"seed with a fixed random mode", "play skill_common --random low --seed 3", "excludes"},
+        {"start that is no number", "play skill_common --start soon", "--start"},
+        {"start that is not finite", "play skill_common --start inf", "finite"},
         {"no subcommand", "", "subcommand"},
         {"unknown subcommand", "dance", "subcommand"},
         {"play without a name", "play", "name"},

@@ -7,6 +7,8 @@
 #include <battlefx/registry.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -102,7 +104,14 @@ Command addPlayCommand(CLI::App& parent) {
     app->add_option("name", o->name, "Choreography name, as `battlefx list` shows it")->required();
     app->add_option("scene", o->scene, "Scene file (JSON); without one, the built-in demo scene")
         ->check(CLI::ExistingFile);
-    app->add_option("--start", o->start, "Start time, overriding the scene's");
+    app->add_option("--start", o->start, "Start time, overriding the scene's")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                char* end = nullptr;
+                const double v = std::strtod(text.c_str(), &end);
+                return std::isfinite(v) && end && *end == '\0' ? "" : "expected a finite number of seconds";
+            },
+            "SECONDS"));
     app->add_flag("--json", o->json, "Write the trace as JSON");
     auto* rnd = app->add_option("--random", o->random, "Random draws: always the low or the high end of the range")
                     ->check(CLI::IsMember({"low", "high"}));
