@@ -35,7 +35,29 @@ Params paramsFor(const Choreography& c, const Scene& scene) {
     return pa;
 }
 
-std::string text(const TraceJson& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+// A number as a person reads it: ten significant digits hide the last-bit noise of sums such
+// as 0.8 + 0.12. The JSON trace keeps every digit.
+std::string readable(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
+    return buf;
+}
+
+std::string text(const TraceJson& j) {
+    if (j.is_string()) return j.get<std::string>();
+    if (j.is_number_float()) return readable(j.get<double>());
+    if (j.is_array()) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + (j[i].is_string() ? j[i].dump() : text(j[i]));
+        return out + "]";
+    }
+    return j.dump();
+}
+
+std::string padded(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
 
 std::string joined(const TraceJson& list) {
     std::string out;
@@ -50,23 +72,25 @@ std::string describe(const TraceJson& r) {
     const std::string op = r["op"];
     const auto at = [&](const char* k) { return text(r[k]); };
     const auto point = [&] { return "(" + at("x") + ", " + at("y") + ", " + at("z") + ")"; };
-    if (op == "action") return at("actor") + "  " + at("action") + (r["args"].empty() ? "" : " " + joined(r["args"]));
+    const auto who = [&](const char* k) { return padded(at(k), 8) + "  "; };
+    if (op == "action") return who("actor") + at("action") + (r["args"].empty() ? "" : " " + joined(r["args"]));
     if (op == "particle" || op == "spine")
-        return at("owner") + "  " + op + " " + at("id") + " " + at("file") + " at " + point();
+        return who("owner") + op + " " + at("id") + " " + at("file") + " at " + point();
     if (op == "text")
-        return at("owner") + "  text " + at("id") + " " + r["text"].dump() + " in " + at("atlas") + " at " + point();
+        return who("owner") + "text " + at("id") + " " + (r["text"].is_string() ? r["text"].dump() : at("text")) +
+               " in " + at("atlas") + " at " + point();
     if (op == "mask") {
         char rgb[16];
         std::snprintf(rgb, sizeof rgb, "0x%06x", r["rgb"].get<unsigned>());
-        return std::string("scene  mask ") + rgb + " opacity " + (r["opacity"].is_null() ? "none" : at("opacity")) +
+        return padded("scene", 8) + "  mask " + rgb + " opacity " + (r["opacity"].is_null() ? "none" : at("opacity")) +
                " for " + at("duration");
     }
     if (op == "quake")
-        return "scene  quake for " + at("duration") + " (" + at("a") + ", " + at("b") + ", " + at("c") + ")";
-    if (op == "event") return at("actor") + "  " + at("type") + " " + r["params"].dump();
+        return padded("scene", 8) + "  quake for " + at("duration") + " (" + at("a") + ", " + at("b") + ", " + at("c") + ")";
+    if (op == "event") return who("actor") + at("type") + " " + text(r["params"]);
     if (op == "display")
-        return at("on") + "  display " + at("name") + " " + r["params"].dump() + " returns " + at("returned");
-    if (op == "call") return at("actor") + "  " + at("name") + " (at once)";
+        return who("on") + "display " + at("name") + " " + text(r["params"]) + " returns " + at("returned");
+    if (op == "call") return who("actor") + at("name") + " (at once)";
     return r.dump();
 }
 
@@ -106,12 +130,12 @@ std::string traceTable(const Trace& trace) {
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::ostringstream out;
-    out << trace.name << " from " << traceNumber(trace.start).dump() << "\n";
+    out << trace.name << " from " << readable(trace.start) << "\n";
     for (const auto& [t, r] : rows) {
-        std::string time = traceNumber(t).dump();
+        const std::string time = readable(t);
         out << std::string(time.size() < 10 ? 10 - time.size() : 0, ' ') << time << "  " << describe(*r) << "\n";
     }
-    out << "duration " << traceNumber(trace.duration).dump() << "\n";
+    out << "duration " << readable(trace.duration) << "\n";
     for (const auto& w : trace.warnings) out << "warning: " << w << "\n";
     return out.str();
 }

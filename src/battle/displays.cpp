@@ -37,7 +37,7 @@ double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double t
     const double ux = host.getX(unit), uz = host.getZ(unit);
     const NumberText advantageText(d.amount, "k");
     const FloatText text = style.advantage ? FloatText::of(advantageText.view()) : FloatText::of(d.amount);
-    for (int i = 0; i <= d.count - 1; ++i) {
+    for (double i = 0; i <= d.count - 1; ++i) {
         const double t = tl + d.interval * i;
         if (style.advantage) playSound(ctx, unit, t, "sound/Reflect.wav");
         host.particleEffect("HitSpark_1.pe", unit, t, ux, 0, uz - 0.1);
@@ -45,7 +45,8 @@ double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double t
         const Actor num = host.floatTextEffect(style.atlas, text, unit, t, ux + j, uz + 100 + j, -0.01 - 0.01 * i);
         host.addAction(num, t, action::scaleTo(2, 2, 0, Easing::linear));
         host.addAction(num, t + 0.2, action::scaleTo(1, 1, 0.25, Easing::pow2In));
-        for (const Shake& s : kShake) host.addAction(num, t + s.at, action::moveBy(s.dx, s.dy, 0, s.duration, Easing::linear));
+        for (const Shake& s : kShake)
+            host.addAction(num, t + s.at, action::moveBy(s.dx, s.dy, 0, s.duration, Easing::linear));
         host.addAction(num, t + 0.8, action::moveBy(0, 80, 0, 0.7, Easing::linear));
         host.addAction(num, t + 1.3, action::alpha(0, 0.2, Easing::linear));
         host.addAction(num, t + 1.5, action::remove());
@@ -78,11 +79,120 @@ constexpr std::array<Choreography, 10> kHurt = {{
 // The default display: the plain number, in the font of the plain one-shot label.
 constexpr Choreography kHurtDefault = {"hurt", Kind::display, hurtStyle<10>};
 
-double notYet(const Context&, ActorList, ActorList, const Params&, double) { return 0; }
-constexpr Choreography kAddHp = {"addhp", Kind::display, notYet};
+// ---- heal numbers -------------------------------------------------------------------------------
 
-constexpr std::array<Choreography, 11> kEntries = {
+// The heal number: "+" and the amount in "Num/Number2.atlas", over the unit at (x, 100, z).
+Actor healNumber(const Context& ctx, Actor unit, double t, double amount, double z) {
+    Host& host = ctx.host();
+    const NumberText text(amount, "+");
+    return host.floatTextEffect("Num/Number2.atlas", FloatText::of(text.view()), unit, t, host.getX(unit), 100, z);
+}
+
+// "addhp": each repetition pops to double size and back while it rises 100 in 1 s, then goes.
+// No spark, jitter, sound or fade.
+double addHp(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
+    const auto& d = pa.display;
+    const Actor unit = first(sp);
+    if (!unit) return 0;
+    Host& host = ctx.host();
+    const double z = host.getZ(unit) - 0.1;
+    for (double i = 0; i <= d.count - 1; ++i) {
+        const double t = tl + d.interval * i;
+        const Actor num = healNumber(ctx, unit, t, d.amount, z);
+        host.addAction(num, t, action::scaleTo(2, 2, 0.1, Easing::pow2Out));
+        host.addAction(num, t + 0.1, action::scaleTo(1, 1, 0.1, Easing::pow2In));
+        host.addAction(num, t, action::moveBy(0, 100, 0, 1, Easing::linear));
+        host.addAction(num, t + 1, action::remove());
+        if (d.collector) d.collector->push_back(num);
+    }
+    return d.interval * d.count;
+}
+
+// "explem": the first target's damage shown five times, 0.2 s apart, over the first sponsor.
+// It needs the first sponsor and a first hit record: a first target without a record reads
+// as an empty one (damage 0); with neither target nor record there is nothing to show.
+double explem(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    const Actor unit = first(sp);
+    if (!unit || (tg.empty() && pa.tg.empty())) return 0;
+    return showDisplay(ctx, defaultHurtDisplay(), tl, unit, pa.hitRecord(0).damage(), 5, 0.2);
+}
+
+// ---- buff visuals -------------------------------------------------------------------------------
+
+// The heal of a tick or an application on the carrier: `ADD_HP` at once, the number from 0.1,
+// rising 100 from 0.2 for 1 s, removed at 1.2.
+void buffHeal(const Context& ctx, Actor carrier, double amount, double tl) {
+    Host& host = ctx.host();
+    ctx.addEvent(carrier, tl, EventType::ADD_HP, EventParams::of(amount));
+    const Actor num = healNumber(ctx, carrier, tl + 0.1, amount, host.getZ(carrier));
+    host.addAction(num, tl + 0.2, action::moveBy(0, 100, 0, 1, Easing::linear));
+    host.addAction(num, tl + 1.2, action::remove());
+}
+
+// A damage tick: the HP loss, the default damage number once, and "Hurt" held as long as
+// the number's display lasts.
+double damageTick(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
+    const Actor carrier = first(sp);
+    if (!carrier) return 0;
+    reportHpLoss(ctx, carrier, tl, pa.buff.amount);
+    const double d = showDisplay(ctx, defaultHurtDisplay(), tl, carrier, pa.buff.amount, 1, 0);
+    hurtAnim(ctx, carrier, tl, d);
+    return d;
+}
+
+// A heal tick or heal application.
+double healTick(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
+    const Actor carrier = first(sp);
+    if (!carrier) return 0;
+    buffHeal(ctx, carrier, pa.buff.amount, tl);
+    return 1;
+}
+
+// The pet's heal application: the heal, then "EFF_Pet_3.json" just behind the carrier (never
+// animated or removed here) and "sound/Buff.wav".
+double petHeal(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
+    const Actor carrier = first(sp);
+    if (!carrier) return 0;
+    buffHeal(ctx, carrier, pa.buff.amount, tl);
+    Host& host = ctx.host();
+    host.spineEffect("EFF_Pet_3.json", carrier, tl, host.getFrontX(carrier, 0), 170, host.getZ(carrier) + 0.1);
+    playSound(ctx, carrier, tl, "sound/Buff.wav");
+    return 2;
+}
+
+// The end of a tinting buff: the tint goes in 0.2 s.
+double untint(const Context& ctx, ActorList sp, ActorList, const Params&, double tl) {
+    const Actor carrier = first(sp);
+    if (!carrier) return 0;
+    ctx.host().addAction(carrier, tl, action::color(0xffffff, 1, 0.2, Easing::linear));
+    return 0.2;
+}
+
+// Buff 920122 turns the carrier round when it lands and back when it ends.
+double turnRound(const Context& ctx, ActorList sp, ActorList, const Params&, double tl) {
+    const Actor carrier = first(sp);
+    if (!carrier) return 0;
+    ctx.host().addAction(carrier, tl, action::flip());
+    return 0;
+}
+
+constexpr Choreography kAddHp = {"addhp", Kind::display, addHp};
+
+constexpr Choreography kEntries[] = {
     kHurt[0], kHurt[1], kHurt[2], kHurt[3], kHurt[4], kHurt[5], kHurt[6], kHurt[7], kHurt[8], kHurt[9], kHurtDefault,
+    kAddHp,
+    {"explem", Kind::display, explem},
+    {"buff_920000_update", Kind::buff, damageTick},
+    {"buff_920010_update", Kind::buff, damageTick},
+    {"buff_920090_update", Kind::buff, damageTick},
+    {"buff_920112_update", Kind::buff, healTick},
+    {"buff_920123_add", Kind::buff, healTick},
+    {"buff_920102_add", Kind::buff, petHeal},
+    {"buff_920000_remove", Kind::buff, untint},
+    {"buff_920090_remove", Kind::buff, untint},
+    {"buff_920100_remove", Kind::buff, untint},
+    {"buff_920122_add", Kind::buff, turnRound},
+    {"buff_920122_remove", Kind::buff, turnRound},
 };
 
 }  // namespace
