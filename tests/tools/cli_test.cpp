@@ -72,7 +72,7 @@ TEST(Cli, StartOverridesTheScene) {
 TEST(Cli, TheTableForAPersonEndsWithTheDuration) {
     const ToolRun r = tool("play skill_common");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("hero  spineAnim Common, 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("hero      spineAnim Common, 3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("duration 3\n"), std::string::npos) << r.out;
 }
 
