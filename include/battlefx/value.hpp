@@ -1,6 +1,7 @@
 // The dynamic value that the client hands to the context: buff data, records, settings.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -45,17 +46,13 @@ class Value {
     enum class Kind : std::uint8_t { Nil, Number, Boolean, String, Table, Function, Userdata };
 
     /// Absent.
-    Value() noexcept { tag_ = Tag::Nil; }
+    Value() noexcept = default;
     /// A number; any arithmetic type but bool converts to double.
     template <class T>
         requires(std::is_arithmetic_v<T> && !std::same_as<T, bool>)
-    explicit Value(T number) noexcept {
-        setNumber(static_cast<double>(number));
-    }
-    explicit Value(bool boolean) noexcept {
-        std::memcpy(data_, &boolean, sizeof boolean);
-        tag_ = Tag::Boolean;
-    }
+    explicit Value(T number) noexcept
+        : w0_(std::bit_cast<std::uint64_t>(static_cast<double>(number))), w1_(tagWord(Tag::Number)) {}
+    explicit Value(bool boolean) noexcept : w0_(boolean ? 1 : 0), w1_(tagWord(Tag::Boolean)) {}
     /// A string holding a copy of `bytes` (any bytes, zeros included).
     explicit Value(std::string_view bytes);
     explicit Value(const char* text) : Value(std::string_view(text)) {}
@@ -68,54 +65,53 @@ class Value {
     /// An opaque host object; the value keeps it alive.
     static Value userdata(std::shared_ptr<void> object);
 
-    Value(const Value& other) noexcept : tag_(other.tag_) {
-        std::memcpy(data_, other.data_, sizeof data_);
-        if (tag_ >= Tag::HeapString) retain();
+    Value(const Value& other) noexcept : w0_(other.w0_), w1_(other.w1_) {
+        if (counted()) retain();
     }
-    Value(Value&& other) noexcept : tag_(other.tag_) {
-        std::memcpy(data_, other.data_, sizeof data_);
-        other.tag_ = Tag::Nil;
-    }
+    Value(Value&& other) noexcept : w0_(other.w0_), w1_(other.w1_) { other.w1_ = 0; }
     Value& operator=(const Value& other) noexcept {
-        if (this != &other) {
-            Value copy(other);
-            swap(copy);
-        }
+        Value copy(other);
+        swap(copy);
         return *this;
     }
     Value& operator=(Value&& other) noexcept {
-        if (this != &other) {
-            Value taken(std::move(other));
-            swap(taken);
-        }
+        Value taken(std::move(other));
+        swap(taken);
         return *this;
     }
     ~Value() {
-        if (tag_ >= Tag::HeapString) release();
+        if (counted()) release();
     }
     void swap(Value& other) noexcept {
-        unsigned char bytes[sizeof data_];
-        std::memcpy(bytes, data_, sizeof data_);
-        std::memcpy(data_, other.data_, sizeof data_);
-        std::memcpy(other.data_, bytes, sizeof data_);
-        std::swap(tag_, other.tag_);
+        std::swap(w0_, other.w0_);
+        std::swap(w1_, other.w1_);
     }
 
-    Kind kind() const noexcept;
+    Kind kind() const noexcept {
+        constexpr Kind kinds[] = {Kind::Nil,   Kind::Number,   Kind::Boolean, Kind::String,
+                                  Kind::String, Kind::Table, Kind::Function, Kind::Userdata};
+        return kinds[static_cast<std::uint8_t>(tag())];
+    }
     /// "nil", "number", "boolean", "string", "table", "function" or "userdata".
     std::string_view kindName() const noexcept;
 
-    bool isNil() const noexcept { return tag_ == Tag::Nil; }
-    bool isNumber() const noexcept { return tag_ == Tag::Number; }
-    bool isBoolean() const noexcept { return tag_ == Tag::Boolean; }
-    bool isString() const noexcept { return tag_ == Tag::SmallString || tag_ == Tag::HeapString; }
-    bool isTable() const noexcept { return tag_ == Tag::Table; }
-    bool isFunction() const noexcept { return tag_ == Tag::Function; }
-    bool isUserdata() const noexcept { return tag_ == Tag::Userdata; }
+    bool isNil() const noexcept { return tag() == Tag::Nil; }
+    bool isNumber() const noexcept { return tag() == Tag::Number; }
+    bool isBoolean() const noexcept { return tag() == Tag::Boolean; }
+    bool isString() const noexcept { return tag() == Tag::SmallString || tag() == Tag::HeapString; }
+    bool isTable() const noexcept { return tag() == Tag::Table; }
+    bool isFunction() const noexcept { return tag() == Tag::Function; }
+    bool isUserdata() const noexcept { return tag() == Tag::Userdata; }
 
     /// The payload of each kind. Each throws std::logic_error when the value is of another kind.
-    double asNumber() const;
-    bool asBoolean() const;
+    double asNumber() const {
+        if (!isNumber()) throwWrongKind("number");
+        return std::bit_cast<double>(w0_);
+    }
+    bool asBoolean() const {
+        if (!isBoolean()) throwWrongKind("boolean");
+        return w0_ != 0;
+    }
     /// The bytes; the view lives as long as this value or a copy of it.
     std::string_view asString() const;
     Table asTable() const;
@@ -147,31 +143,32 @@ class Value {
     enum class Tag : std::uint8_t { Nil, Number, Boolean, SmallString, HeapString, Table, Function, Userdata };
     static constexpr std::size_t kSmallCapacity = 14;
 
-    void setNumber(double number) noexcept {
-        std::memcpy(data_, &number, sizeof number);
-        tag_ = Tag::Number;
-    }
+    static constexpr std::uint64_t tagWord(Tag tag) noexcept { return std::uint64_t(tag) << 56; }
+    Tag tag() const noexcept { return static_cast<Tag>(w1_ >> 56); }
+    bool counted() const noexcept { return tag() >= Tag::HeapString; }
     template <class P>
     P* pointer() const noexcept {
-        P* p;
-        std::memcpy(&p, data_, sizeof p);
-        return p;
+        return reinterpret_cast<P*>(static_cast<std::uintptr_t>(w0_));
     }
     template <class P>
     void setPointer(P* p, Tag tag) noexcept {
-        std::memcpy(data_, &p, sizeof p);
-        tag_ = tag;
+        w0_ = reinterpret_cast<std::uintptr_t>(p);
+        w1_ = tagWord(tag);
     }
     void retain() const noexcept;
     void release() noexcept;
+    [[noreturn]] void throwWrongKind(const char* wanted) const;
 
-    // Bytes 0..7 hold the number, boolean or pointer; a small string uses bytes 0..13 and keeps
-    // its length in byte 14.
-    alignas(8) unsigned char data_[15];
-    Tag tag_;
+    // Two words, so that a copy is two moves. w0_ holds the number's bits, the boolean (0 or 1)
+    // or the pointer; w1_ holds the tag in its top byte. A small string fills bytes 0..13 of the
+    // object (on the little-endian machines this runs on) and keeps its length in byte 14; the
+    // unused bytes are zero, so that equal small strings are equal words.
+    std::uint64_t w0_ = 0;
+    std::uint64_t w1_ = 0;
 };
 
 static_assert(sizeof(Value) == 16);
+static_assert(std::endian::native == std::endian::little, "the small string layout assumes little-endian");
 
 /// One entry of a table. Both key and value are present.
 struct Entry {
@@ -191,6 +188,8 @@ class Table {
     Table();
     /// A new empty table with room for `capacity` entries.
     static Table withCapacity(std::size_t capacity);
+    /// A new table of `entries`, moved out of the span, as if set one after the other.
+    static Table fromEntries(std::span<Entry> entries);
 
     Table(const Table& other) noexcept;
     Table(Table&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }

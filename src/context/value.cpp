@@ -58,7 +58,7 @@ using detail::TableData;
 using detail::UserdataData;
 
 // Up to this many entries beyond the sequence are scanned rather than indexed.
-constexpr std::uint32_t kScanLimit = 8;
+constexpr std::uint32_t kScanLimit = 16;
 
 TableData* newTable(std::size_t capacity) {
     if (capacity > UINT32_MAX / 2) throw std::length_error("table too large");
@@ -147,10 +147,34 @@ bool isIntegerIn(double d, std::uint32_t high) noexcept { return d >= 1.0 && d <
 // ---- Value --------------------------------------------------------------------------------------
 
 Value::Value(std::string_view bytes) {
-    if (bytes.size() <= kSmallCapacity) {
-        std::memcpy(data_, bytes.data(), bytes.size());
-        data_[kSmallCapacity] = static_cast<unsigned char>(bytes.size());
-        tag_ = Tag::SmallString;
+    const std::size_t n = bytes.size();
+    if (n <= kSmallCapacity) {
+        // Gather the bytes with a few whole-word loads rather than a call to memcpy: the reader
+        // makes one of these for nearly every key.
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        auto load8 = [](const unsigned char* q) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            return w;
+        };
+        auto load4 = [](const unsigned char* q) {
+            std::uint32_t w;
+            std::memcpy(&w, q, 4);
+            return std::uint64_t{w};
+        };
+        std::uint64_t lo = 0, hi = 0;
+        if (n > 8) {
+            lo = load8(p);
+            hi = load8(p + n - 8) >> (8 * (16 - n));  // bytes 8..n-1
+        } else if (n == 8) {
+            lo = load8(p);
+        } else if (n >= 4) {
+            lo = load4(p) | (load4(p + n - 4) << (8 * (n - 4)));
+        } else {
+            for (std::size_t i = 0; i < n; ++i) lo |= std::uint64_t{p[i]} << (8 * i);
+        }
+        w0_ = lo;
+        w1_ = hi | (std::uint64_t{n} << 48) | tagWord(Tag::SmallString);
         return;
     }
     if (bytes.size() > UINT32_MAX) throw std::length_error("string too large");
@@ -183,7 +207,7 @@ Value Value::userdata(std::shared_ptr<void> object) {
 }
 
 void Value::retain() const noexcept {
-    switch (tag_) {
+    switch (tag()) {
         case Tag::HeapString: pointer<StringData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
         case Tag::Table: retainTable(pointer<TableData>()); break;
         case Tag::Function: pointer<FunctionData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
@@ -193,7 +217,7 @@ void Value::retain() const noexcept {
 }
 
 void Value::release() noexcept {
-    switch (tag_) {
+    switch (tag()) {
         case Tag::HeapString: {
             auto* s = pointer<StringData>();
             if (s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -215,21 +239,7 @@ void Value::release() noexcept {
         }
         default: break;
     }
-    tag_ = Tag::Nil;
-}
-
-Value::Kind Value::kind() const noexcept {
-    switch (tag_) {
-        case Tag::Nil: return Kind::Nil;
-        case Tag::Number: return Kind::Number;
-        case Tag::Boolean: return Kind::Boolean;
-        case Tag::SmallString:
-        case Tag::HeapString: return Kind::String;
-        case Tag::Table: return Kind::Table;
-        case Tag::Function: return Kind::Function;
-        case Tag::Userdata: return Kind::Userdata;
-    }
-    return Kind::Nil;
+    w1_ = 0;
 }
 
 std::string_view Value::kindName() const noexcept {
@@ -245,64 +255,48 @@ std::string_view Value::kindName() const noexcept {
     return "nil";
 }
 
-namespace {
-[[noreturn]] void wrongKind(const Value& v, const char* wanted) {
-    throw std::logic_error(std::string("the value is a ") + std::string(v.kindName()) + ", not a " + wanted);
-}
-}  // namespace
-
-double Value::asNumber() const {
-    if (!isNumber()) wrongKind(*this, "number");
-    double d;
-    std::memcpy(&d, data_, sizeof d);
-    return d;
-}
-
-bool Value::asBoolean() const {
-    if (!isBoolean()) wrongKind(*this, "boolean");
-    bool b;
-    std::memcpy(&b, data_, sizeof b);
-    return b;
+void Value::throwWrongKind(const char* wanted) const {
+    throw std::logic_error(std::string("the value is a ") + std::string(kindName()) + ", not a " + wanted);
 }
 
 std::string_view Value::asString() const {
-    if (tag_ == Tag::SmallString) return {reinterpret_cast<const char*>(data_), data_[kSmallCapacity]};
-    if (tag_ == Tag::HeapString) {
+    if (tag() == Tag::SmallString)
+        return {reinterpret_cast<const char*>(this), static_cast<std::size_t>((w1_ >> 48) & 0xff)};
+    if (tag() == Tag::HeapString) {
         auto* s = pointer<StringData>();
         return {s->bytes(), s->size};
     }
-    wrongKind(*this, "string");
+    throwWrongKind("string");
 }
 
 Table Value::asTable() const {
-    if (!isTable()) wrongKind(*this, "table");
+    if (!isTable()) throwWrongKind("table");
     auto* t = pointer<TableData>();
     retainTable(t);
     return Table(t);
 }
 
 const Callable& Value::asFunction() const {
-    if (!isFunction()) wrongKind(*this, "function");
+    if (!isFunction()) throwWrongKind("function");
     return pointer<FunctionData>()->fn;
 }
 
 const std::shared_ptr<void>& Value::asUserdata() const {
-    if (!isUserdata()) wrongKind(*this, "userdata");
+    if (!isUserdata()) throwWrongKind("userdata");
     return pointer<UserdataData>()->object;
 }
 
 const void* Value::identity() const noexcept {
-    return tag_ >= Tag::Table ? pointer<void>() : nullptr;
+    return tag() >= Tag::Table ? pointer<void>() : nullptr;
 }
 
 bool operator==(const Value& a, const Value& b) noexcept {
-    if (a.isString() && b.isString()) return a.asString() == b.asString();
-    if (a.tag_ != b.tag_) return false;
-    switch (a.tag_) {
-        case Value::Tag::Nil: return true;
-        case Value::Tag::Number: return a.asNumber() == b.asNumber();
-        case Value::Tag::Boolean: return a.asBoolean() == b.asBoolean();
-        default: return a.identity() == b.identity();
+    // Same words: the same small string, boolean, object or number bits (NaN excepted).
+    if (a.w0_ == b.w0_ && a.w1_ == b.w1_) return !(a.isNumber() && std::isnan(a.asNumber()));
+    switch (a.tag()) {
+        case Value::Tag::Number: return b.isNumber() && a.asNumber() == b.asNumber();  // 0 == -0
+        case Value::Tag::HeapString: return b.tag() == Value::Tag::HeapString && a.asString() == b.asString();
+        default: return false;  // a small string and a heap string never hold the same bytes
     }
 }
 
@@ -498,10 +492,14 @@ const Value* Table::find(const Value& key) const noexcept { return findIn(data_,
 
 const Value* Table::find(std::string_view key) const noexcept { return findIn(data_, key); }
 
-void Table::set(Value key, Value value) {
+namespace {
+
+void checkKey(const Value& key) {
     if (key.isNil()) throw std::invalid_argument("a table key can not be nil");
     if (key.isNumber() && std::isnan(key.asNumber())) throw std::invalid_argument("a table key can not be nan");
-    TableData* t = data_;
+}
+
+void insert(TableData* t, Value&& key, Value&& value) {
     // The common case of building an array: the next key of the sequence, nothing else held.
     const bool extendsSequence =
         t->sequence == t->size && key.isNumber() && key.asNumber() == static_cast<double>(t->size) + 1.0;
@@ -534,6 +532,20 @@ void Table::set(Value key, Value value) {
     } else if (t->size - t->sequence > kScanLimit) {
         buildIndex(t);
     }
+}
+
+}  // namespace
+
+void Table::set(Value key, Value value) {
+    checkKey(key);
+    insert(data_, std::move(key), std::move(value));
+}
+
+Table Table::fromEntries(std::span<Entry> entries) {
+    for (const Entry& e : entries) checkKey(e.key);
+    Table t = withCapacity(entries.size());
+    for (Entry& e : entries) insert(t.data_, std::move(e.key), std::move(e.value));
+    return t;
 }
 
 void Table::append(Value value) { set(Value(static_cast<double>(data_->size) + 1.0), std::move(value)); }

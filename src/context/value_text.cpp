@@ -1,5 +1,7 @@
 #include <battlefx/value_text.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -53,16 +55,34 @@ bool hasCycle(const Value& root) {
     return false;
 }
 
+// Which bytes a string writes escaped.
+constexpr auto kEscaped = [] {
+    std::array<bool, 256> e{};
+    e['"'] = e['\\'] = e['\n'] = e['\r'] = e[0] = true;
+    return e;
+}();
+
+// Writes into one buffer that grows by doubling, through a raw cursor.
 class Writer {
  public:
-    explicit Writer(const Value& root) : root_(root) {}
+    explicit Writer(const Value& root) : root_(root) {
+        out_.resize(256);
+        p_ = out_.data();
+        end_ = p_ + out_.size();
+    }
 
-    std::string take() { return std::move(out_); }
+    std::string take() {
+        out_.resize(static_cast<std::size_t>(p_ - out_.data()));
+        return std::move(out_);
+    }
 
     void write(const Value& v) {
         switch (v.kind()) {
             case Value::Kind::Number: writeNumber(v.asNumber()); break;
-            case Value::Kind::Boolean: out_ += v.asBoolean() ? "true" : "false"; break;
+            case Value::Kind::Boolean:
+                if (v.asBoolean()) put("true", 4);
+                else put("false", 5);
+                break;
             case Value::Kind::String: writeString(v.asString()); break;
             case Value::Kind::Table: writeTable(v); break;
             default:
@@ -71,46 +91,129 @@ class Writer {
     }
 
  private:
+    void room(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+    }
+    void grow(std::size_t n) {
+        const std::size_t used = static_cast<std::size_t>(p_ - out_.data());
+        out_.resize(std::max(out_.size() * 2, used + n));
+        p_ = out_.data() + used;
+        end_ = out_.data() + out_.size();
+    }
+    void put(const char* s, std::size_t n) {
+        room(n);
+        std::memcpy(p_, s, n);
+        p_ += n;
+    }
+    void put(char c) {
+        room(1);
+        *p_++ = c;
+    }
+
     void writeNumber(double d) {
-        if (std::isnan(d)) throw ValueTextError("can not serialize a nan number.");
-        if (std::isinf(d)) {
-            out_ += d > 0 ? "1e+999" : "-1e+999";
+        room(32);
+        // Whole numbers of up to 14 digits print as integers under the 14-digit rule.
+        if (d == std::trunc(d) && std::abs(d) < 1e14) {
+            if (d == 0 && std::signbit(d)) *p_++ = '-';
+            p_ = std::to_chars(p_, end_, static_cast<std::int64_t>(d)).ptr;
             return;
         }
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 14);
-        out_.append(buf, r.ptr);
+        if (std::isnan(d)) throw ValueTextError("can not serialize a nan number.");
+        if (std::isinf(d)) {
+            put(d > 0 ? "1e+999" : "-1e+999", d > 0 ? 6 : 7);
+            return;
+        }
+        char* const fast = fixed14(p_, d);
+        p_ = fast ? fast : std::to_chars(p_, end_, d, std::chars_format::general, 14).ptr;
+    }
+
+    // The 14-digit text of a number that is not whole, in fixed notation (1e-4 <= |d| < 1e14,
+    // where the general notation is fixed), without the general formatter: the number scaled to
+    // a 14-digit integer. The scaling rounds once, by at most 0.012 of a unit of the last digit,
+    // so the integer is the correctly rounded one unless the scaled number lies that close to a
+    // half; then (and outside the range) this gives up, returning nullptr.
+    static char* fixed14(char* out, double d) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                            1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+        const double a = std::abs(d);
+        if (!(a >= 1e-4 && a < 1e14)) return nullptr;
+        int e = 0;  // a in [10^e, 10^(e+1)), e in -4..13
+        if (a >= 1) {
+            while (e < 13 && a >= kPow10[e + 1]) ++e;
+        } else {
+            e = -1;
+            while (e > -4 && a * kPow10[-e] < 1) --e;
+        }
+        const int shift = 13 - e;  // 0..17
+        const double scaled = a * kPow10[shift];
+        double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::abs(fraction - 0.5) < 0.02) return nullptr;
+        if (fraction > 0.5) whole += 1;
+        auto q = static_cast<std::uint64_t>(whole);
+        if (q >= 100000000000000ull) {  // rounded up to the next power of ten
+            q /= 10;
+            ++e;
+            if (e > 13) return nullptr;
+        }
+        if (q < 10000000000000ull) return nullptr;  // the magnitude was misjudged
+        char digits[14];
+        for (int i = 13; i >= 0; --i) {
+            digits[i] = static_cast<char>('0' + q % 10);
+            q /= 10;
+        }
+        int last = 13;  // the last digit kept: trailing zeros of the fraction go
+        while (last > 0 && digits[last] == '0' && last > e) --last;
+        char* p = out;
+        if (d < 0) *p++ = '-';
+        if (e >= 0) {
+            std::memcpy(p, digits, static_cast<std::size_t>(e) + 1);
+            p += e + 1;
+            if (last > e) {
+                *p++ = '.';
+                std::memcpy(p, digits + e + 1, static_cast<std::size_t>(last - e));
+                p += last - e;
+            }
+        } else {
+            *p++ = '0';
+            *p++ = '.';
+            for (int i = -1; i > e; --i) *p++ = '0';
+            std::memcpy(p, digits, static_cast<std::size_t>(last) + 1);
+            p += last + 1;
+        }
+        return p;
     }
 
     void writeString(std::string_view s) {
-        out_ += '"';
-        const char* p = s.data();
-        const char* const end = p + s.size();
-        const char* run = p;
-        for (; p != end; ++p) {
-            const char* escape;
-            switch (*p) {
-                case '"': escape = "\\\""; break;
-                case '\\': escape = "\\\\"; break;
-                case '\n': escape = "\\\n"; break;
-                case '\r': escape = "\\r"; break;
-                case '\0': escape = "\\000"; break;
-                default: continue;
+        // Room for every byte escaped at its longest ("\000").
+        room(s.size() * 4 + 2);
+        char* p = p_;
+        *p++ = '"';
+        for (const char c : s) {
+            if (!kEscaped[static_cast<unsigned char>(c)]) {
+                *p++ = c;
+                continue;
             }
-            out_.append(run, p);
-            out_ += escape;
-            run = p + 1;
+            *p++ = '\\';
+            switch (c) {
+                case '\r': *p++ = 'r'; break;
+                case '\0':
+                    std::memcpy(p, "000", 3);
+                    p += 3;
+                    break;
+                default: *p++ = c; break;  // " \ and the line feed follow the backslash as they are
+            }
         }
-        out_.append(run, end);
-        out_ += '"';
+        *p++ = '"';
+        p_ = p;
     }
 
     void writeEntry(const Entry& e) {
-        out_ += '[';
+        put('[');
         write(e.key);
-        out_ += "]=";
+        put("]=", 2);
         write(e.value);
-        out_ += ",\n";
+        put(",\n", 2);
     }
 
     void writeTable(const Value& t) {
@@ -123,16 +226,18 @@ class Writer {
                                  std::to_string(kMaxValueTextNesting) + " levels.");
         }
         open_[depth_++] = id;
-        out_ += "{\n";
+        put("{\n", 2);
         for (const Entry& e : t.entries()) writeEntry(e);
         for (const Entry& e : t.prototypeEntries())
             if (!t.get(e.key)) writeEntry(e);
-        out_ += '}';
+        put('}');
         --depth_;
     }
 
     const Value& root_;
     std::string out_;
+    char* p_;
+    char* end_;
     const void* open_[kMaxValueTextNesting];  // the tables being written, outermost first
     int depth_ = 0;
 };
@@ -331,9 +436,7 @@ class Reader {
         ++p_;
         --depth_;
         const std::size_t count = scratch_.size() - base;
-        Table t = Table::withCapacity(count);
-        for (std::size_t i = base; i < scratch_.size(); ++i)
-            t.set(std::move(scratch_[i].key), std::move(scratch_[i].value));
+        Table t = Table::fromEntries(std::span<Entry>(scratch_.data() + base, count));
         scratch_.resize(base);
         out = Value(std::move(t));
         return true;

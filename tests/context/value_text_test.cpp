@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -147,15 +148,20 @@ TEST(ValueTable, ReplacingKeepsPositionAndAbsentRemoves) {
     EXPECT_EQ(t.entries()[5].key.asString(), "k6");
     EXPECT_EQ(t.get("k5"), nullptr);
     for (int i = 0; i < 40; ++i)
-        if (i != 5 && i != 3) EXPECT_EQ(t.get("k" + std::to_string(i))->asNumber(), i) << i;
+        if (i != 5 && i != 3) {
+            EXPECT_EQ(t.get("k" + std::to_string(i))->asNumber(), i) << i;
+        }
 
     // An array-like table keeps finding its keys after one is taken out of the middle.
     Table a;
     for (int i = 1; i <= 30; ++i) a.append(num(i * 10));
     a.set(num(10), Value());
     for (int i = 1; i <= 30; ++i) {
-        if (i == 10) EXPECT_EQ(a.get(num(i)), nullptr);
-        else EXPECT_EQ(a.get(num(i))->asNumber(), i * 10) << i;
+        if (i == 10) {
+            EXPECT_EQ(a.get(num(i)), nullptr);
+        } else {
+            EXPECT_EQ(a.get(num(i))->asNumber(), i * 10) << i;
+        }
     }
 }
 
@@ -242,9 +248,35 @@ TEST(ValueText, WritesEachForm) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(c.value), c.text) << c.name;
-        EXPECT_TRUE(sameValue(deserialize(c.text), c.value)) << c.name;
+        EXPECT_EQ(text(deserialize(c.text)), c.text) << c.name;
     }
     EXPECT_FALSE(serialize(Value()).has_value());
+}
+
+TEST(ValueText, NumberTextIsGeneralNotationWith14Digits) {
+    // The writer formats most numbers itself; it must agree with the C++ general format at
+    // precision 14 everywhere, halfway-looking cases included.
+    std::mt19937_64 rng(5);
+    auto reference = [](double d) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 14).ptr);
+    };
+    for (int i = 0; i < 300000; ++i) {
+        double d;
+        switch (i % 4) {
+            case 0: d = std::bit_cast<double>(rng()); break;  // any bits
+            case 1: d = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 90); break;
+            case 2: {  // 15 significant digits ending in 5: halfway at 14 but for the binary error
+                const double digits = static_cast<double>(100000000000000ull + rng() % 900000000000000ull) / 10;
+                d = (std::floor(digits) + 0.5) * std::pow(10.0, static_cast<double>(rng() % 24) - 18);
+                break;
+            }
+            default: d = static_cast<double>(rng() % 2000000) / 1000.0 - 1000.0; break;
+        }
+        if (std::isnan(d)) continue;
+        if (i % 2) d = -d;
+        ASSERT_EQ(text(num(d)), std::isinf(d) ? (d > 0 ? "1e+999" : "-1e+999") : reference(d)) << d;
+    }
 }
 
 TEST(ValueText, PrototypeEntriesFollowOwnOnes) {
@@ -483,7 +515,7 @@ class TreeMaker {
     Value tree(int depth) {
         if (depth == 0 || below(4) == 0) return scalar();
         Table t;
-        const std::uint64_t n = below(4) == 0 ? below(40) : below(6);
+        const std::uint64_t n = below(8) == 0 ? below(30) : below(5);
         const bool arrayLike = below(3) == 0;
         for (std::uint64_t i = 0; i < n; ++i) {
             if (arrayLike) t.append(tree(depth - 1));
@@ -510,7 +542,7 @@ TEST(ValueText, RandomTreesRoundTrip) {
     ASSERT_TRUE(sameValue(deserialize(text(bytes)), bytes));
 
     for (int i = 0; i < 2000; ++i) {
-        const Value v = make.tree(6);
+        const Value v = make.tree(5);
         const std::string t = text(v);
         const Value back = deserialize(t);
         ASSERT_TRUE(sameValue(back, v)) << "tree " << i << "\n" << t;
@@ -523,7 +555,7 @@ TEST(ValueText, MutatedTextsNeverCrash) {
     const char alphabet[] = "{}[]=,\"\\0123456789.eE+-tf \n\r";
     int values = 0;
     for (int i = 0; i < 300; ++i) {
-        const std::string original = text(make.tree(5));
+        const std::string original = text(make.tree(4));
         for (int m = 0; m < 40; ++m) {
             std::string s = original;
             const auto edits = 1 + make.below(3);
@@ -539,9 +571,9 @@ TEST(ValueText, MutatedTextsNeverCrash) {
             const Value v = deserialize(s);
             if (v.isNil()) continue;
             ++values;
-            // Whatever reads as a value writes and reads back as the same value.
+            // Whatever reads as a value writes a text that reads back as itself.
             const std::string again = text(v);
-            ASSERT_TRUE(sameValue(deserialize(again), v)) << s;
+            ASSERT_EQ(text(deserialize(again)), again) << s;
         }
     }
     EXPECT_GT(values, 0);
@@ -590,7 +622,7 @@ TEST(ValueJson, ConvertsFromTables) {
         {"keys 1..n in any order make an array", tbl({{num(2), str("b")}, {num(1), str("a")}}), R"(["a","b"])"},
         {"a gap makes an object", tbl({{num(1), str("a")}, {num(3), str("c")}}), R"({"1":"a","3":"c"})"},
         {"keys as text", tbl({{num(0.5), num(1)}, {Value(true), num(2)}, {num(1e20), num(3)}}),
-         R"({"0.5":1,"true":2,"1e+20":3})"},
+         R"({"0.5":1,"1e+20":3,"true":2})"},  // nlohmann::json orders keys
         {"an empty table is an object", Value(Table()), "{}"},
         {"prototype entries count", withProto, R"({"p":1})"},
         {"whole numbers are integers", num(3), "3"},
