@@ -14,7 +14,9 @@ TEST(Registry, FindsKnownNamesWithTheirKind) {
         const char* name;
         Kind kind;
     } cases[] = {{"skill_common", Kind::skill}, {"ac_2", Kind::attack}, {"hurt0", Kind::display},
-                 {"hurt9", Kind::display},      {"hurt", Kind::display}};
+                 {"hurt9", Kind::display},      {"hurt", Kind::display},        {"addhp", Kind::display},
+                 {"explem", Kind::display},     {"ac_0", Kind::attack},         {"buff_920010_update", Kind::buff},
+                 {"buff_920122_remove", Kind::buff}};
     for (const Case& c : cases) {
         const Choreography* found = root().find(c.name);
         ASSERT_NE(found, nullptr) << c.name;
@@ -24,7 +26,8 @@ TEST(Registry, FindsKnownNamesWithTheirKind) {
 }
 
 TEST(Registry, UnknownNamesGiveNoEntry) {
-    for (const char* name : {"", "hurt10", "SKILL_COMMON", "skill_common ", "ac_1", "skill_", "\xff\x00"})
+    for (const char* name : {"", "hurt10", "SKILL_COMMON", "skill_common ", "ac_1", "skill_", "\xff\x00",
+                             "buff_920020_add", "buff_920010_remove"})
         EXPECT_EQ(root().find(name), nullptr) << name;
 }
 
