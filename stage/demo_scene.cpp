@@ -50,7 +50,10 @@ constexpr std::string_view kDemoScene = R"json({
     "guang.json":        {"animations": {"guang": {"duration": 0.3}}},
     "EFF_Human_1.json":  {"animations": {"SkillB": {"duration": 0.4}, "SkillE": {"duration": 0.6},
                                          "Skill": {"duration": 1.0, "events": {"hurt": 0.5}}}},
-    "EFF_Fairy_2.json":  {"animations": {"Skill": {"duration": 1.6, "events": {"hurt": 0.9}}}}
+    "EFF_Fairy_2.json":  {"animations": {"Skill": {"duration": 1.6, "events": {"hurt": 0.9}}}},
+    "EFF_Pet_0.json":    {"animations": {"Skill": {"duration": 0.8, "events": {"hurt": 0.3}}}},
+    "EFF_Pet_3.json":    {"animations": {"Skill": {"duration": 1.0}}},
+    "EFF_2.json":        {"animations": {"Skill": {"duration": 0.6}}}
   },
   "sponsors": ["hero"],
   "targets": ["foe", "foe2"],
@@ -58,7 +61,8 @@ constexpr std::string_view kDemoScene = R"json({
     "sp": [{"acel": 2, "ak": 25}],
     "tg": [{"dm": 120, "ht": 1, "kz": 0, "ct": 0,
             "ba": {"920000": {"turns": 2}, "920010": {"turns": 2}, "920090": {"turns": 2},
-                   "920100": {"turns": 1}}},
+                   "920030": {"turns": 2}, "920080": {"turns": 1}, "920100": {"turns": 1},
+                   "920101": {"turns": 1}}},
            {"dm": 80, "ht": 1, "kz": 1, "ct": 1}]
   }
 })json";

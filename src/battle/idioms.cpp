@@ -170,4 +170,38 @@ void playAnim(const Context& ctx, Actor a, double t, std::string_view name, doub
     ctx.host().addAction(a, t, action::spineAnim(name, playLength));
 }
 
+namespace rows {
+
+double read(Host& host, Actor sponsor, Actor effect, const Reading& r) {
+    switch (r.from) {
+        case Reading::From::nothing: return 0;
+        case Reading::From::sponsorLength: return host.getAnimDuration(sponsor, r.animation) + r.plus;
+        case Reading::From::sponsorEvent: return host.getAnimEventTime(sponsor, r.animation, r.event) + r.plus;
+        case Reading::From::effectLength: return host.getAnimDuration(effect, r.animation) + r.plus;
+        case Reading::From::effectEvent: return host.getAnimEventTime(effect, r.animation, r.event) + r.plus;
+    }
+    return 0;
+}
+
+namespace {
+// One axis of a place: 0 x, 1 y, 2 z.
+double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
+    const auto own = [&](Actor a) { return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a); };
+    switch (c.of) {
+        case Coord::Of::fixed: return c.plus;
+        case Coord::Of::sponsor: return own(sponsor) + c.plus;
+        case Coord::Of::target: return own(target) + c.plus;
+        case Coord::Of::frontOfTarget: return host.getFrontX(target, c.d) + c.plus;
+    }
+    return 0;
+}
+}  // namespace
+
+Point placeOf(Host& host, Actor sponsor, Actor target, const Place& p) {
+    return {coord(host, sponsor, target, p.x, 0), coord(host, sponsor, target, p.y, 1),
+            coord(host, sponsor, target, p.z, 2)};
+}
+
+}  // namespace rows
+
 }  // namespace battlefx::battle

@@ -145,4 +145,112 @@ void playSound(const Context& ctx, Actor a, double t, std::string_view name);
 /// Schedule a skeletal animation on an actor.
 void playAnim(const Context& ctx, Actor a, double t, std::string_view name, double playLength);
 
+// ---- catalogue rows: times and places read at call time -----------------------------------------
+// A family lists its members as rows of a constexpr table. A time that depends on values the
+// member reads when called (an animation's length, an event's time) is written in its row as a
+// formula over the member's named values, `c + b + 0.2`. A formula is summed left to right as it
+// reads, (c + b) + 0.2, so that it gives the very number the written sum gives. A place is written
+// the same way: `{frontOfT(190), ofS(100), ofS(-0.1)}` is (front x of T at 190, y of S + 100,
+// z of S − 0.1). The names live in `rows` so that a family opts into them.
+namespace rows {
+
+/// The values that a member reads when called, by slot; each family names its slots.
+using Values = std::array<double, 8>;
+
+/// A time offset: a constant, or a member's value, followed by further values and constants.
+class Formula {
+public:
+    /// No time given (the row leaves the cell empty).
+    constexpr Formula() = default;
+    constexpr Formula(double constant) noexcept : n_(1) { terms_[0] = {-1, constant}; }
+    /// The member's value in slot `i`.
+    static constexpr Formula value(int i) noexcept {
+        Formula f;
+        f.n_ = 1;
+        f.terms_[0] = {i, 0};
+        return f;
+    }
+
+    constexpr bool given() const noexcept { return n_ > 0; }
+
+    /// The offset, summed left to right.
+    constexpr double operator()(const Values& v) const noexcept {
+        double r = term(0, v);
+        for (int i = 1; i < n_; ++i) r = r + term(i, v);
+        return r;
+    }
+
+    /// Appends one term: a row writes `c + b + 0.2`, never `c + (b + 0.2)`.
+    friend constexpr Formula operator+(Formula a, Formula b) {
+        if (a.n_ == 0 || b.n_ != 1 || a.n_ == kMaxTerms) throw "a formula appends one term at a time";
+        a.terms_[static_cast<std::size_t>(a.n_++)] = b.terms_[0];
+        return a;
+    }
+    friend constexpr Formula operator-(Formula a, double constant) { return a + Formula(-constant); }
+
+private:
+    static constexpr int kMaxTerms = 4;
+    struct Term {
+        int slot = -1;  // -1: the constant
+        double constant = 0;
+    };
+    constexpr double term(int i, const Values& v) const noexcept {
+        const Term& t = terms_[static_cast<std::size_t>(i)];
+        return t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
+    }
+    std::array<Term, kMaxTerms> terms_{};
+    int n_ = 0;
+};
+
+/// How a member reads one of its values when called.
+struct Reading {
+    enum class From : std::uint8_t { nothing, sponsorLength, sponsorEvent, effectLength, effectEvent };
+    From from = From::nothing;
+    std::string_view animation{};
+    std::string_view event{};
+    double plus = 0;
+
+    constexpr bool fromEffect() const noexcept { return from == From::effectLength || from == From::effectEvent; }
+};
+/// D(animation) of the sponsor, plus a constant.
+constexpr Reading lengthOf(std::string_view animation, double plus = 0) {
+    return {Reading::From::sponsorLength, animation, {}, plus};
+}
+/// E(animation, event) of the sponsor, plus a constant.
+constexpr Reading eventOf(std::string_view animation, std::string_view event, double plus = 0) {
+    return {Reading::From::sponsorEvent, animation, event, plus};
+}
+/// The length of an animation of the member's effect.
+constexpr Reading effectLengthOf(std::string_view animation) {
+    return {Reading::From::effectLength, animation, {}, 0};
+}
+/// The time of an event in an animation of the member's effect.
+constexpr Reading effectEventOf(std::string_view animation, std::string_view event) {
+    return {Reading::From::effectEvent, animation, event, 0};
+}
+/// Reads the value from the sponsor or from the effect (which must exist by then); nothing: 0.
+double read(Host& host, Actor sponsor, Actor effect, const Reading& r);
+
+/// One coordinate of a place: fixed, the sponsor's or the target's own (plus a constant), or
+/// (for x) the point `d` in front of the target, plus a constant.
+struct Coord {
+    enum class Of : std::uint8_t { fixed, sponsor, target, frontOfTarget };
+    Of of = Of::fixed;
+    double d = 0;
+    double plus = 0;
+};
+constexpr Coord fixed(double v) { return {Coord::Of::fixed, 0, v}; }
+constexpr Coord ofS(double plus = 0) { return {Coord::Of::sponsor, 0, plus}; }
+constexpr Coord ofT(double plus = 0) { return {Coord::Of::target, 0, plus}; }
+constexpr Coord frontOfT(double d, double plus = 0) { return {Coord::Of::frontOfTarget, d, plus}; }
+
+/// A place on the stage: (x, y, z).
+struct Place {
+    Coord x{}, y{}, z{};
+};
+/// Where the place is, as the stage stands when called.
+Point placeOf(Host& host, Actor sponsor, Actor target, const Place& p);
+
+}  // namespace rows
+
 }  // namespace battlefx::battle
