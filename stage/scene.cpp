@@ -198,10 +198,11 @@ Scene parseScene(std::string_view text, std::string_view file, std::vector<std::
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // A syntax error, or a number too large for a double ("number overflow parsing '1e400'").
         std::string what = e.what();
         if (auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        reader.fail("", "not valid JSON: " + what);
+        reader.fail("", (dynamic_cast<const Json::parse_error*>(&e) ? "not valid JSON: " : "") + what);
     }
     try {
         return reader.scene(root);

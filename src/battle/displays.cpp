@@ -35,7 +35,8 @@ double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double t
     if (!unit) return 0;
     Host& host = ctx.host();
     const double ux = host.getX(unit), uz = host.getZ(unit);
-    const NumberText advantageText(d.amount, "k");
+    // The advantage styles show "k" + the number text; the others hand the host the number.
+    const NumberText advantageText(style.advantage ? d.amount : 0, "k");
     const FloatText text = style.advantage ? FloatText::of(advantageText.view()) : FloatText::of(d.amount);
     for (double i = 0; i <= d.count - 1; ++i) {
         const double t = tl + d.interval * i;

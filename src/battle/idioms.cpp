@@ -21,12 +21,19 @@ void append(std::array<char, N>& buf, std::size_t& len, std::string_view s) noex
 }
 
 // Appends a number by the label rule: general notation, 14 significant digits, which drops
-// trailing zeros and writes whole numbers without a point.
+// trailing zeros and writes whole numbers without a point. Whole numbers that fit in 14 digits
+// (nearly every amount shown) take the integer path, which writes the same text faster.
 template <std::size_t N>
 void appendNumber(std::array<char, N>& buf, std::size_t& len, double v) noexcept {
     if (v == 0) v = 0;  // -0 writes as 0
-    auto [end, ec] = std::to_chars(buf.data() + len, buf.data() + N, v, std::chars_format::general, 14);
-    if (ec == std::errc{}) len = static_cast<std::size_t>(end - buf.data());
+    char* const at = buf.data() + len;
+    char* const stop = buf.data() + N;
+    std::to_chars_result r{};
+    if (std::fabs(v) < 1e14 && v == std::trunc(v))
+        r = std::to_chars(at, stop, static_cast<long long>(v));
+    else
+        r = std::to_chars(at, stop, v, std::chars_format::general, 14);
+    if (r.ec == std::errc{}) len = static_cast<std::size_t>(r.ptr - buf.data());
 }
 
 }  // namespace

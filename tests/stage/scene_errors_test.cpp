@@ -16,6 +16,7 @@ TEST(SceneErrors, NameTheFieldPathAndTheReason) {
     } cases[] = {
         {"not JSON", "{", "s.json: not valid JSON: "},
         {"not an object", "[1, 2]", "s.json: expected an object"},
+        {"a number beyond a double", R"({"start": 1e400})", "s.json: number overflow parsing '1e400'"},
         {"start", R"({"start": "10"})", "s.json: start: expected a number"},
         {"unit position", R"({"units": {"hero": {"x": "200"}}})", "s.json: units.hero.x: expected a number"},
         {"unit itself", R"({"units": {"hero": 3}})", "s.json: units.hero: expected an object"},

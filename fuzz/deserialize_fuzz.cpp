@@ -1,0 +1,43 @@
+// Fuzzes the value text reader: any bytes read as a value or as absent, never a fault. A value
+// that was read writes a text that reads back to a value writing the same text.
+#include <battlefx/value_text.hpp>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, std::string_view text) {
+    std::fprintf(stderr, "%s\n--- text ---\n%.*s\n", what, static_cast<int>(text.size()), text.data());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const battlefx::Value v = battlefx::deserialize(input);
+    if (v.isNil()) return 0;
+
+    std::optional<std::string> text;
+    try {
+        text = battlefx::serialize(v);
+    } catch (const battlefx::ValueTextError& e) {
+        // Only a NaN has no text; a value that the reader made is never cyclic or too deep.
+        if (!(v.isNumber() && std::isnan(v.asNumber()))) fail(e.what(), input);
+        return 0;
+    }
+    if (!text) fail("a value that was read has no text", input);
+
+    const battlefx::Value again = battlefx::deserialize(*text);
+    if (again.isNil()) fail("the text of a value does not read back", *text);
+    const std::optional<std::string> second = battlefx::serialize(again);
+    if (!second || *second != *text) fail("the text of a value reads back to another text", *text);
+    return 0;
+}
