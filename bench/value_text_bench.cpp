@@ -14,12 +14,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 // ---- allocation accounting ------------------------------------------------------------------------
 
@@ -147,15 +149,31 @@ void ValueTextWrite(benchmark::State& state) {
     report(state, c.text.size(), footprint([&] { return battlefx::serialize(c.value); }));
 }
 
+// The same text written into one buffer that the caller keeps from one call to the next.
+void ValueTextWriteInto(benchmark::State& state) {
+    const Corpus& c = corpus();
+    std::string text;
+    for (auto _ : state) {
+        battlefx::serializeInto(text, c.value);
+        benchmark::DoNotOptimize(text);
+    }
+    report(state, c.text.size(), footprint([&] {
+               std::string fresh;
+               battlefx::serializeInto(fresh, c.value);
+               return fresh;
+           }));
+}
+
 void ValueTextRead(benchmark::State& state) {
     const Corpus& c = corpus();
-    // A first read outside the count sizes the reader's reusable scratch space.
-    benchmark::DoNotOptimize(battlefx::deserialize(std::string_view(c.text)));
+    // What a document holds, measured on its first read: later reads on this thread take their
+    // memory from the pieces that the one before let go of, which the heap counts as in use.
+    static const Footprint first = footprint([&] { return battlefx::deserialize(std::string_view(c.text)); });
     for (auto _ : state) {
         Value v = battlefx::deserialize(std::string_view(c.text));
         benchmark::DoNotOptimize(v);
     }
-    report(state, c.text.size(), footprint([&] { return battlefx::deserialize(std::string_view(c.text)); }));
+    report(state, c.text.size(), first);
 }
 
 // ---- the same document as JSON --------------------------------------------------------------------
@@ -194,11 +212,16 @@ void SimdjsonParse(benchmark::State& state) {
            }));
 }
 
-BENCHMARK(ValueTextWrite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NlohmannDump)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ValueTextRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NlohmannParse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SimdjsonParse)->Unit(benchmark::kMicrosecond);
+// The machine these run on is shared, so the fastest repetition is reported beside the mean and
+// the median: it is the one least disturbed by other work.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(ValueTextWrite)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(ValueTextWriteInto)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(NlohmannDump)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(ValueTextRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(NlohmannParse)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(SimdjsonParse)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
 

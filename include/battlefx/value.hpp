@@ -25,6 +25,9 @@ struct TableData;
 struct StringData;
 struct FunctionData;
 struct UserdataData;
+struct Arena;
+struct ValueAccess;
+class DocumentBuilder;
 }  // namespace detail
 
 /// A callable held in a value. It has no text; calling it is the client's business.
@@ -41,6 +44,12 @@ using Callable = std::function<Value(std::span<const Value>)>;
 /// Reference counts are atomic, so copies may be handed to other threads; a table itself is not
 /// synchronised. A table that is made reachable from itself is never freed (as with
 /// std::shared_ptr); `Table::clear` breaks such a cycle.
+///
+/// The tables and long strings of a document that `deserialize` reads share one block of memory:
+/// a handle to any part of the document keeps the whole block alive, and the block goes in one
+/// piece when the last such handle does. A value from outside that is stored into such a
+/// document and itself holds parts of the same document (a table of them, a callable capturing
+/// them) keeps it alive as a cycle would, until it is taken out again or the table is cleared.
 class Value {
  public:
     enum class Kind : std::uint8_t { Nil, Number, Boolean, String, Table, Function, Userdata };
@@ -54,7 +63,10 @@ class Value {
         : w0_(std::bit_cast<std::uint64_t>(static_cast<double>(number))), w1_(tagWord(Tag::Number)) {}
     explicit Value(bool boolean) noexcept : w0_(boolean ? 1 : 0), w1_(tagWord(Tag::Boolean)) {}
     /// A string holding a copy of `bytes` (any bytes, zeros included).
-    explicit Value(std::string_view bytes);
+    explicit Value(std::string_view bytes) {
+        if (bytes.size() <= kSmallCapacity) setSmallString(bytes);
+        else makeHeapString(bytes);
+    }
     explicit Value(const char* text) : Value(std::string_view(text)) {}
     explicit Value(const std::string& bytes) : Value(std::string_view(bytes)) {}
     /// The table itself (not a copy of its entries).
@@ -88,8 +100,8 @@ class Value {
     }
 
     Kind kind() const noexcept {
-        constexpr Kind kinds[] = {Kind::Nil,   Kind::Number,   Kind::Boolean, Kind::String,
-                                  Kind::String, Kind::Table, Kind::Function, Kind::Userdata};
+        constexpr Kind kinds[] = {Kind::Nil,    Kind::Number, Kind::Boolean,  Kind::String,  Kind::String,
+                                  Kind::String, Kind::Table,  Kind::Function, Kind::Userdata};
         return kinds[static_cast<std::uint8_t>(tag())];
     }
     /// "nil", "number", "boolean", "string", "table", "function" or "userdata".
@@ -98,7 +110,7 @@ class Value {
     bool isNil() const noexcept { return tag() == Tag::Nil; }
     bool isNumber() const noexcept { return tag() == Tag::Number; }
     bool isBoolean() const noexcept { return tag() == Tag::Boolean; }
-    bool isString() const noexcept { return tag() == Tag::SmallString || tag() == Tag::HeapString; }
+    bool isString() const noexcept { return tag() >= Tag::SmallString && tag() <= Tag::ArenaString; }
     bool isTable() const noexcept { return tag() == Tag::Table; }
     bool isFunction() const noexcept { return tag() == Tag::Function; }
     bool isUserdata() const noexcept { return tag() == Tag::Userdata; }
@@ -139,8 +151,13 @@ class Value {
 
  private:
     friend class Table;
-    // HeapString and everything after it are reference counted.
-    enum class Tag : std::uint8_t { Nil, Number, Boolean, SmallString, HeapString, Table, Function, Userdata };
+    friend class detail::DocumentBuilder;
+    friend struct detail::ValueAccess;
+    // HeapString and everything after it are reference counted; an ArenaString counts the block
+    // of the document it belongs to.
+    enum class Tag : std::uint8_t {
+        Nil, Number, Boolean, SmallString, HeapString, ArenaString, Table, Function, Userdata
+    };
     static constexpr std::size_t kSmallCapacity = 14;
 
     static constexpr std::uint64_t tagWord(Tag tag) noexcept { return std::uint64_t(tag) << 56; }
@@ -157,6 +174,37 @@ class Value {
     }
     void retain() const noexcept;
     void release() noexcept;
+    void makeHeapString(std::string_view bytes);
+    // Gathers the bytes with a few whole-word loads rather than a call to memcpy: the reader
+    // makes one of these for nearly every key.
+    void setSmallString(std::string_view bytes) noexcept {
+        const std::size_t n = bytes.size();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        auto load8 = [](const unsigned char* q) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            return w;
+        };
+        auto load4 = [](const unsigned char* q) {
+            std::uint32_t w;
+            std::memcpy(&w, q, 4);
+            return std::uint64_t{w};
+        };
+        std::uint64_t lo = 0, hi = 0;
+        if (n > 8) {
+            lo = load8(p);
+            hi = load8(p + n - 8) >> (8 * (16 - n));  // bytes 8..n-1
+        } else if (n == 8) {
+            lo = load8(p);
+        } else if (n >= 4) {
+            lo = load4(p) | (load4(p + n - 4) << (8 * (n - 4)));
+        } else if (n > 0) {  // the first, middle and last byte cover 1 to 3 bytes
+            lo = std::uint64_t{p[0]} | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) |
+                 (std::uint64_t{p[n - 1]} << (8 * (n - 1)));
+        }
+        w0_ = lo;
+        w1_ = hi | (std::uint64_t{n} << 48) | tagWord(Tag::SmallString);
+    }
     [[noreturn]] void throwWrongKind(const char* wanted) const;
 
     // Two words, so that a copy is two moves. w0_ holds the number's bits, the boolean (0 or 1)
@@ -231,8 +279,55 @@ class Table {
 
  private:
     friend class Value;
+    friend class detail::DocumentBuilder;
+    friend struct detail::ValueAccess;
     explicit Table(detail::TableData* data) noexcept : data_(data) {}
     detail::TableData* data_;
 };
+
+namespace detail {
+
+/// Makes the strings and tables of one document in a single block of memory that they share
+/// (see Value). For readers of whole documents, which build every table bottom-up from its
+/// complete list of entries; not meant for other use.
+class DocumentBuilder {
+ public:
+    /// `textSize` sizes the first piece of the block; nothing is allocated until it is needed.
+    explicit DocumentBuilder(std::size_t textSize) noexcept : textSize_(textSize) {}
+    ~DocumentBuilder();
+    DocumentBuilder(const DocumentBuilder&) = delete;
+    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+    /// A string of `bytes`.
+    Value string(std::string_view bytes);
+    /// A string of the `n` bytes at `p`, n at most 14, where 16 bytes from `p` may be read:
+    /// two whole-word loads, without branching on the length.
+    static Value shortString(const char* p, std::size_t n) noexcept {
+        std::uint64_t lo, hi;
+        std::memcpy(&lo, p, 8);
+        std::memcpy(&hi, p + 8, 8);
+        const unsigned loBits = n >= 8 ? 64 : static_cast<unsigned>(8 * n);
+        const unsigned hiBits = n > 8 ? static_cast<unsigned>(8 * (n - 8)) : 0;
+        lo &= loBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << loBits) - 1;
+        hi &= (std::uint64_t{1} << hiBits) - 1;  // hiBits is at most 48
+        Value v;
+        v.w0_ = lo;
+        v.w1_ = hi | (std::uint64_t{n} << 48) | Value::tagWord(Value::Tag::SmallString);
+        return v;
+    }
+    /// A table of the `count` entries at `entries`, moved out as if set one after the other (a
+    /// repeated key keeps its first place and takes the later value). Every key must be valid
+    /// (neither absent nor NaN) and every value present.
+    Value table(Entry* entries, std::size_t count);
+
+ private:
+    void* allocate(std::size_t bytes);
+
+    Arena* arena_ = nullptr;
+    std::size_t textSize_;
+    std::int64_t outstanding_ = 0;  // counts of the block held by values handed out, see table()
+};
+
+}  // namespace detail
 
 }  // namespace battlefx

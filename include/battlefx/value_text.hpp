@@ -31,6 +31,11 @@ inline constexpr int kMaxValueTextNesting = 200;
 /// than kMaxValueTextNesting.
 std::optional<std::string> serialize(const Value& value);
 
+/// The same text, written into `out` in place of what it held, so that a caller who writes many
+/// values reuses one buffer. Returns false, leaving `out` empty, when `value` is absent; on a
+/// ValueTextError `out` is left empty too.
+bool serializeInto(std::string& out, const Value& value);
+
 /// The value that `text` describes, or absent when `text` is not exactly one value (white space
 /// around and between tokens allowed). Never evaluates anything; never throws.
 Value deserialize(std::string_view text) noexcept;

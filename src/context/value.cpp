@@ -1,5 +1,6 @@
 #include <battlefx/value.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -13,6 +14,13 @@ namespace detail {
 // A shared immutable string: the count, the length and the bytes in one allocation.
 struct StringData {
     std::atomic<std::uint32_t> refs;
+    std::uint32_t size;
+    char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
+};
+
+// A string of a document block: the block it counts, the length and the bytes.
+struct ArenaString {
+    Arena* arena;
     std::uint32_t size;
     char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
@@ -34,28 +42,88 @@ struct UserdataData {
 // an integer key in that range is found by position; an array-like table needs nothing else.
 // The other entries are scanned when there are few of them, and otherwise found through an open
 // addressing index of entry positions (position + 1; 0 is an empty slot).
+//
+// A table of a document block (`arena` set) is counted by its block, not by `refs`. Its entries
+// and prototype hold no count when they refer to the same block (so that the block's parts do
+// not keep one another alive); everything else that they refer to they count as usual, and such
+// a table is put on its block's list, to be let go of when the block goes.
 struct TableData {
     std::atomic<std::uint32_t> refs{1};
     std::uint32_t size = 0;
     std::uint32_t capacity = 0;
     std::uint32_t sequence = 0;
     std::uint32_t indexMask = 0;  // index slots - 1; 0 when there is no index
-    bool inlineEntries = false;   // entries live in this allocation, right after the struct
+    bool inlineEntries = false;   // entries live in this allocation (or the block), not on their own
     bool jsonArray = false;
+    bool listed = false;          // on its block's list
     Entry* entries = nullptr;
     std::uint32_t* index = nullptr;
     TableData* prototype = nullptr;
-    TableData* nextDead = nullptr;  // the list of tables waiting to be freed, see releaseTable
+    // A heap table: the list of tables waiting to be freed (see releaseTable). A block's table:
+    // the block's list of tables to let go of.
+    TableData* next = nullptr;
+    Arena* arena = nullptr;
+};
+
+// One block of a document: pieces of memory that are handed out in order and freed together.
+// `refs` counts the handles to any of its tables and strings from outside the block.
+struct Arena {
+    std::atomic<std::uint64_t> refs;
+    std::atomic<TableData*> listed{nullptr};
+    char* cur = nullptr;
+    char* end = nullptr;
+    void* pieces = nullptr;  // each piece starts with a pointer to the one made before it
+    std::size_t nextPiece = 0;
+    Arena* nextDead = nullptr;
+};
+
+// The words of a value, for the code in this file that is no member of Value.
+struct ValueAccess {
+    using Tag = Value::Tag;
+    static Tag tag(const Value& v) noexcept { return v.tag(); }
+    static bool counted(const Value& v) noexcept { return v.counted(); }
+    // Empties `v` without letting go of what it refers to.
+    static void forget(Value& v) noexcept { v.w1_ = 0; }
+    // Moves the words of `from` into the raw storage `to`, leaving `from` empty.
+    static void relocate(Value& from, Value* to) noexcept {
+        auto* w = reinterpret_cast<std::uint64_t*>(to);
+        w[0] = from.w0_;
+        w[1] = from.w1_;
+        from.w1_ = 0;
+    }
+    static std::uint64_t word0(const Value& v) noexcept { return v.w0_; }
+    static std::uint64_t word1(const Value& v) noexcept { return v.w1_; }
+    // The block a value belongs to; nullptr for one that belongs to none.
+    static Arena* arenaOf(const Value& v) noexcept {
+        switch (v.tag()) {
+            case Tag::ArenaString: return v.pointer<ArenaString>()->arena;
+            case Tag::Table: return v.pointer<TableData>()->arena;
+            default: return nullptr;
+        }
+    }
+    static Value arenaString(ArenaString* s) noexcept {
+        Value v;
+        v.setPointer(s, Tag::ArenaString);
+        return v;
+    }
+    static Value table(TableData* t) noexcept {
+        Value v;
+        v.setPointer(t, Tag::Table);
+        return v;
+    }
 };
 
 }  // namespace detail
 
 namespace {
 
+using detail::Arena;
+using detail::ArenaString;
 using detail::FunctionData;
 using detail::StringData;
 using detail::TableData;
 using detail::UserdataData;
+using detail::ValueAccess;
 
 // Up to this many entries beyond the sequence are scanned rather than indexed.
 constexpr std::uint32_t kScanLimit = 16;
@@ -72,7 +140,12 @@ TableData* newTable(std::size_t capacity) {
     return t;
 }
 
-void retainTable(TableData* t) noexcept { t->refs.fetch_add(1, std::memory_order_relaxed); }
+void retainArena(Arena* a) noexcept { a->refs.fetch_add(1, std::memory_order_relaxed); }
+
+void retainTable(TableData* t) noexcept {
+    if (t->arena) retainArena(t->arena);
+    else t->refs.fetch_add(1, std::memory_order_relaxed);
+}
 
 void destroyEntries(TableData* t) noexcept {
     for (std::uint32_t i = 0; i < t->size; ++i) t->entries[i].~Entry();
@@ -81,6 +154,33 @@ void destroyEntries(TableData* t) noexcept {
 }
 
 void releaseTable(TableData* t) noexcept;
+
+// Whether `v`, held by table `t`, refers to t's own block and so holds no count.
+bool uncountedIn(const TableData* t, const Value& v) noexcept {
+    return t->arena && ValueAccess::counted(v) && ValueAccess::arenaOf(v) == t->arena;
+}
+
+// Empties a key or value that table `t` held, letting go of it unless it held no count.
+void drop(TableData* t, Value& v) noexcept {
+    if (uncountedIn(t, v)) ValueAccess::forget(v);
+    else v = Value();
+}
+
+// Whether a prototype of `t` refers to t's own block and so holds no count.
+bool uncountedPrototype(const TableData* t) noexcept {
+    return t->prototype && t->arena && t->prototype->arena == t->arena;
+}
+
+// Puts a table of a block on its block's list, once. Tables of one block may be changed on
+// different threads, so the list is pushed to without a lock.
+void list(TableData* t) noexcept {
+    if (!t->arena || t->listed) return;
+    t->listed = true;
+    TableData* head = t->arena->listed.load(std::memory_order_relaxed);
+    do {
+        t->next = head;
+    } while (!t->arena->listed.compare_exchange_weak(head, t, std::memory_order_release, std::memory_order_relaxed));
+}
 
 void freeTable(TableData* t) noexcept {
     destroyEntries(t);
@@ -91,24 +191,138 @@ void freeTable(TableData* t) noexcept {
     ::operator delete(t);
 }
 
+// What a listed table of a dying block refers to outside the block.
+void letGo(Arena* a, TableData* t) noexcept {
+    for (std::uint32_t i = 0; i < t->size; ++i) {
+        drop(t, t->entries[i].key);
+        drop(t, t->entries[i].value);
+    }
+    t->size = 0;
+    if (!t->inlineEntries) ::operator delete(t->entries);
+    delete[] t->index;
+    if (t->prototype && t->prototype->arena != a) releaseTable(t->prototype);
+    t->prototype = nullptr;
+}
+
+// Each piece of a block starts with this header.
+struct PieceHeader {
+    void* before;      // the piece made before it in the same block, or the next cached one
+    std::size_t size;  // of the whole piece
+};
+static_assert(sizeof(PieceHeader) == 16);
+
+// Pieces of blocks that went, kept on the thread that let go of them for the next document it
+// reads, up to kCachedPieceBytes: fresh memory from the system costs a page fault per page, and
+// a document of a few megabytes is read in about the time those take.
+constexpr std::size_t kCachedPieceBytes = 8 << 20;
+
+struct PieceCache {
+    PieceHeader* head = nullptr;
+    std::size_t bytes = 0;
+    ~PieceCache();
+};
+thread_local PieceCache tPieces;
+thread_local bool tPiecesGone = false;  // the cache was destroyed (thread exit)
+
+PieceCache::~PieceCache() {
+    tPiecesGone = true;
+    while (head) {
+        PieceHeader* next = static_cast<PieceHeader*>(head->before);
+        ::operator delete(head);
+        head = next;
+    }
+}
+
+// A piece of at least `size` bytes, from the cache when one there is no more than twice as large.
+PieceHeader* newPiece(std::size_t size) {
+    if (!tPiecesGone) {
+        PieceCache& cache = tPieces;
+        for (PieceHeader** at = &cache.head; *at; at = reinterpret_cast<PieceHeader**>(&(*at)->before)) {
+            PieceHeader* piece = *at;
+            if (piece->size >= size && piece->size / 2 <= size) {
+                *at = static_cast<PieceHeader*>(piece->before);
+                cache.bytes -= piece->size;
+                return piece;
+            }
+        }
+    }
+    auto* piece = static_cast<PieceHeader*>(::operator new(size));
+    piece->size = size;
+    return piece;
+}
+
+void freePiece(PieceHeader* piece) noexcept {
+    if (!tPiecesGone) {
+        PieceCache& cache = tPieces;
+        if (cache.bytes + piece->size <= kCachedPieceBytes) {
+            piece->before = cache.head;
+            cache.head = piece;
+            cache.bytes += piece->size;
+            return;
+        }
+    }
+    ::operator delete(piece);
+}
+
+void freeArena(Arena* a) noexcept {
+    for (TableData* t = a->listed.load(std::memory_order_acquire); t;) {
+        TableData* next = t->next;
+        letGo(a, t);
+        t = next;
+    }
+    auto* piece = static_cast<PieceHeader*>(a->pieces);  // the block itself lives in the first piece, freed last
+    while (piece) {
+        auto* before = static_cast<PieceHeader*>(piece->before);
+        freePiece(piece);
+        piece = before;
+    }
+}
+
 // Freeing a table releases the tables it holds, which may free them in turn. Done recursively,
 // a deep chain of nested tables would exhaust the stack; so the outermost release frees tables
-// one at a time from a list that the inner releases only add to.
+// (and document blocks) one at a time from lists that the inner releases only add to.
 thread_local TableData* deadTables = nullptr;
+thread_local Arena* deadArenas = nullptr;
 thread_local bool freeingTables = false;
 
-void releaseTable(TableData* t) noexcept {
-    if (t->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    t->nextDead = deadTables;
-    deadTables = t;
+void freeDead() noexcept {
     if (freeingTables) return;
     freeingTables = true;
-    while (deadTables) {
-        TableData* next = deadTables;
-        deadTables = next->nextDead;
-        freeTable(next);
+    while (deadTables || deadArenas) {
+        if (TableData* t = deadTables) {
+            deadTables = t->next;
+            freeTable(t);
+        } else {
+            Arena* a = deadArenas;
+            deadArenas = a->nextDead;
+            freeArena(a);
+        }
     }
     freeingTables = false;
+}
+
+// Lets go of `n` counts of a block.
+void releaseArena(Arena* a, std::uint64_t n = 1) noexcept {
+    if (a->refs.fetch_sub(n, std::memory_order_acq_rel) != n) return;
+    a->nextDead = deadArenas;
+    deadArenas = a;
+    freeDead();
+}
+
+void releaseTable(TableData* t) noexcept {
+    if (t->arena) {
+        releaseArena(t->arena);
+        return;
+    }
+    if (t->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    t->next = deadTables;
+    deadTables = t;
+    freeDead();
+}
+
+// Table `t` takes `v` to hold: a value of t's own block gives up its count.
+void adopt(TableData* t, const Value& v) noexcept {
+    if (uncountedIn(t, v)) releaseArena(t->arena);  // never the last count: the caller holds t
 }
 
 std::uint64_t mix(std::uint64_t h) noexcept {
@@ -146,37 +360,7 @@ bool isIntegerIn(double d, std::uint32_t high) noexcept { return d >= 1.0 && d <
 
 // ---- Value --------------------------------------------------------------------------------------
 
-Value::Value(std::string_view bytes) {
-    const std::size_t n = bytes.size();
-    if (n <= kSmallCapacity) {
-        // Gather the bytes with a few whole-word loads rather than a call to memcpy: the reader
-        // makes one of these for nearly every key.
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        auto load8 = [](const unsigned char* q) {
-            std::uint64_t w;
-            std::memcpy(&w, q, 8);
-            return w;
-        };
-        auto load4 = [](const unsigned char* q) {
-            std::uint32_t w;
-            std::memcpy(&w, q, 4);
-            return std::uint64_t{w};
-        };
-        std::uint64_t lo = 0, hi = 0;
-        if (n > 8) {
-            lo = load8(p);
-            hi = load8(p + n - 8) >> (8 * (16 - n));  // bytes 8..n-1
-        } else if (n == 8) {
-            lo = load8(p);
-        } else if (n >= 4) {
-            lo = load4(p) | (load4(p + n - 4) << (8 * (n - 4)));
-        } else {
-            for (std::size_t i = 0; i < n; ++i) lo |= std::uint64_t{p[i]} << (8 * i);
-        }
-        w0_ = lo;
-        w1_ = hi | (std::uint64_t{n} << 48) | tagWord(Tag::SmallString);
-        return;
-    }
+void Value::makeHeapString(std::string_view bytes) {
     if (bytes.size() > UINT32_MAX) throw std::length_error("string too large");
     void* raw = ::operator new(sizeof(StringData) + bytes.size());
     auto* s = new (raw) StringData{{1}, static_cast<std::uint32_t>(bytes.size())};
@@ -209,6 +393,7 @@ Value Value::userdata(std::shared_ptr<void> object) {
 void Value::retain() const noexcept {
     switch (tag()) {
         case Tag::HeapString: pointer<StringData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
+        case Tag::ArenaString: retainArena(pointer<ArenaString>()->arena); break;
         case Tag::Table: retainTable(pointer<TableData>()); break;
         case Tag::Function: pointer<FunctionData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
         case Tag::Userdata: pointer<UserdataData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
@@ -226,6 +411,7 @@ void Value::release() noexcept {
             }
             break;
         }
+        case Tag::ArenaString: releaseArena(pointer<ArenaString>()->arena); break;
         case Tag::Table: releaseTable(pointer<TableData>()); break;
         case Tag::Function: {
             auto* f = pointer<FunctionData>();
@@ -266,6 +452,10 @@ std::string_view Value::asString() const {
         auto* s = pointer<StringData>();
         return {s->bytes(), s->size};
     }
+    if (tag() == Tag::ArenaString) {
+        auto* s = pointer<ArenaString>();
+        return {s->bytes(), s->size};
+    }
     throwWrongKind("string");
 }
 
@@ -295,8 +485,12 @@ bool operator==(const Value& a, const Value& b) noexcept {
     if (a.w0_ == b.w0_ && a.w1_ == b.w1_) return !(a.isNumber() && std::isnan(a.asNumber()));
     switch (a.tag()) {
         case Value::Tag::Number: return b.isNumber() && a.asNumber() == b.asNumber();  // 0 == -0
-        case Value::Tag::HeapString: return b.tag() == Value::Tag::HeapString && a.asString() == b.asString();
-        default: return false;  // a small string and a heap string never hold the same bytes
+        case Value::Tag::HeapString:
+        case Value::Tag::ArenaString:
+            // A small string never holds the bytes of a longer one.
+            return (b.tag() == Value::Tag::HeapString || b.tag() == Value::Tag::ArenaString) &&
+                   a.asString() == b.asString();
+        default: return false;
     }
 }
 
@@ -400,6 +594,8 @@ void grow(TableData* t) {
 }
 
 void removeAt(TableData* t, std::uint32_t at) noexcept {
+    drop(t, t->entries[at].key);
+    drop(t, t->entries[at].value);
     for (std::uint32_t i = at; i + 1 < t->size; ++i) t->entries[i] = std::move(t->entries[i + 1]);
     t->entries[--t->size].~Entry();
     if (t->sequence > at) t->sequence = at;
@@ -500,16 +696,21 @@ void checkKey(const Value& key) {
 }
 
 void insert(TableData* t, Value&& key, Value&& value) {
+    list(t);
     // The common case of building an array: the next key of the sequence, nothing else held.
     const bool extendsSequence =
         t->sequence == t->size && key.isNumber() && key.asNumber() == static_cast<double>(t->size) + 1.0;
     if (!extendsSequence) {
         const std::int64_t at = locate(t, key);
         if (at >= 0) {
-            if (value.isNil())
+            if (value.isNil()) {
                 removeAt(t, static_cast<std::uint32_t>(at));
-            else
-                t->entries[at].value = std::move(value);
+            } else {
+                Value& held = t->entries[at].value;
+                drop(t, held);
+                held = std::move(value);
+                adopt(t, held);
+            }
             return;
         }
     }
@@ -517,6 +718,8 @@ void insert(TableData* t, Value&& key, Value&& value) {
     if (t->size == t->capacity) grow(t);
     new (&t->entries[t->size]) Entry{std::move(key), std::move(value)};
     const std::uint32_t at = t->size++;
+    adopt(t, t->entries[at].key);
+    adopt(t, t->entries[at].value);
     if (extendsSequence) {
         ++t->sequence;
         return;
@@ -557,7 +760,8 @@ void Table::clear() noexcept {
     const std::uint32_t size = t->size;
     Entry* entries = t->entries;
     const bool inlineEntries = t->inlineEntries;
-    TableData* prototype = std::exchange(t->prototype, nullptr);
+    TableData* prototype = uncountedPrototype(t) ? nullptr : t->prototype;
+    t->prototype = nullptr;
     if (!inlineEntries) {
         t->entries = nullptr;
         t->capacity = 0;
@@ -565,7 +769,11 @@ void Table::clear() noexcept {
     t->size = 0;
     t->sequence = 0;
     dropIndex(t);
-    for (std::uint32_t i = 0; i < size; ++i) entries[i].~Entry();
+    for (std::uint32_t i = 0; i < size; ++i) {
+        drop(t, entries[i].key);
+        drop(t, entries[i].value);
+        entries[i].~Entry();
+    }
     if (!inlineEntries) ::operator delete(entries);
     if (prototype) releaseTable(prototype);
     releaseTable(t);
@@ -579,12 +787,181 @@ std::optional<Table> Table::prototype() const {
 
 void Table::setPrototype(std::optional<Table> prototype) noexcept {
     TableData* p = prototype ? std::exchange(prototype->data_, nullptr) : nullptr;
-    if (data_->prototype) releaseTable(data_->prototype);
-    data_->prototype = p;
+    TableData* t = data_;
+    list(t);
+    TableData* old = uncountedPrototype(t) ? nullptr : t->prototype;
+    t->prototype = p;
+    if (uncountedPrototype(t)) releaseArena(t->arena);  // never the last count: this handle holds one
+    if (old) releaseTable(old);
 }
 
 bool Table::isJsonArray() const noexcept { return data_->jsonArray; }
 
 void Table::setJsonArray(bool array) noexcept { data_->jsonArray = array; }
+
+// ---- document blocks ----------------------------------------------------------------------------
+
+namespace detail {
+
+namespace {
+
+// While a document is being built its values are handed out without touching the block's atomic
+// count: the count starts this high, and the builder settles it once, when it is done.
+constexpr std::uint64_t kBuildingBias = std::uint64_t{1} << 62;
+
+// The first piece holds about what the text needs for a small document; later ones double up
+// to kLargestPiece, so that little memory is left unused at the end.
+constexpr std::size_t kSmallestPiece = 256;
+constexpr std::size_t kFirstPieceCap = 64 * 1024;
+constexpr std::size_t kLargestPiece = 1024 * 1024;
+constexpr std::size_t kPieceHeader = sizeof(PieceHeader);
+
+// A bit of a 64-bit filter of the keys a table holds; equal keys give the same bit.
+std::uint64_t keyBit(const Value& key) noexcept {
+    std::uint64_t h;
+    switch (ValueAccess::tag(key)) {
+        case ValueAccess::Tag::Number: {
+            double d = key.asNumber();
+            if (d == 0.0) d = 0.0;  // 0 and -0 are one key
+            h = std::bit_cast<std::uint64_t>(d);
+            break;
+        }
+        case ValueAccess::Tag::HeapString:
+        case ValueAccess::Tag::ArenaString: h = hashBytes(key.asString()); break;
+        default: h = ValueAccess::word0(key) ^ (ValueAccess::word1(key) * 0x100000001B3ull); break;
+    }
+    return std::uint64_t{1} << ((h * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+}  // namespace
+
+DocumentBuilder::~DocumentBuilder() {
+    if (!arena_) return;
+    // The values still handed out hold a count each; the bias goes.
+    releaseArena(arena_, kBuildingBias - static_cast<std::uint64_t>(outstanding_));
+}
+
+void* DocumentBuilder::allocate(std::size_t bytes) {
+    bytes = (bytes + 7) & ~std::size_t{7};
+    if (arena_ && static_cast<std::size_t>(arena_->end - arena_->cur) >= bytes) {
+        void* p = arena_->cur;
+        arena_->cur += bytes;
+        return p;
+    }
+    if (!arena_) {
+        const std::size_t want = std::clamp(textSize_ * 4, kSmallestPiece, kFirstPieceCap);
+        PieceHeader* header = newPiece(kPieceHeader + sizeof(Arena) + std::max(want, bytes));
+        const std::size_t size = header->size;
+        char* piece = reinterpret_cast<char*>(header);
+        header->before = nullptr;
+        arena_ = new (piece + kPieceHeader) Arena{};
+        arena_->refs.store(kBuildingBias, std::memory_order_relaxed);
+        arena_->pieces = piece;
+        arena_->cur = piece + kPieceHeader + sizeof(Arena);
+        arena_->end = piece + size;
+        arena_->nextPiece = std::min(want * 2, kLargestPiece);
+    } else if (bytes > arena_->nextPiece / 2) {
+        // A large table gets a piece of its own; the current piece goes on being filled.
+        PieceHeader* header = newPiece(kPieceHeader + bytes);
+        char* piece = reinterpret_cast<char*>(header);
+        header->before = arena_->pieces;
+        arena_->pieces = piece;
+        return piece + kPieceHeader;
+    } else {
+        PieceHeader* header = newPiece(kPieceHeader + arena_->nextPiece);
+        const std::size_t size = header->size;
+        char* piece = reinterpret_cast<char*>(header);
+        header->before = arena_->pieces;
+        arena_->pieces = piece;
+        arena_->cur = piece + kPieceHeader;
+        arena_->end = piece + size;
+        arena_->nextPiece = std::min(arena_->nextPiece * 2, kLargestPiece);
+    }
+    void* p = arena_->cur;
+    arena_->cur += bytes;
+    return p;
+}
+
+Value DocumentBuilder::string(std::string_view bytes) {
+    if (bytes.size() <= Value::kSmallCapacity) return Value(bytes);
+    if (bytes.size() > UINT32_MAX) throw std::length_error("string too large");
+    auto* s = static_cast<ArenaString*>(allocate(sizeof(ArenaString) + bytes.size()));
+    s->arena = arena_;
+    s->size = static_cast<std::uint32_t>(bytes.size());
+    std::memcpy(s->bytes(), bytes.data(), bytes.size());
+    ++outstanding_;
+    return ValueAccess::arenaString(s);
+}
+
+Value DocumentBuilder::table(Entry* entries, std::size_t count) {
+    if (count > UINT32_MAX / 2) throw std::length_error("table too large");
+    void* raw = allocate(sizeof(TableData) + count * sizeof(Entry));
+    auto* t = new (raw) TableData();
+    t->arena = arena_;
+    if (count > 0) {
+        t->inlineEntries = true;
+        t->capacity = static_cast<std::uint32_t>(count);
+        t->entries = reinterpret_cast<Entry*>(t + 1);
+    }
+    // Moves a key or value into the table: one of this block gives up its count, anything
+    // else keeps it, and then the table must let go of it when the block goes.
+    auto place = [&](Value& from, Value* to) {
+        ValueAccess::relocate(from, to);
+        if (!ValueAccess::counted(*to)) return;
+        if (ValueAccess::arenaOf(*to) == arena_) --outstanding_;
+        else list(t);
+    };
+    std::uint64_t filter = 0;  // of the keys beyond the sequence
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& e = entries[i];
+        const Value& key = e.key;
+        if (t->sequence == t->size && key.isNumber() && key.asNumber() == static_cast<double>(t->size) + 1.0) {
+            Entry* slot = &t->entries[t->size++];
+            place(e.key, &slot->key);
+            place(e.value, &slot->value);
+            ++t->sequence;
+            continue;
+        }
+        std::uint64_t bit = 0;
+        std::int64_t at = -1;
+        if (t->index) {
+            at = locate(t, key);
+        } else {
+            bit = ValueAccess::tag(key) == ValueAccess::Tag::SmallString
+                      ? std::uint64_t{1} << (((ValueAccess::word0(key) ^ (ValueAccess::word1(key) * 0x100000001B3ull)) *
+                                              0x9E3779B97F4A7C15ull) >> 58)
+                      : keyBit(key);
+            if ((filter & bit) || (key.isNumber() && t->sequence > 0)) at = locate(t, key);
+        }
+        if (at >= 0) {
+            // A repeated key keeps its place and takes the later value; the key given again
+            // stays with the caller.
+            Value& held = t->entries[at].value;
+            drop(t, held);
+            place(e.value, &held);
+            continue;
+        }
+        const std::uint32_t pos = t->size++;
+        place(e.key, &t->entries[pos].key);
+        place(e.value, &t->entries[pos].value);
+        filter |= bit;
+        if (t->index) {
+            if (t->size * 2u > t->indexMask + 1) {
+                buildIndex(t);
+            } else {
+                std::uint64_t h = hashKey(t->entries[pos].key) & t->indexMask;
+                while (t->index[h] != 0) h = (h + 1) & t->indexMask;
+                t->index[h] = pos + 1;
+            }
+        } else if (t->size - t->sequence > kScanLimit) {
+            list(t);  // the index is the table's own memory, let go of with the block
+            buildIndex(t);
+        }
+    }
+    ++outstanding_;
+    return ValueAccess::table(t);
+}
+
+}  // namespace detail
 
 }  // namespace battlefx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -12,6 +13,10 @@
 #include <vector>
 
 #include <locale.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace battlefx {
 
@@ -62,19 +67,17 @@ constexpr auto kEscaped = [] {
     return e;
 }();
 
-// Writes into one buffer that grows by doubling, through a raw cursor.
+// Writes into the caller's string, through a raw cursor: the string's whole capacity is used
+// and doubles when it runs out; `finish` cuts it to the text.
 class Writer {
  public:
-    explicit Writer(const Value& root) : root_(root) {
-        out_.resize(256);
+    Writer(const Value& root, std::string& out) : root_(root), out_(out) {
+        out_.resize(std::max<std::size_t>(out_.capacity(), 256));
         p_ = out_.data();
         end_ = p_ + out_.size();
     }
 
-    std::string take() {
-        out_.resize(static_cast<std::size_t>(p_ - out_.data()));
-        return std::move(out_);
-    }
+    void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
 
     void write(const Value& v) {
         switch (v.kind()) {
@@ -235,7 +238,7 @@ class Writer {
     }
 
     const Value& root_;
-    std::string out_;
+    std::string& out_;
     char* p_;
     char* end_;
     const void* open_[kMaxValueTextNesting];  // the tables being written, outermost first
@@ -252,7 +255,7 @@ bool isDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10;
 
 // A decimal number the fast path can not take exactly: the long way, through the C library in
 // the "C" locale (std::from_chars first; it reports what is out of range without a value).
-double slowNumber(const char* begin, const char* end, bool negative) {
+[[gnu::noinline]] double slowNumber(const char* begin, const char* end, bool negative) {
     double d = 0;
     const auto r = std::from_chars(begin, end, d, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr == end) return negative ? -d : d;
@@ -262,10 +265,35 @@ double slowNumber(const char* begin, const char* end, bool negative) {
     return negative ? -d : d;
 }
 
+// Which bytes are white space between tokens.
+constexpr auto kSpace = [] {
+    std::array<bool, 256> e{};
+    e[' '] = e['\n'] = e['\t'] = e['\r'] = true;
+    return e;
+}();
+
+// The first byte in [p, end) that ends the plain run of a string: a quote, a backslash or a line
+// break; end when there is none.
+const char* stringStop(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (const int mask = _mm_movemask_epi8(hit)) return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != '"' && *p != '\\' && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
 class Reader {
  public:
-    Reader(const char* begin, const char* end, std::vector<Entry>& scratch)
-        : p_(begin), end_(end), scratch_(scratch) {}
+    Reader(const char* begin, const char* end, std::vector<Entry>& scratch, detail::DocumentBuilder& builder)
+        : p_(begin), end_(end), scratch_(scratch), builder_(builder) {}
 
     // Exactly one value, white space around it allowed.
     bool readAll(Value& out) {
@@ -277,18 +305,36 @@ class Reader {
 
  private:
     void skipSpace() noexcept {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\t' || *p_ == '\r')) ++p_;
+        while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) ++p_;
     }
 
+    // Any value. Only a table calls a function of its own: the scalars of a table's entries are
+    // read in its loop.
     bool value(Value& out) {
+        if (p_ != end_ && *p_ == '{') return table(out);
+        return scalar(out);
+    }
+
+    [[gnu::always_inline]] bool scalar(Value& out) {
         if (p_ == end_) return false;
         switch (*p_) {
-            case '{': return table(out);
             case '"': return string(out);
             case 't': return word("true", out, true);
             case 'f': return word("false", out, false);
             default: return number(out);
         }
+    }
+
+    // The value of entry `i` of the scratch space, its key or its value. A nested table grows
+    // the scratch space, so the entry is looked up again once it has been read.
+    [[gnu::always_inline]] bool entryPart(std::size_t i, Value Entry::*part) {
+        if (p_ != end_ && *p_ == '{') {
+            Value t;
+            if (!table(t)) return false;
+            scratch_[i].*part = std::move(t);
+            return true;
+        }
+        return scalar(scratch_[i].*part);
     }
 
     bool word(std::string_view w, Value& out, bool b) {
@@ -303,6 +349,29 @@ class Reader {
         const char* p = p_;
         bool negative = false;
         if (p != end_ && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        // The common case first, in one pass: digits, perhaps a fraction, no exponent, and a
+        // mantissa of at most 2^53 (an exact double), so that one division rounds correctly.
+        {
+            const char* q = p;
+            std::uint64_t m = 0;
+            while (q != end_ && isDigit(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+            const auto wholeDigits = q - p;
+            std::ptrdiff_t fractionDigits = 0;
+            if (q != end_ && *q == '.') {
+                const char* const f = ++q;
+                while (q != end_ && isDigit(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+                fractionDigits = q - f;
+            }
+            const bool exponent = q != end_ && (*q == 'e' || *q == 'E');
+            if (!exponent && wholeDigits + fractionDigits > 0 && wholeDigits + fractionDigits <= 19 &&
+                m <= (std::uint64_t{1} << 53) && fractionDigits <= 22) {
+                double d = static_cast<double>(m);
+                if (fractionDigits > 0) d /= kExactPowersOf10[fractionDigits];
+                out = Value(negative ? -d : d);
+                p_ = q;
+                return true;
+            }
+        }
         const char* const digits = p;
         std::uint64_t mantissa = 0;
         int significant = 0;  // digits in the mantissa from the first non-zero one
@@ -358,19 +427,20 @@ class Reader {
 
     bool string(Value& out) {
         const char* const begin = ++p_;
-        const char* p = begin;
-        // Fast path: no escape before the closing quote.
-        while (true) {
-            if (p == end_) return false;
-            const char c = *p;
-            if (c == '"') {
-                out = Value(std::string_view(begin, static_cast<std::size_t>(p - begin)));
-                p_ = p + 1;
-                return true;
-            }
-            if (c == '\\' || c == '\n' || c == '\r') break;
-            ++p;
+        const char* p = stringStop(begin, end_);
+        if (p == end_) return false;
+        if (*p == '"') {  // no escape: the bytes as they stand
+            const auto n = static_cast<std::size_t>(p - begin);
+            if (n <= 14 && end_ - begin >= 16) out = detail::DocumentBuilder::shortString(begin, n);
+            else out = builder_.string(std::string_view(begin, n));
+            p_ = p + 1;
+            return true;
         }
+        return escapedString(begin, p, out);
+    }
+
+    // The rest of a string that holds escapes, from `p`, the first of them.
+    [[gnu::noinline]] bool escapedString(const char* begin, const char* p, Value& out) {
         buffer_.assign(begin, p);
         while (true) {
             if (p == end_) return false;
@@ -397,7 +467,7 @@ class Reader {
                 }
             }
         }
-        out = Value(std::string_view(buffer_));
+        out = builder_.string(std::string_view(buffer_));
         p_ = p;
         return true;
     }
@@ -410,7 +480,7 @@ class Reader {
     }
 
     // "{" then entries "[key]=value" each followed by "," (the last comma may be left out), "}".
-    bool table(Value& out) {
+    [[gnu::noinline]] bool table(Value& out) {
         ++p_;
         if (++depth_ > kMaxValueTextNesting) return false;
         const std::size_t base = scratch_.size();
@@ -421,11 +491,20 @@ class Reader {
             if (*p_ != '[') return false;
             ++p_;
             skipSpace();
-            Value key, val;
-            if (!value(key) || !expect(']') || !expect('=')) return false;
+            const std::size_t i = scratch_.size();
+            scratch_.emplace_back();
+            if (!entryPart(i, &Entry::key)) return false;
+            if (end_ - p_ >= 2 && p_[0] == ']' && p_[1] == '=') {  // as written, without white space
+                p_ += 2;
+            } else if (!expect(']') || !expect('=')) {
+                return false;
+            }
             skipSpace();
-            if (!value(val)) return false;
-            scratch_.push_back(Entry{std::move(key), std::move(val)});
+            if (!entryPart(i, &Entry::value)) return false;
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+                continue;
+            }
             skipSpace();
             if (p_ != end_ && *p_ == ',') {
                 ++p_;
@@ -436,15 +515,15 @@ class Reader {
         ++p_;
         --depth_;
         const std::size_t count = scratch_.size() - base;
-        Table t = Table::fromEntries(std::span<Entry>(scratch_.data() + base, count));
-        scratch_.resize(base);
-        out = Value(std::move(t));
+        out = builder_.table(scratch_.data() + base, count);
+        scratch_.resize(base);  // emptied, but for keys given twice
         return true;
     }
 
     const char* p_;
     const char* const end_;
     std::vector<Entry>& scratch_;
+    detail::DocumentBuilder& builder_;
     std::string buffer_;
     int depth_ = 0;
 };
@@ -452,13 +531,35 @@ class Reader {
 // The entries of the tables being read, innermost last; kept between calls for its capacity.
 thread_local std::vector<Entry> tScratch;
 
+// The text of the last serialize on this thread, kept for its capacity: writing into a buffer that
+// is already there, and then copying the text out once at its exact size, is cheaper than
+// growing a fresh one. A buffer grown past kKeptBuffer is let go of.
+thread_local std::string tWriteBuffer;
+constexpr std::size_t kKeptBuffer = 8 << 20;
+
 }  // namespace
+
+bool serializeInto(std::string& out, const Value& value) {
+    out.clear();
+    if (value.isNil()) return false;
+    try {
+        Writer w(value, out);
+        w.write(value);
+        w.finish();
+    } catch (...) {
+        out.clear();
+        throw;
+    }
+    return true;
+}
 
 std::optional<std::string> serialize(const Value& value) {
     if (value.isNil()) return std::nullopt;
-    Writer w(value);
-    w.write(value);
-    return w.take();
+    std::string& buffer = tWriteBuffer;
+    serializeInto(buffer, value);
+    std::string text(buffer);
+    if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+    return text;
 }
 
 Value deserialize(std::string_view text) noexcept {
@@ -466,11 +567,13 @@ Value deserialize(std::string_view text) noexcept {
     try {
         std::vector<Entry>& scratch = tScratch;
         const std::size_t base = scratch.size();
+        detail::DocumentBuilder builder(text.size());
         Value out;
-        Reader r(text.data(), text.data() + text.size(), scratch);
+        Reader r(text.data(), text.data() + text.size(), scratch, builder);
         const bool ok = r.readAll(out);
         scratch.resize(base);
-        return ok ? out : Value();
+        if (!ok) out = Value();
+        return out;
     } catch (...) {
         // Only running out of memory gets here; a text that can not be held is no value.
         tScratch.clear();

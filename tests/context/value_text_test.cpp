@@ -468,6 +468,97 @@ TEST(ValueText, NumbersReadBackRoundedTo14Digits) {
     for (const auto& c : cases) EXPECT_EQ(deserialize(text(num(c.in))).asNumber(), c.out) << c.in;
 }
 
+// ---- a read document ----------------------------------------------------------------------------
+
+// A document's tables and long strings share one block; these change and outlive its parts.
+class ValueDocument : public ::testing::Test {
+ protected:
+    static constexpr const char* kText =
+        "{\n[\"name\"]=\"a string too long to be held inline\",\n[\"list\"]={\n[1]={\n[\"x\"]=1,\n},\n"
+        "[2]=\"another string of many bytes\",\n},\n[\"k\"]=1,\n}";
+    Value doc = deserialize(kText);
+};
+
+TEST_F(ValueDocument, PartsOutliveTheRoot) {
+    const Value list = *doc.find("list");
+    const Value name = *doc.find("name");
+    doc = Value();
+    EXPECT_EQ(name.asString(), "a string too long to be held inline");
+    EXPECT_EQ(list.get(num(1))->find("x")->asNumber(), 1);
+    EXPECT_EQ(list.get(num(2))->asString(), "another string of many bytes");
+    EXPECT_TRUE(Value(name.asString()) == name);  // a string of the block equals a heap string
+}
+
+TEST_F(ValueDocument, ChangesKeepAndLetGoOfValues) {
+    Table t = doc.asTable();
+    Table inner = doc.find("list")->asTable();
+    // Values from outside, parts of the same document moved within it, and replacements.
+    Table outside;
+    outside.set("y", str("a heap string that is long enough"));
+    t.set("outside", outside);
+    t.set("moved", *doc.find("list")->get(num(1)));
+    inner.set(num(1), str("replaced by another long string"));
+    inner.set(num(3), Value::function([held = outside](std::span<const Value>) { return Value(held); }));
+    t.set("k", Value());  // removed
+    for (int i = 0; i < 40; ++i) t.set("n" + std::to_string(i), num(i));  // past its room, indexed
+    Table proto;
+    proto.set("p", num(7));
+    t.setPrototype(proto);
+    inner.setPrototype(doc.asTable());  // a prototype of the same document
+
+    EXPECT_EQ(doc.find("outside")->find("y")->asString(), "a heap string that is long enough");
+    EXPECT_EQ(doc.find("moved")->find("x")->asNumber(), 1);
+    EXPECT_EQ(doc.find("list")->get(num(1))->asString(), "replaced by another long string");
+    EXPECT_EQ(doc.find("k"), nullptr);
+    EXPECT_EQ(doc.find("n39")->asNumber(), 39);
+    EXPECT_EQ(doc.find("p")->asNumber(), 7);
+    EXPECT_EQ(doc.find("list")->find("name")->asString(), "a string too long to be held inline");
+    const Value fn = *doc.find("list")->get(num(3));
+    inner.setPrototype(std::nullopt);
+
+    const Value tail = *doc.find("outside");
+    t = Table();
+    inner = Table();
+    doc = Value();  // the block goes and lets go of what its tables took from outside
+    EXPECT_EQ(tail.find("y")->asString(), "a heap string that is long enough");
+    EXPECT_EQ(fn.asFunction()({}).find("y")->asString(), "a heap string that is long enough");
+}
+
+TEST_F(ValueDocument, ReferencesBetweenDocumentsAndClear) {
+    Value other = deserialize(kText);
+    doc.asTable().set("other", *other.find("list"));
+    other.asTable().set("doc", doc);
+    other = Value();
+    EXPECT_EQ(doc.find("other")->get(num(2))->asString(), "another string of many bytes");
+    EXPECT_EQ(doc.find("other")->find("doc"), nullptr);
+
+    // A document that holds itself through a table from outside lives until cleared.
+    Table loop;
+    loop.set("back", doc);
+    doc.asTable().set("loop", loop);
+    doc.asTable().clear();
+    EXPECT_TRUE(doc.entries().empty());
+    EXPECT_EQ(text(deserialize(text(loop))), text(loop));
+}
+
+TEST(ValueText, SerializeIntoReusesTheBuffer) {
+    std::string out = "old text";
+    const Value v = tbl({{str("a"), num(1)}, {num(1), str(std::string(300, 'x'))}});
+    ASSERT_TRUE(serializeInto(out, v));
+    EXPECT_EQ(out, text(v));
+    const auto capacity = out.capacity();
+    ASSERT_TRUE(serializeInto(out, num(5)));
+    EXPECT_EQ(out, "5");
+    EXPECT_EQ(out.capacity(), capacity);
+
+    EXPECT_FALSE(serializeInto(out, Value()));
+    EXPECT_TRUE(out.empty());
+    out = "kept?";
+    EXPECT_THROW(serializeInto(out, tbl({{str("f"), Value::function([](std::span<const Value>) { return Value(); })}})),
+                 ValueTextError);
+    EXPECT_TRUE(out.empty());  // nothing written on an error
+}
+
 // ---- round trip and robustness ------------------------------------------------------------------------
 
 // A seeded generator of trees; std::mt19937_64 is the same everywhere, and so is this use of it.
