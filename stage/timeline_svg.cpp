@@ -88,6 +88,7 @@ std::string traceSvg(const Trace& trace) {
         bool diamond;
     };
     std::vector<Mark> marks;
+    std::map<std::string, std::string> laneLabel;  // effects and texts: their id and what they show
     double end = trace.start + std::max(trace.duration, 0.0);
     for (const auto& r : trace.records) {
         const std::string op = r["op"];
@@ -101,6 +102,7 @@ std::string traceSvg(const Trace& trace) {
             colour = colourOf(r["action"].get<std::string>());
         } else if (op == "particle" || op == "spine" || op == "text") {
             l = lane(r["id"]);
+            laneLabel[lanes[l]] = lanes[l] + " " + label(r);
         } else if (op == "mask" || op == "quake") {
             length = number(r["duration"]);
         } else if (op == "event" || op == "call") {
@@ -115,8 +117,8 @@ std::string traceSvg(const Trace& trace) {
     if (!std::isfinite(end)) end = trace.start + 1;
 
     const double span = std::max(end - trace.start, 0.5);
-    const double left = 120, width = 900, laneHeight = 28, top = 40;
-    const double height = top + laneHeight * static_cast<double>(lanes.size()) + 30;
+    const double left = 150, width = 900, laneHeight = 28, top = 40;
+    const double height = top + laneHeight * static_cast<double>(lanes.size()) + 42;
     const auto x = [&](double t) { return left + (t - trace.start) / span * width; };
 
     std::ostringstream s;
@@ -130,14 +132,17 @@ std::string traceSvg(const Trace& trace) {
         const double t = trace.start + i * 0.1;
         const bool major = i % 5 == 0;
         s << "<line x1=\"" << num(x(t)) << "\" y1=\"" << num(top - 6) << "\" x2=\"" << num(x(t)) << "\" y2=\""
-          << num(height - 30) << "\" stroke=\"" << (major ? "#bbb" : "#eee") << "\"/>\n";
+          << num(height - 42) << "\" stroke=\"" << (major ? "#bbb" : "#eee") << "\"/>\n";
         if (major)
-            s << "<text x=\"" << num(x(t)) << "\" y=\"" << num(height - 14) << "\" text-anchor=\"middle\">" << num(t)
+            s << "<text x=\"" << num(x(t)) << "\" y=\"" << num(height - 26) << "\" text-anchor=\"middle\">" << num(t)
               << "</text>\n";
     }
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const double y = top + laneHeight * static_cast<double>(i);
-        s << "<text x=\"8\" y=\"" << num(y + 17) << "\">" << escape(lanes[i]) << "</text>\n";
+        auto named = laneLabel.find(lanes[i]);
+        std::string name = named == laneLabel.end() ? lanes[i] : named->second;
+        if (name.size() > 20) name = name.substr(0, 19) + "…";
+        s << "<text x=\"8\" y=\"" << num(y + 17) << "\">" << escape(name) << "</text>\n";
         s << "<line x1=\"" << num(left) << "\" y1=\"" << num(y + laneHeight) << "\" x2=\"" << num(left + width)
           << "\" y2=\"" << num(y + laneHeight) << "\" stroke=\"#ddd\"/>\n";
     }
@@ -157,8 +162,19 @@ std::string traceSvg(const Trace& trace) {
         s << "</g>\n";
     }
     const double xe = x(trace.start + trace.duration);
-    s << "<line x1=\"" << num(xe) << "\" y1=\"" << num(top - 10) << "\" x2=\"" << num(xe) << "\" y2=\"" << num(height - 30)
+    s << "<line x1=\"" << num(xe) << "\" y1=\"" << num(top - 10) << "\" x2=\"" << num(xe) << "\" y2=\"" << num(height - 42)
       << "\" stroke=\"#c0504d\" stroke-dasharray=\"4 3\"/>\n";
+    // Legend.
+    const std::pair<const char*, const char*> legend[] = {
+        {"moveTo", "move"}, {"spineAnim", "animation"}, {"sound", "sound"}, {"alpha", "scale, fade, tint"},
+        {"remove", "remove, event"}, {"display", "display"}, {"mask", "mask, quake, creation"}};
+    double lx = left;
+    for (const auto& [what, text] : legend) {
+        s << "<rect x=\"" << num(lx) << "\" y=\"" << num(height - 8) << "\" width=\"10\" height=\"6\" fill=\""
+          << colourOf(what) << "\"/><text x=\"" << num(lx + 14) << "\" y=\"" << num(height - 2) << "\">" << text
+          << "</text>\n";
+        lx += 130;
+    }
     s << "</svg>\n";
     return s.str();
 }
