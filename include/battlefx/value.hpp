@@ -287,9 +287,28 @@ class Table {
 
 namespace detail {
 
+/// The two words of a value, as a reader of whole documents passes them around (in registers)
+/// before they become a Value.
+struct RawValue {
+    std::uint64_t w0;
+    std::uint64_t w1;
+};
+/// An entry of two raw values; laid out as Entry is.
+struct RawEntry {
+    RawValue key;
+    RawValue value;
+};
+static_assert(sizeof(RawEntry) == sizeof(Entry));
+
 /// Makes the strings and tables of one document in a single block of memory that they share
 /// (see Value). For readers of whole documents, which build every table bottom-up from its
 /// complete list of entries; not meant for other use.
+///
+/// What it makes comes as raw values that hold no count of the block: they are parts of the
+/// block, which the builder keeps alive until it goes. `document` turns the one raw value that
+/// the reader keeps into a Value; everything else it made is freed with the block once that
+/// value (and whatever refers into the block) is gone. A raw value is never destroyed, so a
+/// reader that gives up simply forgets what it made.
 class DocumentBuilder {
  public:
     /// `textSize` sizes the first piece of the block; nothing is allocated until it is needed.
@@ -298,11 +317,15 @@ class DocumentBuilder {
     DocumentBuilder(const DocumentBuilder&) = delete;
     DocumentBuilder& operator=(const DocumentBuilder&) = delete;
 
+    static RawValue number(double d) noexcept {
+        return {std::bit_cast<std::uint64_t>(d), Value::tagWord(Value::Tag::Number)};
+    }
+    static RawValue boolean(bool b) noexcept { return {b ? 1u : 0u, Value::tagWord(Value::Tag::Boolean)}; }
     /// A string of `bytes`.
-    Value string(std::string_view bytes);
+    RawValue string(std::string_view bytes);
     /// A string of the `n` bytes at `p`, n at most 14, where 16 bytes from `p` may be read:
     /// two whole-word loads, without branching on the length.
-    static Value shortString(const char* p, std::size_t n) noexcept {
+    static RawValue shortString(const char* p, std::size_t n) noexcept {
         std::uint64_t lo, hi;
         std::memcpy(&lo, p, 8);
         std::memcpy(&hi, p + 8, 8);
@@ -310,22 +333,27 @@ class DocumentBuilder {
         const unsigned hiBits = n > 8 ? static_cast<unsigned>(8 * (n - 8)) : 0;
         lo &= loBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << loBits) - 1;
         hi &= (std::uint64_t{1} << hiBits) - 1;  // hiBits is at most 48
-        Value v;
-        v.w0_ = lo;
-        v.w1_ = hi | (std::uint64_t{n} << 48) | Value::tagWord(Value::Tag::SmallString);
-        return v;
+        return {lo, hi | (std::uint64_t{n} << 48) | Value::tagWord(Value::Tag::SmallString)};
     }
-    /// A table of the `count` entries at `entries`, moved out as if set one after the other (a
-    /// repeated key keeps its first place and takes the later value). Every key must be valid
-    /// (neither absent nor NaN) and every value present.
-    Value table(Entry* entries, std::size_t count);
+    static bool isNumber(RawValue v) noexcept { return v.w1 == Value::tagWord(Value::Tag::Number); }
+    static double asNumber(RawValue v) noexcept { return std::bit_cast<double>(v.w0); }
+
+    /// A table of the `count` entries at `entries` (copied word for word; the caller's copies are
+    /// then dead), as if set one after the other: a repeated key keeps its first place and
+    /// takes the later value. The first `sequence` entries must have the keys 1, 2, ... in
+    /// order. Every key must be valid (neither absent nor NaN) and every value present, and
+    /// every string and table among them made by this builder.
+    RawValue table(const RawEntry* entries, std::size_t count, std::size_t sequence);
+
+    /// The value that the reader hands out: `root`, made by this builder, now counted.
+    Value document(RawValue root) noexcept;
 
  private:
     void* allocate(std::size_t bytes);
 
     Arena* arena_ = nullptr;
     std::size_t textSize_;
-    std::int64_t outstanding_ = 0;  // counts of the block held by values handed out, see table()
+    bool handedOut_ = false;  // document() gave out a value that holds a count of the block
 };
 
 }  // namespace detail

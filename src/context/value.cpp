@@ -837,8 +837,8 @@ std::uint64_t keyBit(const Value& key) noexcept {
 
 DocumentBuilder::~DocumentBuilder() {
     if (!arena_) return;
-    // The values still handed out hold a count each; the bias goes.
-    releaseArena(arena_, kBuildingBias - static_cast<std::uint64_t>(outstanding_));
+    // The value handed out holds a count; the bias goes.
+    releaseArena(arena_, kBuildingBias - (handedOut_ ? 1 : 0));
 }
 
 void* DocumentBuilder::allocate(std::size_t bytes) {
@@ -882,18 +882,20 @@ void* DocumentBuilder::allocate(std::size_t bytes) {
     return p;
 }
 
-Value DocumentBuilder::string(std::string_view bytes) {
-    if (bytes.size() <= Value::kSmallCapacity) return Value(bytes);
+RawValue DocumentBuilder::string(std::string_view bytes) {
+    if (bytes.size() <= Value::kSmallCapacity) {
+        Value small(bytes);
+        return {ValueAccess::word0(small), ValueAccess::word1(small)};
+    }
     if (bytes.size() > UINT32_MAX) throw std::length_error("string too large");
     auto* s = static_cast<ArenaString*>(allocate(sizeof(ArenaString) + bytes.size()));
     s->arena = arena_;
     s->size = static_cast<std::uint32_t>(bytes.size());
     std::memcpy(s->bytes(), bytes.data(), bytes.size());
-    ++outstanding_;
-    return ValueAccess::arenaString(s);
+    return {reinterpret_cast<std::uintptr_t>(s), Value::tagWord(Value::Tag::ArenaString)};
 }
 
-Value DocumentBuilder::table(Entry* entries, std::size_t count) {
+RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence) {
     if (count > UINT32_MAX / 2) throw std::length_error("table too large");
     void* raw = allocate(sizeof(TableData) + count * sizeof(Entry));
     auto* t = new (raw) TableData();
@@ -903,63 +905,82 @@ Value DocumentBuilder::table(Entry* entries, std::size_t count) {
         t->capacity = static_cast<std::uint32_t>(count);
         t->entries = reinterpret_cast<Entry*>(t + 1);
     }
-    // Moves a key or value into the table: one of this block gives up its count, anything
-    // else keeps it, and then the table must let go of it when the block goes.
-    auto place = [&](Value& from, Value* to) {
-        ValueAccess::relocate(from, to);
-        if (!ValueAccess::counted(*to)) return;
-        if (ValueAccess::arenaOf(*to) == arena_) --outstanding_;
-        else list(t);
-    };
+    // Every string and table among the entries is a part of this block, which a table holds
+    // without a count: the words are all there is to take. The sequence goes as it stands.
+    if (sequence > 0) std::memcpy(static_cast<void*>(t->entries), entries, sequence * sizeof(Entry));
+    t->size = t->sequence = static_cast<std::uint32_t>(sequence);
+
+    // The counts live in locals and are stored through as they change: the copies into the
+    // entries would otherwise make the compiler read them back from the table each time.
+    std::uint32_t size = t->size, seq = t->sequence;
     std::uint64_t filter = 0;  // of the keys beyond the sequence
-    for (std::size_t i = 0; i < count; ++i) {
-        Entry& e = entries[i];
-        const Value& key = e.key;
-        if (t->sequence == t->size && key.isNumber() && key.asNumber() == static_cast<double>(t->size) + 1.0) {
-            Entry* slot = &t->entries[t->size++];
-            place(e.key, &slot->key);
-            place(e.value, &slot->value);
-            ++t->sequence;
+    bool scanAll = false;      // the index was lost, and the filter lacks the keys it held
+    constexpr std::uint64_t kNumberWord = Value::tagWord(Value::Tag::Number);
+    constexpr std::uint64_t kSmallWord = Value::tagWord(Value::Tag::SmallString);
+    for (std::size_t i = sequence; i < count; ++i) {
+        // The entry goes into the next free place first, and stays there unless its key is held.
+        // Its key is looked at in the caller's copy, which is not in the middle of being stored.
+        const std::uint64_t k0 = entries[i].key.w0, k1 = entries[i].key.w1;
+        Entry& slot = t->entries[size];
+        std::memcpy(static_cast<void*>(&slot), &entries[i], sizeof(Entry));
+        if (k1 == kNumberWord && seq == size && std::bit_cast<double>(k0) == static_cast<double>(size) + 1.0) {
+            t->size = ++size;
+            t->sequence = ++seq;
             continue;
         }
         std::uint64_t bit = 0;
         std::int64_t at = -1;
         if (t->index) {
-            at = locate(t, key);
+            at = locate(t, slot.key);
         } else {
-            bit = ValueAccess::tag(key) == ValueAccess::Tag::SmallString
-                      ? std::uint64_t{1} << (((ValueAccess::word0(key) ^ (ValueAccess::word1(key) * 0x100000001B3ull)) *
-                                              0x9E3779B97F4A7C15ull) >> 58)
-                      : keyBit(key);
-            if ((filter & bit) || (key.isNumber() && t->sequence > 0)) at = locate(t, key);
+            bit = (k1 >> 56) == (kSmallWord >> 56)
+                      ? std::uint64_t{1} << (((k0 ^ (k1 * 0x100000001B3ull)) * 0x9E3779B97F4A7C15ull) >> 58)
+                      : keyBit(slot.key);
+            if (scanAll || (filter & bit) || (k1 == kNumberWord && seq > 0)) at = locate(t, slot.key);
         }
         if (at >= 0) {
-            // A repeated key keeps its place and takes the later value; the key given again
-            // stays with the caller.
-            Value& held = t->entries[at].value;
-            drop(t, held);
-            place(e.value, &held);
+            // A repeated key keeps its place and takes the later value. The value it held and the
+            // key given again are parts of the block that nothing refers to any more.
+            std::memcpy(static_cast<void*>(&t->entries[at].value), &entries[i].value, sizeof(Value));
             continue;
         }
-        const std::uint32_t pos = t->size++;
-        place(e.key, &t->entries[pos].key);
-        place(e.value, &t->entries[pos].value);
+        const std::uint32_t pos = size;
+        t->size = ++size;
         filter |= bit;
-        if (t->index) {
-            if (t->size * 2u > t->indexMask + 1) {
-                buildIndex(t);
-            } else {
-                std::uint64_t h = hashKey(t->entries[pos].key) & t->indexMask;
-                while (t->index[h] != 0) h = (h + 1) & t->indexMask;
-                t->index[h] = pos + 1;
+        if (t->index || size - seq > kScanLimit) {
+            try {
+                if (t->index) {
+                    if (size * 2u > t->indexMask + 1) {
+                        buildIndex(t);
+                    } else {
+                        std::uint64_t h = hashKey(t->entries[pos].key) & t->indexMask;
+                        while (t->index[h] != 0) h = (h + 1) & t->indexMask;
+                        t->index[h] = pos + 1;
+                    }
+                } else {
+                    list(t);  // the index is the table's own memory, let go of with the block
+                    buildIndex(t);
+                }
+            } catch (...) {
+                // Out of memory for the index: the table is scanned instead. Lookups scan when
+                // there is no index, and a later change builds it again.
+                dropIndex(t);
+                scanAll = true;
             }
-        } else if (t->size - t->sequence > kScanLimit) {
-            list(t);  // the index is the table's own memory, let go of with the block
-            buildIndex(t);
         }
     }
-    ++outstanding_;
-    return ValueAccess::table(t);
+    return {reinterpret_cast<std::uintptr_t>(t), Value::tagWord(Value::Tag::Table)};
+}
+
+Value DocumentBuilder::document(RawValue root) noexcept {
+    Value v;
+    v.w0_ = root.w0;
+    v.w1_ = root.w1;
+    if (v.counted()) {
+        // At most one value is handed out per document: the reader asks once.
+        handedOut_ = true;
+    }
+    return v;
 }
 
 }  // namespace detail

@@ -290,88 +290,128 @@ const char* stringStop(const char* p, const char* end) noexcept {
     return p;
 }
 
+using detail::DocumentBuilder;
+using detail::RawEntry;
+using detail::RawValue;
+
+// What a step of the reader gives when the text is no value there: a word no value has.
+constexpr RawValue kNoValue{0, ~std::uint64_t{0}};
+bool failed(RawValue v) noexcept { return v.w1 == kNoValue.w1; }
+
+// The entries of the tables being read, innermost last. Kept between calls on a thread for
+// its capacity.
+struct Scratch {
+    RawEntry* data = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { ::operator delete(data); }
+
+    [[gnu::always_inline]] void push(RawValue key, RawValue value) {
+        if (size == capacity) grow();
+        data[size++] = {key, value};
+    }
+    [[gnu::noinline]] void grow() {
+        const std::size_t more = capacity < 64 ? 64 : capacity * 2;
+        auto* bigger = static_cast<RawEntry*>(::operator new(more * sizeof(RawEntry)));
+        if (size > 0) std::memcpy(bigger, data, size * sizeof(RawEntry));
+        ::operator delete(data);
+        data = bigger;
+        capacity = more;
+    }
+};
+
+// Bytes that the reader may look at past the start of a token, unchecked, when at least this
+// many are left: the layout that the writer makes is read on that footing, everything else
+// (and the last bytes of a text) with a check at every byte.
+constexpr std::ptrdiff_t kSlack = 32;
+
+// Reads one document. Every step returns the raw words of what it read (kNoValue when the text
+// is no value there), so that they stay in registers; the strings and tables among them are
+// parts of the builder's block and need no letting go of when the reader gives up.
 class Reader {
  public:
-    Reader(const char* begin, const char* end, std::vector<Entry>& scratch, detail::DocumentBuilder& builder)
+    Reader(const char* begin, const char* end, Scratch& scratch, DocumentBuilder& builder)
         : p_(begin), end_(end), scratch_(scratch), builder_(builder) {}
 
     // Exactly one value, white space around it allowed.
-    bool readAll(Value& out) {
+    RawValue readAll() {
         skipSpace();
-        if (!value(out)) return false;
+        const RawValue v = value();
+        if (failed(v)) return v;
         skipSpace();
-        return p_ == end_;
+        return p_ == end_ ? v : kNoValue;
     }
 
  private:
-    void skipSpace() noexcept {
+    [[gnu::always_inline]] void skipSpace() noexcept {
         while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) ++p_;
     }
 
-    // Any value. Only a table calls a function of its own: the scalars of a table's entries are
-    // read in its loop.
-    bool value(Value& out) {
-        if (p_ != end_ && *p_ == '{') return table(out);
-        return scalar(out);
-    }
-
-    [[gnu::always_inline]] bool scalar(Value& out) {
-        if (p_ == end_) return false;
+    [[gnu::always_inline]] RawValue value() {
+        if (p_ == end_) return kNoValue;
         switch (*p_) {
-            case '"': return string(out);
-            case 't': return word("true", out, true);
-            case 'f': return word("false", out, false);
-            default: return number(out);
+            case '{': return table();
+            case '"': return string();
+            case 't': return word("true", true);
+            case 'f': return word("false", false);
+            default: return number();
         }
     }
 
-    // The value of entry `i` of the scratch space, its key or its value. A nested table grows
-    // the scratch space, so the entry is looked up again once it has been read.
-    [[gnu::always_inline]] bool entryPart(std::size_t i, Value Entry::*part) {
-        if (p_ != end_ && *p_ == '{') {
-            Value t;
-            if (!table(t)) return false;
-            scratch_[i].*part = std::move(t);
-            return true;
-        }
-        return scalar(scratch_[i].*part);
-    }
-
-    bool word(std::string_view w, Value& out, bool b) {
-        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::memcmp(p_, w.data(), w.size()) != 0) return false;
+    RawValue word(std::string_view w, bool b) noexcept {
+        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::memcmp(p_, w.data(), w.size()) != 0)
+            return kNoValue;
         p_ += w.size();
-        out = Value(b);
-        return true;
+        return DocumentBuilder::boolean(b);
+    }
+
+    // A number as the writer makes it, with room to read: an optional minus, at most 19 digits
+    // in all with perhaps a point among them, no exponent, and a mantissa of at most 2^53 (an
+    // exact double), so that one division rounds correctly. kNoValue, having read nothing, for
+    // anything else.
+    [[gnu::always_inline]] RawValue plainNumber() noexcept {
+        const char* p = p_;
+        const bool negative = *p == '-';
+        p += negative;
+        std::uint64_t m = 0;
+        int n = 0;
+        for (; n < 19 && isDigit(p[n]); ++n) m = m * 10 + static_cast<unsigned>(p[n] - '0');
+        const int whole = n;
+        int fraction = 0;
+        if (p[n] == '.') {
+            const char* const f = p + n + 1;
+            for (; n + fraction < 19 && isDigit(f[fraction]); ++fraction)
+                m = m * 10 + static_cast<unsigned>(f[fraction] - '0');
+            p = f + fraction;
+        } else {
+            p += n;
+        }
+        const char next = *p;
+        if (whole + fraction == 0 || isDigit(next) || next == 'e' || next == 'E' || m > (std::uint64_t{1} << 53))
+            return kNoValue;
+        double d = static_cast<double>(m);
+        if (fraction > 0) d /= kExactPowersOf10[fraction];
+        p_ = p;
+        return DocumentBuilder::number(negative ? -d : d);
     }
 
     // [+-] digits [. digits] [(e|E) [+-] digits], with a digit before or after the point.
-    bool number(Value& out) {
+    [[gnu::always_inline]] RawValue number() {
+        if (end_ - p_ >= kSlack) {
+            const RawValue v = plainNumber();
+            if (!failed(v)) return v;
+        }
+        return generalNumber();
+    }
+
+    [[gnu::noinline]] RawValue generalNumber() {
         const char* p = p_;
         bool negative = false;
         if (p != end_ && (*p == '-' || *p == '+')) negative = *p++ == '-';
-        // The common case first, in one pass: digits, perhaps a fraction, no exponent, and a
-        // mantissa of at most 2^53 (an exact double), so that one division rounds correctly.
-        {
-            const char* q = p;
-            std::uint64_t m = 0;
-            while (q != end_ && isDigit(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
-            const auto wholeDigits = q - p;
-            std::ptrdiff_t fractionDigits = 0;
-            if (q != end_ && *q == '.') {
-                const char* const f = ++q;
-                while (q != end_ && isDigit(*q)) m = m * 10 + static_cast<unsigned>(*q++ - '0');
-                fractionDigits = q - f;
-            }
-            const bool exponent = q != end_ && (*q == 'e' || *q == 'E');
-            if (!exponent && wholeDigits + fractionDigits > 0 && wholeDigits + fractionDigits <= 19 &&
-                m <= (std::uint64_t{1} << 53) && fractionDigits <= 22) {
-                double d = static_cast<double>(m);
-                if (fractionDigits > 0) d /= kExactPowersOf10[fractionDigits];
-                out = Value(negative ? -d : d);
-                p_ = q;
-                return true;
-            }
-        }
         const char* const digits = p;
         std::uint64_t mantissa = 0;
         int significant = 0;  // digits in the mantissa from the first non-zero one
@@ -398,12 +438,12 @@ class Reader {
                 }
             }
         }
-        if (!any) return false;
+        if (!any) return kNoValue;
         if (p != end_ && (*p == 'e' || *p == 'E')) {
             ++p;
             bool negativeExponent = false;
             if (p != end_ && (*p == '-' || *p == '+')) negativeExponent = *p++ == '-';
-            if (p == end_ || !isDigit(*p)) return false;
+            if (p == end_ || !isDigit(*p)) return kNoValue;
             int exponent = 0;
             for (; p != end_ && isDigit(*p); ++p)
                 if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
@@ -420,38 +460,36 @@ class Reader {
         } else {
             d = slowNumber(digits, p, false);
         }
-        out = Value(negative ? -d : d);
         p_ = p;
-        return true;
+        return DocumentBuilder::number(negative ? -d : d);
     }
 
-    bool string(Value& out) {
+    [[gnu::always_inline]] RawValue string() {
         const char* const begin = ++p_;
         const char* p = stringStop(begin, end_);
-        if (p == end_) return false;
+        if (p == end_) return kNoValue;
         if (*p == '"') {  // no escape: the bytes as they stand
             const auto n = static_cast<std::size_t>(p - begin);
-            if (n <= 14 && end_ - begin >= 16) out = detail::DocumentBuilder::shortString(begin, n);
-            else out = builder_.string(std::string_view(begin, n));
             p_ = p + 1;
-            return true;
+            if (n <= 14 && end_ - begin >= 16) return DocumentBuilder::shortString(begin, n);
+            return builder_.string(std::string_view(begin, n));
         }
-        return escapedString(begin, p, out);
+        return escapedString(begin, p);
     }
 
     // The rest of a string that holds escapes, from `p`, the first of them.
-    [[gnu::noinline]] bool escapedString(const char* begin, const char* p, Value& out) {
+    [[gnu::noinline]] RawValue escapedString(const char* begin, const char* p) {
         buffer_.assign(begin, p);
         while (true) {
-            if (p == end_) return false;
+            if (p == end_) return kNoValue;
             const char c = *p++;
             if (c == '"') break;
-            if (c == '\n' || c == '\r') return false;  // a line break inside a string is escaped
+            if (c == '\n' || c == '\r') return kNoValue;  // a line break inside a string is escaped
             if (c != '\\') {
                 buffer_ += c;
                 continue;
             }
-            if (p == end_) return false;
+            if (p == end_) return kNoValue;
             const char e = *p++;
             switch (e) {
                 case '"':
@@ -459,77 +497,95 @@ class Reader {
                 case '\n': buffer_ += e; break;
                 case 'r': buffer_ += '\r'; break;
                 default: {
-                    if (!isDigit(e)) return false;
+                    if (!isDigit(e)) return kNoValue;
                     int byte = e - '0';
                     for (int i = 1; i < 3 && p != end_ && isDigit(*p); ++i) byte = byte * 10 + (*p++ - '0');
-                    if (byte > 255) return false;
+                    if (byte > 255) return kNoValue;
                     buffer_ += static_cast<char>(byte);
                 }
             }
         }
-        out = builder_.string(std::string_view(buffer_));
         p_ = p;
-        return true;
+        return builder_.string(std::string_view(buffer_));
     }
 
-    bool expect(char c) {
+    bool expect(char c) noexcept {
         skipSpace();
         if (p_ == end_ || *p_ != c) return false;
         ++p_;
         return true;
     }
 
+    // The key of an entry, from just after its "[" to just before the "]". A key of 1 to 15
+    // digits standing alone (as the writer makes the keys of an array) is read in place.
+    [[gnu::always_inline]] RawValue key() {
+        if (end_ - p_ >= kSlack && isDigit(*p_)) {
+            std::uint64_t m = 0;
+            int n = 0;
+            for (; n < 15 && isDigit(p_[n]); ++n) m = m * 10 + static_cast<unsigned>(p_[n] - '0');
+            if (p_[n] == ']') {
+                p_ += n;
+                return DocumentBuilder::number(static_cast<double>(m));
+            }
+        }
+        skipSpace();
+        return value();
+    }
+
     // "{" then entries "[key]=value" each followed by "," (the last comma may be left out), "}".
-    [[gnu::noinline]] bool table(Value& out) {
+    // Each step first tries the exact bytes the writer puts there, then the general form.
+    [[gnu::noinline]] RawValue table() {
         ++p_;
-        if (++depth_ > kMaxValueTextNesting) return false;
-        const std::size_t base = scratch_.size();
+        if (++depth_ > kMaxValueTextNesting) return kNoValue;
+        const std::size_t base = scratch_.size;
+        std::size_t sequence = 0;  // leading entries with the keys 1, 2, ... in order
         while (true) {
             skipSpace();
-            if (p_ == end_) return false;
+            if (p_ == end_) return kNoValue;
             if (*p_ == '}') break;
-            if (*p_ != '[') return false;
+            if (*p_ != '[') return kNoValue;
             ++p_;
-            skipSpace();
-            const std::size_t i = scratch_.size();
-            scratch_.emplace_back();
-            if (!entryPart(i, &Entry::key)) return false;
-            if (end_ - p_ >= 2 && p_[0] == ']' && p_[1] == '=') {  // as written, without white space
+            const RawValue k = key();
+            if (failed(k)) return kNoValue;
+            if (end_ - p_ >= 2 && p_[0] == ']' && p_[1] == '=') {
                 p_ += 2;
             } else if (!expect(']') || !expect('=')) {
-                return false;
+                return kNoValue;
             }
-            skipSpace();
-            if (!entryPart(i, &Entry::value)) return false;
-            if (p_ != end_ && *p_ == ',') {
-                ++p_;
+            if (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) skipSpace();
+            const RawValue v = value();
+            if (failed(v)) return kNoValue;
+            if (sequence == scratch_.size - base && DocumentBuilder::isNumber(k) &&
+                DocumentBuilder::asNumber(k) == static_cast<double>(sequence + 1))
+                ++sequence;
+            scratch_.push(k, v);
+            if (end_ - p_ >= 2 && p_[0] == ',' && p_[1] == '\n') {
+                p_ += 2;
                 continue;
             }
             skipSpace();
             if (p_ != end_ && *p_ == ',') {
                 ++p_;
             } else if (p_ == end_ || *p_ != '}') {
-                return false;
+                return kNoValue;
             }
         }
         ++p_;
         --depth_;
-        const std::size_t count = scratch_.size() - base;
-        out = builder_.table(scratch_.data() + base, count);
-        scratch_.resize(base);  // emptied, but for keys given twice
-        return true;
+        const RawValue t = builder_.table(scratch_.data + base, scratch_.size - base, sequence);
+        scratch_.size = base;
+        return t;
     }
 
     const char* p_;
     const char* const end_;
-    std::vector<Entry>& scratch_;
-    detail::DocumentBuilder& builder_;
+    Scratch& scratch_;
+    DocumentBuilder& builder_;
     std::string buffer_;
     int depth_ = 0;
 };
 
-// The entries of the tables being read, innermost last; kept between calls for its capacity.
-thread_local std::vector<Entry> tScratch;
+thread_local Scratch tScratch;
 
 // The text of the last serialize on this thread, kept for its capacity: writing into a buffer that
 // is already there, and then copying the text out once at its exact size, is cheaper than
@@ -564,21 +620,21 @@ std::optional<std::string> serialize(const Value& value) {
 
 Value deserialize(std::string_view text) noexcept {
     if (text.empty()) return {};
+    Scratch& scratch = tScratch;
+    const std::size_t base = scratch.size;
+    DocumentBuilder builder(text.size());
+    RawValue root = kNoValue;
     try {
-        std::vector<Entry>& scratch = tScratch;
-        const std::size_t base = scratch.size();
-        detail::DocumentBuilder builder(text.size());
-        Value out;
         Reader r(text.data(), text.data() + text.size(), scratch, builder);
-        const bool ok = r.readAll(out);
-        scratch.resize(base);
-        if (!ok) out = Value();
-        return out;
+        root = r.readAll();
     } catch (...) {
         // Only running out of memory gets here; a text that can not be held is no value.
-        tScratch.clear();
-        return {};
+        root = kNoValue;
     }
+    // What the tables left open held is part of the block, freed with it.
+    scratch.size = base;
+    if (failed(root)) return {};
+    return builder.document(root);
 }
 
 Value deserialize(const Value& input) {

@@ -468,6 +468,179 @@ TEST(ValueText, NumbersReadBackRoundedTo14Digits) {
     for (const auto& c : cases) EXPECT_EQ(deserialize(text(num(c.in))).asNumber(), c.out) << c.in;
 }
 
+// ---- the writer's layout and everything else --------------------------------------------------------
+
+// The reader takes the writer's exact layout ("[", key, "]=", value, ",\n") on a shortcut where
+// enough text follows, and any other form the long way; these read each form both ways.
+
+// Enough white space after a text that every token in it has the shortcut open to it.
+std::string padded(const std::string& s) { return s + std::string(48, ' '); }
+
+TEST(ValueTextLayout, NumbersReadAlikeAsValuesKeysAndAlone) {
+    const char* numbers[] = {
+        "0", "-0", "7", "-12", "0.25", "-138.4768", "0.428161", "1794.25", "-0.0", "00012",
+        "9007199254740992",      // 2^53, the largest mantissa taken directly
+        "9007199254740993",      // one past it: rounds to even
+        "9007199254740995",
+        "123456789012345",       // 15 digits
+        "1234567890123456789",   // 19 digits, past 2^53
+        "12345678901234567890",  // 20 digits
+        "0.1234567890123456789", "0.0000000000000000001", "0.00000000000000000000001",
+        "123456789012345.6", "1.", ".5", "-.5", "+5", "5e3", "5E-3", "1.5e+2", "1e-7", "0.1", "0.3",
+        "1e+999", "-1e+999", "4.9406564584125e-324", "1.7976931348623e+308",
+    };
+    for (const char* n : numbers) {
+        const Value alone = deserialize(std::string(n));
+        ASSERT_TRUE(alone.isNumber()) << n;
+        const Value asValue = deserialize(padded("{\n[1]="s + n + ",\n}"));
+        ASSERT_TRUE(asValue.isTable()) << n;
+        EXPECT_TRUE(sameValue(*asValue.get(num(1)), alone)) << n;
+        const Value asKey = deserialize(padded("{\n["s + n + "]=true,\n}"));
+        ASSERT_EQ(asKey.entries().size(), 1u) << n;
+        EXPECT_TRUE(sameValue(asKey.entries()[0].key, alone)) << n;
+        // 1 and 1.0 and 1e0 are one key, however it is written.
+        EXPECT_TRUE(sameValue(deserialize(padded("{\n[1]=1,\n["s + n + "]=2,\n}")),
+                              deserialize("{[1]=1,[" + std::string(n) + "]=2}")))
+            << n;
+    }
+}
+
+TEST(ValueTextLayout, OtherFormsAndNearMissesReadLikeTheLongWay) {
+    const ReadCase cases[] = {
+        {"writer layout", "{\n[1]=2,\n[\"a\"]=\"b\",\n}", tbl({{num(1), num(2)}, {str("a"), str("b")}})},
+        {"no line feed after the brace", "{[1]=2,\n}", tbl({{num(1), num(2)}})},
+        {"space before the comma", "{\n[1]=2 ,\n[2]=3,\n}", tbl({{num(1), num(2)}, {num(2), num(3)}})},
+        {"comma then carriage return", "{\n[1]=2,\r\n[2]=3,\r\n}", tbl({{num(1), num(2)}, {num(2), num(3)}})},
+        {"comma then space", "{\n[1]=2, [2]=3, }", tbl({{num(1), num(2)}, {num(2), num(3)}})},
+        {"white space inside the brackets", "{\n[ 1 ]=2,\n[\t\"a\" ]=3,\n}", tbl({{num(1), num(2)}, {str("a"), num(3)}})},
+        {"white space around the equals", "{\n[1] = 2,\n[2]=\n3,\n}", tbl({{num(1), num(2)}, {num(2), num(3)}})},
+        {"sixteen digit key", "{\n[1234567890123456]=1,\n}", tbl({{num(1234567890123456.0), num(1)}})},
+        {"key with fraction", "{\n[1.5]=1,\n[12e1]=2,\n[-1]=3,\n}",
+         tbl({{num(1.5), num(1)}, {num(120), num(2)}, {num(-1), num(3)}})},
+        {"zero and negative zero are one key", "{\n[0]=1,\n[-0]=2,\n}", tbl({{num(0), num(2)}})},
+        {"nested table right after the equals", "{\n[1]={\n[1]={\n},\n},\n}", tbl({{num(1), tbl({{num(1), Value(Table())}})}})},
+        {"words", "{\n[true]=false,\n[false]=true,\n}", tbl({{Value(true), Value(false)}, {Value(false), Value(true)}})},
+        {"escapes in a key", "{\n[\"a\\\"b\\000\"]=1,\n}", tbl({{str("a\"b\0"s), num(1)}})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(sameValue(deserialize(c.text), c.value)) << c.name;
+        EXPECT_TRUE(sameValue(deserialize(padded(c.text)), c.value)) << c.name << " (padded)";
+    }
+
+    const std::string noValues[] = {
+        "{\n[1]=2\n[2]=3,\n}",          // a missing comma
+        "{\n[1]=2,,\n}",                // two commas
+        "{\n[1]=2,\n,\n}",
+        "{\n--[[x]]\n[1]=2,\n}",        // comment-like junk
+        "{\n[1]=2, -- x\n}",
+        "{\n[1]=2,\n--\n}",
+        "{\n[1]2,\n}",                  // no equals
+        "{\n[1]==2,\n}",
+        "{\n[1]]=2,\n}",
+        "{\n[[1]]=2,\n}",
+        "{\n[1=2,\n}",
+        "{\n[12x]=2,\n}",
+        "{\n[1]=2x,\n}",
+        "{\n[1]=2.3.4,\n}",
+        "{\n[1]=0x10,\n}",
+        "{\n[1]=1e,\n}",
+        "{\n[1]=--1,\n}",
+        "{\n[1]=-,\n}",
+        "{\n[1]=tru,\n}",
+        "{\n[1]=\"a\nb\",\n}",
+        "{\n[]=1,\n}",
+        "{\n[1]=,\n}",
+        "{\n[1]=2;\n}",
+        "{\n[1]=2,\n}}",
+        "{\n[1]=2,\n",
+        "{\n[1]=2,\n[2]={\n[\"a string longer than fourteen bytes\"]=1,\n},\n[3]=",  // open, holding parts
+    };
+    for (const auto& t : noValues) {
+        EXPECT_TRUE(deserialize(t).isNil()) << t;
+        EXPECT_TRUE(deserialize(padded(t)).isNil()) << t << " (padded)";
+    }
+}
+
+// Every prefix of a document's text is no value: the shortcut never takes a cut text for whole.
+TEST(ValueTextLayout, EveryCutOfADocumentIsNoValue) {
+    const Value doc = tbl({
+        {str("records"), tbl({{num(1), tbl({{str("ID"), str("21108")}, {str("dm"), num(1794.25)},
+                                            {str("name"), str("Hero of the 9th legion")},
+                                            {str("v"), tbl({{num(1), num(677)}, {num(2), num(-0.428161)}})}})},
+                              {num(2), Value(true)}})},
+        {num(12345678901234.0), str("a\"b\\c\nd\re\0f"s)},
+        {str("n"), num(-1e-7)},
+    });
+    const std::string t = text(doc);
+    ASSERT_TRUE(sameValue(deserialize(t), doc));
+    ASSERT_TRUE(sameValue(deserialize(padded(t)), doc));
+    for (std::size_t n = 0; n < t.size(); ++n) {
+        const std::string cut = t.substr(0, n);
+        EXPECT_TRUE(deserialize(cut).isNil()) << cut;
+        EXPECT_TRUE(deserialize(padded(cut)).isNil()) << cut;
+    }
+}
+
+// A repeated key keeps its first place and takes the later value, in array-like tables too,
+// whose keys 1..n in order are otherwise taken without a look; the table then behaves as one
+// built by setting the entries one after the other.
+TEST(ValueTextLayout, RepeatedKeysInArrayLikeTables) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Value, Value>> entries;
+    };
+    std::vector<std::pair<Value, Value>> longArray, longArrayRepeated, manyNames;
+    for (int i = 1; i <= 40; ++i) longArray.push_back({num(i), num(i * 10)});
+    longArrayRepeated = longArray;
+    longArrayRepeated.push_back({num(5), str("five")});
+    longArrayRepeated.push_back({num(41), num(410)});
+    longArrayRepeated.push_back({num(40), str("forty")});
+    for (int i = 0; i < 30; ++i) manyNames.push_back({str("name" + std::to_string(i)), num(i)});
+    manyNames.push_back({str("name3"), str("again")});
+    manyNames.push_back({str("name29"), str("last again")});
+    manyNames.push_back({num(1), num(1)});
+    manyNames.push_back({num(1), num(2)});
+    const std::string longKey = "a string key longer than fourteen bytes";
+    const Case cases[] = {
+        {"first key again", {{num(1), num(1)}, {num(2), num(2)}, {num(1), num(3)}}},
+        {"last key again", {{num(1), num(1)}, {num(2), num(2)}, {num(2), num(5)}, {num(3), num(3)}}},
+        {"sequence goes on after a repeat", {{num(1), num(1)}, {num(1), num(2)}, {num(2), num(3)}}},
+        {"a string between", {{num(1), num(1)}, {str("a"), num(2)}, {num(2), num(3)}, {num(1), num(4)}, {num(2), num(5)}}},
+        {"out of order", {{num(2), num(1)}, {num(1), num(2)}, {num(2), num(3)}, {num(3), num(4)}}},
+        {"a gap", {{num(1), num(1)}, {num(3), num(3)}, {num(2), num(2)}, {num(3), num(4)}}},
+        {"long array", longArray},
+        {"long array with repeats", longArrayRepeated},
+        {"many names", manyNames},
+        {"long string key again", {{str(longKey), num(1)}, {num(1), num(2)}, {str(longKey), num(3)}}},
+        {"nested table replaced", {{num(1), tbl({{num(1), num(1)}})}, {num(1), tbl({{str("x"), num(2)}})}}},
+    };
+    for (const auto& c : cases) {
+        std::string t = "{\n";
+        Table expected;
+        for (const auto& [k, v] : c.entries) {
+            t += "[" + text(k) + "]=" + text(v) + ",\n";
+            expected.set(k, v);
+        }
+        t += "}";
+        for (const std::string& form : {t, padded(t)}) {
+            Value read = deserialize(form);
+            ASSERT_TRUE(sameValue(read, Value(expected))) << c.name;
+            // Lookup, appending and replacing see the same table as the one built by hand.
+            for (const auto& [k, v] : c.entries) {
+                ASSERT_NE(read.get(k), nullptr) << c.name;
+                EXPECT_TRUE(sameValue(*read.get(k), *expected.get(k))) << c.name;
+            }
+            Table copy = expected;
+            Table back = read.asTable();
+            back.append(str("appended"));
+            Table built;
+            for (const Entry& e : copy.entries()) built.set(e.key, e.value);
+            built.append(str("appended"));
+            EXPECT_TRUE(sameValue(Value(back), Value(built))) << c.name;
+        }
+    }
+}
+
 // ---- a read document ----------------------------------------------------------------------------
 
 // A document's tables and long strings share one block; these change and outlive its parts.
