@@ -29,28 +29,44 @@ constexpr Shake kShake[] = {
     {0.34, 0, 0, 0.02},
 };
 
-double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double tl, const HurtStyle& style) {
+// The number's actions that are the same for every number, built once: the host gets a reference
+// to them instead of a fresh copy at every scheduling.
+struct ShakeMove {
+    double at;
+    Action move;
+};
+constexpr auto kShakeMoves = [] {
+    std::array<ShakeMove, std::size(kShake)> moves{};
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        moves[i] = {kShake[i].at, action::moveBy(kShake[i].dx, kShake[i].dy, 0, kShake[i].duration, Easing::linear)};
+    return moves;
+}();
+constexpr Action kPop = action::scaleTo(2, 2, 0, Easing::linear);
+constexpr Action kShrink = action::scaleTo(1, 1, 0.25, Easing::pow2In);
+constexpr Action kRise = action::moveBy(0, 80, 0, 0.7, Easing::linear);
+constexpr Action kFade = action::alpha(0, 0.2, Easing::linear);
+constexpr Action kRemove = action::remove();
+
+// `text` is what each number shows.
+double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double tl, const HurtStyle& style,
+                    FloatText text) {
     const auto& d = pa.display;
     const Actor unit = first(sp);
     if (!unit) return 0;
     Host& host = ctx.host();
     const double ux = host.getX(unit), uz = host.getZ(unit);
-    // The advantage styles show "k" + the number text; the others hand the host the number.
-    const NumberText advantageText(style.advantage ? d.amount : 0, "k");
-    const FloatText text = style.advantage ? FloatText::of(advantageText.view()) : FloatText::of(d.amount);
     for (double i = 0; i <= d.count - 1; ++i) {
         const double t = tl + d.interval * i;
         if (style.advantage) playSound(ctx, unit, t, "sound/Reflect.wav");
         host.particleEffect("HitSpark_1.pe", unit, t, ux, 0, uz - 0.1);
         const int j = ctx.random().uniform(-50, 50);
         const Actor num = host.floatTextEffect(style.atlas, text, unit, t, ux + j, uz + 100 + j, -0.01 - 0.01 * i);
-        host.addAction(num, t, action::scaleTo(2, 2, 0, Easing::linear));
-        host.addAction(num, t + 0.2, action::scaleTo(1, 1, 0.25, Easing::pow2In));
-        for (const Shake& s : kShake)
-            host.addAction(num, t + s.at, action::moveBy(s.dx, s.dy, 0, s.duration, Easing::linear));
-        host.addAction(num, t + 0.8, action::moveBy(0, 80, 0, 0.7, Easing::linear));
-        host.addAction(num, t + 1.3, action::alpha(0, 0.2, Easing::linear));
-        host.addAction(num, t + 1.5, action::remove());
+        host.addAction(num, t, kPop);
+        host.addAction(num, t + 0.2, kShrink);
+        for (const ShakeMove& s : kShakeMoves) host.addAction(num, t + s.at, s.move);
+        host.addAction(num, t + 0.8, kRise);
+        host.addAction(num, t + 1.3, kFade);
+        host.addAction(num, t + 1.5, kRemove);
         if (d.collector) d.collector->push_back(num);
     }
     return d.interval * d.count;
@@ -64,9 +80,16 @@ constexpr HurtStyle kHurtStyles[] = {
     {"Num/Number0.atlas", false},  // "hurt": the plain number, in the font of the plain one-shot label
 };
 
+// The advantage styles show "k" + the number text; the others hand the host the number.
 template <std::size_t I>
 double hurtStyle(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
-    return hurtTimeline(ctx, sp, pa, tl, kHurtStyles[I]);
+    constexpr const HurtStyle& style = kHurtStyles[I];
+    if constexpr (style.advantage) {
+        const NumberText text(pa.display.amount, "k");
+        return hurtTimeline(ctx, sp, pa, tl, style, FloatText::of(text.view()));
+    } else {
+        return hurtTimeline(ctx, sp, pa, tl, style, FloatText::of(pa.display.amount));
+    }
 }
 
 constexpr std::array<Choreography, 10> kHurt = {{
@@ -82,12 +105,16 @@ constexpr Choreography kHurtDefault = {"hurt", Kind::display, hurtStyle<10>};
 
 // ---- heal numbers -------------------------------------------------------------------------------
 
-// The heal number: "+" and the amount in "Num/Number2.atlas", over the unit at (x, 100, z).
-Actor healNumber(const Context& ctx, Actor unit, double t, double amount, double z) {
+// The heal number: `text` ("+" and the amount) in "Num/Number2.atlas", over the unit at
+// (x, 100, z).
+Actor healNumber(const Context& ctx, Actor unit, double t, const NumberText& text, double z) {
     Host& host = ctx.host();
-    const NumberText text(amount, "+");
     return host.floatTextEffect("Num/Number2.atlas", FloatText::of(text.view()), unit, t, host.getX(unit), 100, z);
 }
+
+constexpr Action kHealPop = action::scaleTo(2, 2, 0.1, Easing::pow2Out);
+constexpr Action kHealShrink = action::scaleTo(1, 1, 0.1, Easing::pow2In);
+constexpr Action kHealRise = action::moveBy(0, 100, 0, 1, Easing::linear);
 
 // "addhp": each repetition pops to double size and back while it rises 100 in 1 s, then goes.
 // No spark, jitter, sound or fade.
@@ -97,13 +124,14 @@ double addHp(const Context& ctx, ActorList sp, ActorList, const Params& pa, doub
     if (!unit) return 0;
     Host& host = ctx.host();
     const double z = host.getZ(unit) - 0.1;
+    const NumberText text(d.amount, "+");  // the same for every repetition
     for (double i = 0; i <= d.count - 1; ++i) {
         const double t = tl + d.interval * i;
-        const Actor num = healNumber(ctx, unit, t, d.amount, z);
-        host.addAction(num, t, action::scaleTo(2, 2, 0.1, Easing::pow2Out));
-        host.addAction(num, t + 0.1, action::scaleTo(1, 1, 0.1, Easing::pow2In));
-        host.addAction(num, t, action::moveBy(0, 100, 0, 1, Easing::linear));
-        host.addAction(num, t + 1, action::remove());
+        const Actor num = healNumber(ctx, unit, t, text, z);
+        host.addAction(num, t, kHealPop);
+        host.addAction(num, t + 0.1, kHealShrink);
+        host.addAction(num, t, kHealRise);
+        host.addAction(num, t + 1, kRemove);
         if (d.collector) d.collector->push_back(num);
     }
     return d.interval * d.count;
@@ -125,9 +153,9 @@ double explem(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
 void buffHeal(const Context& ctx, Actor carrier, double amount, double tl) {
     Host& host = ctx.host();
     ctx.addEvent(carrier, tl, EventType::ADD_HP, EventParams::of(amount));
-    const Actor num = healNumber(ctx, carrier, tl + 0.1, amount, host.getZ(carrier));
-    host.addAction(num, tl + 0.2, action::moveBy(0, 100, 0, 1, Easing::linear));
-    host.addAction(num, tl + 1.2, action::remove());
+    const Actor num = healNumber(ctx, carrier, tl + 0.1, NumberText(amount, "+"), host.getZ(carrier));
+    host.addAction(num, tl + 0.2, kHealRise);
+    host.addAction(num, tl + 1.2, kRemove);
 }
 
 // A damage tick: the HP loss, the default damage number once, and "Hurt" held as long as

@@ -8,8 +8,6 @@
 
 namespace battlefx::battle {
 
-Point positionOf(Host& host, Actor a) { return {host.getX(a), host.getY(a), host.getZ(a)}; }
-
 namespace {
 
 // Appends `s` to buf[len..], truncating at the buffer's end.
@@ -65,10 +63,6 @@ void hurtVoice(const Context& ctx, Actor target, double t) {
     host.addAction(target, t, action::sound(host.getEventString(target, key)));
 }
 
-void hurtAnim(const Context& ctx, Actor target, double t, double playLength) {
-    ctx.host().addAction(target, t, action::spineAnim("Hurt", playLength));
-}
-
 void hitReaction(const Context& ctx, Actor target, double t, double playLength, double voiceShift) {
     hurtVoice(ctx, target, t + voiceShift);
     hurtAnim(ctx, target, t, playLength);
@@ -86,26 +80,13 @@ void dash(const Context& ctx, Actor sponsor, Actor target, double t, double dist
                                   Easing::linear));
 }
 
-void returnMove(const Context& ctx, Actor sponsor, Point home, double t, double duration) {
-    ctx.host().addAction(sponsor, t, action::moveTo(home.x, home.y, home.z, duration, Easing::linear));
-}
-
-void dim(const Context& ctx, double t, double duration, double opacity) {
-    ctx.host().mask(t, duration, 0x000000, opacity);
-}
-
 void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
     Host& host = ctx.host();
     host.particleEffect("EFF_Common_1.pe", sponsor, tl, p.effectAt.x, p.effectAt.y, p.effectAt.z);
     host.addAction(sponsor, tl, action::sound("sound/SkillPre.wav"));
     host.addAction(sponsor, tl, action::spineAnim("Common", p.commonLength));
-    host.mask(tl, 0.5, 0x000000, p.firstOpacity);
-    host.mask(tl + 0.5, p.restLength, 0x000000, p.restOpacity);
-}
-
-double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,
-                   double count, double interval) {
-    return ctx.addRef(display, t, ActorList{&on, 1}, {}, Params::forDisplay(amount, count, interval));
+    host.mask(tl, 0.5, 0x000000, maskOpacity(p.firstOpacity));
+    host.mask(tl + 0.5, p.restLength, 0x000000, maskOpacity(p.restOpacity));
 }
 
 const Choreography* elementDisplay(const HitRecord& hit, const SponsorRecord& sponsor) noexcept {
@@ -118,14 +99,6 @@ const Choreography* elementDisplay(const HitRecord& hit, const SponsorRecord& sp
 const Choreography& twoStyleDisplay(bool hit, std::optional<double> flag) noexcept {
     if (!hit) return hurtDisplay(3);
     return flag == 1.0 ? hurtDisplay(1) : defaultHurtDisplay();
-}
-
-void reportHpLoss(const Context& ctx, Actor target, double t, double amount) {
-    ctx.addEvent(target, t, EventType::DECREASE_HP, EventParams::of(amount));
-}
-
-void reportHpLoss(const Context& ctx, Actor target, double t, double amount, ActorList sponsors, double stagger) {
-    ctx.addEvent(target, t, EventType::DECREASE_HP, EventParams::of(amount, sponsors, stagger));
 }
 
 bool handOverBuff(const Context& ctx, Actor target, const HitRecord& hit, std::string_view id, double t) {
@@ -168,47 +141,5 @@ VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcep
     appendNumber(buf_, len_, host.getProperty(sponsor, "gd").value_or(0));
     append(buf_, len_, ".wav");
 }
-
-void playSound(const Context& ctx, Actor a, double t, std::string_view name) {
-    ctx.host().addAction(a, t, action::sound(name));
-}
-
-void playAnim(const Context& ctx, Actor a, double t, std::string_view name, double playLength) {
-    ctx.host().addAction(a, t, action::spineAnim(name, playLength));
-}
-
-namespace rows {
-
-double read(Host& host, Actor sponsor, Actor effect, const Reading& r) {
-    switch (r.from) {
-        case Reading::From::nothing: return 0;
-        case Reading::From::sponsorLength: return host.getAnimDuration(sponsor, r.animation) + r.plus;
-        case Reading::From::sponsorEvent: return host.getAnimEventTime(sponsor, r.animation, r.event) + r.plus;
-        case Reading::From::effectLength: return host.getAnimDuration(effect, r.animation) + r.plus;
-        case Reading::From::effectEvent: return host.getAnimEventTime(effect, r.animation, r.event) + r.plus;
-    }
-    return 0;
-}
-
-namespace {
-// One axis of a place: 0 x, 1 y, 2 z.
-double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
-    const auto own = [&](Actor a) { return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a); };
-    switch (c.of) {
-        case Coord::Of::fixed: return c.plus;
-        case Coord::Of::sponsor: return own(sponsor) + c.plus;
-        case Coord::Of::target: return own(target) + c.plus;
-        case Coord::Of::frontOfTarget: return host.getFrontX(target, c.d) + c.plus;
-    }
-    return 0;
-}
-}  // namespace
-
-Point placeOf(Host& host, Actor sponsor, Actor target, const Place& p) {
-    return {coord(host, sponsor, target, p.x, 0), coord(host, sponsor, target, p.y, 1),
-            coord(host, sponsor, target, p.z, 2)};
-}
-
-}  // namespace rows
 
 }  // namespace battlefx::battle

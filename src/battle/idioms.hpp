@@ -17,7 +17,7 @@ struct Point {
 };
 
 /// Where the actor stands now (as read at call time).
-Point positionOf(Host& host, Actor a);
+inline Point positionOf(Host& host, Actor a) { return {host.getX(a), host.getY(a), host.getZ(a)}; }
 
 /// The first actor of a list, or none.
 inline Actor first(ActorList list) noexcept { return list.empty() ? Actor{} : list[0]; }
@@ -56,7 +56,9 @@ inline Actor flash(const Context& ctx, Actor owner, Point at, double t0) {
 /// The target's hurt voice: its event string "Behit1" or "Behit2", drawn at call time.
 void hurtVoice(const Context& ctx, Actor target, double t);
 /// The target's "Hurt" animation with the given play length.
-void hurtAnim(const Context& ctx, Actor target, double t, double playLength);
+inline void hurtAnim(const Context& ctx, Actor target, double t, double playLength) {
+    ctx.host().addAction(target, t, action::spineAnim("Hurt", playLength));
+}
 /// Hurt voice at t + voiceShift and "Hurt" at t.
 void hitReaction(const Context& ctx, Actor target, double t, double playLength = 0.2, double voiceShift = 0);
 /// "HitSpark_1.pe" owned by the target at (x + 10, 0, z − 0.1); it ends by itself.
@@ -68,12 +70,25 @@ Actor hitSpark(const Context& ctx, Actor target, double t);
 void dash(const Context& ctx, Actor sponsor, Actor target, double t, double distance, double duration = 0.1,
           double y = 0);
 /// The sponsor moves back to where it stood when called.
-void returnMove(const Context& ctx, Actor sponsor, Point home, double t, double duration = 0.1);
+inline void returnMove(const Context& ctx, Actor sponsor, Point home, double t, double duration = 0.1) {
+    ctx.host().addAction(sponsor, t, action::moveTo(home.x, home.y, home.z, duration, Easing::linear));
+}
 
 // ---- skill dimming and the charge-up prologue ---------------------------------------------------
 
+/// An opacity as the host's mask takes it. Made empty and then set, so that the compiler passes it
+/// in registers whole; initialised in one step it stores the flag alone and reads the whole back
+/// from memory, which the call then waits for.
+inline std::optional<double> maskOpacity(double opacity) noexcept {
+    std::optional<double> o;
+    o.emplace(opacity);
+    return o;
+}
+
 /// A black scene mask at `opacity` from `t` for `duration`.
-void dim(const Context& ctx, double t, double duration, double opacity = 0.40);
+inline void dim(const Context& ctx, double t, double duration, double opacity = 0.40) {
+    ctx.host().mask(t, duration, 0x000000, maskOpacity(opacity));
+}
 
 /// The charge-up prologue at `tl`: "EFF_Common_1.pe" at `effectAt`, "sound/SkillPre.wav" and
 /// "Common" (with `commonLength`) on the sponsor, a black mask for 0.5 s at `firstOpacity` and
@@ -96,8 +111,10 @@ const Choreography& defaultHurtDisplay() noexcept;
 const Choreography& healDisplay() noexcept;
 
 /// Start a display through addRef on one unit at `t`; returns what the display returns.
-double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,
-                   double count, double interval);
+inline double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,
+                          double count, double interval) {
+    return ctx.addRef(display, t, ActorList{&on, 1}, {}, Params::forDisplay(amount, count, interval));
+}
 
 /// Element-keyed selection: `kz` 1 picks the advantage style of `acel` 1..5 (hurt5..hurt9),
 /// otherwise the normal one (hurt0..hurt4); any other `acel` picks nothing.
@@ -108,9 +125,14 @@ const Choreography& twoStyleDisplay(bool hit, std::optional<double> flag) noexce
 // ---- events -------------------------------------------------------------------------------------
 
 /// `DECREASE_HP` (amount).
-void reportHpLoss(const Context& ctx, Actor target, double t, double amount);
+inline void reportHpLoss(const Context& ctx, Actor target, double t, double amount) {
+    ctx.addEvent(target, t, EventType::DECREASE_HP, EventParams::of(amount));
+}
 /// `DECREASE_HP` (amount, sponsors, stagger).
-void reportHpLoss(const Context& ctx, Actor target, double t, double amount, ActorList sponsors, double stagger);
+inline void reportHpLoss(const Context& ctx, Actor target, double t, double amount, ActorList sponsors,
+                         double stagger) {
+    ctx.addEvent(target, t, EventType::DECREASE_HP, EventParams::of(amount, sponsors, stagger));
+}
 /// Buff hand-over: if the hit record holds data under `id`, `ADD_BUFF` (id, data) at `t`.
 /// Returns whether it was there.
 bool handOverBuff(const Context& ctx, Actor target, const HitRecord& hit, std::string_view id, double t);
@@ -141,9 +163,13 @@ private:
 };
 
 /// Schedule a sound on an actor.
-void playSound(const Context& ctx, Actor a, double t, std::string_view name);
+inline void playSound(const Context& ctx, Actor a, double t, std::string_view name) {
+    ctx.host().addAction(a, t, action::sound(name));
+}
 /// Schedule a skeletal animation on an actor.
-void playAnim(const Context& ctx, Actor a, double t, std::string_view name, double playLength);
+inline void playAnim(const Context& ctx, Actor a, double t, std::string_view name, double playLength) {
+    ctx.host().addAction(a, t, action::spineAnim(name, playLength));
+}
 
 // ---- catalogue rows: times and places read at call time -----------------------------------------
 // A family lists its members as rows of a constexpr table. A time that depends on values the
@@ -174,7 +200,7 @@ public:
     constexpr bool given() const noexcept { return n_ > 0; }
 
     /// The offset, summed left to right.
-    constexpr double operator()(const Values& v) const noexcept {
+    [[gnu::always_inline]] constexpr double operator()(const Values& v) const noexcept {
         double r = term(0, v);
         for (int i = 1; i < n_; ++i) r = r + term(i, v);
         return r;
@@ -194,7 +220,7 @@ private:
         int slot = -1;  // -1: the constant
         double constant = 0;
     };
-    constexpr double term(int i, const Values& v) const noexcept {
+    [[gnu::always_inline]] constexpr double term(int i, const Values& v) const noexcept {
         const Term& t = terms_[static_cast<std::size_t>(i)];
         return t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
     }
@@ -228,8 +254,20 @@ constexpr Reading effectLengthOf(std::string_view animation) {
 constexpr Reading effectEventOf(std::string_view animation, std::string_view event) {
     return {Reading::From::effectEvent, animation, event, 0};
 }
+// The row helpers below are always inlined: a member compiled with its own row then resolves the
+// row's choices (which value, which coordinate, how many terms) while it is compiled.
+
 /// Reads the value from the sponsor or from the effect (which must exist by then); nothing: 0.
-double read(Host& host, Actor sponsor, Actor effect, const Reading& r);
+[[gnu::always_inline]] inline double read(Host& host, Actor sponsor, Actor effect, const Reading& r) {
+    switch (r.from) {
+        case Reading::From::nothing: return 0;
+        case Reading::From::sponsorLength: return host.getAnimDuration(sponsor, r.animation) + r.plus;
+        case Reading::From::sponsorEvent: return host.getAnimEventTime(sponsor, r.animation, r.event) + r.plus;
+        case Reading::From::effectLength: return host.getAnimDuration(effect, r.animation) + r.plus;
+        case Reading::From::effectEvent: return host.getAnimEventTime(effect, r.animation, r.event) + r.plus;
+    }
+    return 0;
+}
 
 /// One coordinate of a place: fixed, the sponsor's or the target's own (plus a constant), or
 /// (for x) the point `d` in front of the target, plus a constant.
@@ -248,8 +286,25 @@ constexpr Coord frontOfT(double d, double plus = 0) { return {Coord::Of::frontOf
 struct Place {
     Coord x{}, y{}, z{};
 };
+namespace detail {
+// One axis of a place: 0 x, 1 y, 2 z.
+[[gnu::always_inline]] inline double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
+    const auto own = [&](Actor a) { return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a); };
+    switch (c.of) {
+        case Coord::Of::fixed: return c.plus;
+        case Coord::Of::sponsor: return own(sponsor) + c.plus;
+        case Coord::Of::target: return own(target) + c.plus;
+        case Coord::Of::frontOfTarget: return host.getFrontX(target, c.d) + c.plus;
+    }
+    return 0;
+}
+}  // namespace detail
+
 /// Where the place is, as the stage stands when called.
-Point placeOf(Host& host, Actor sponsor, Actor target, const Place& p);
+[[gnu::always_inline]] inline Point placeOf(Host& host, Actor sponsor, Actor target, const Place& p) {
+    return {detail::coord(host, sponsor, target, p.x, 0), detail::coord(host, sponsor, target, p.y, 1),
+            detail::coord(host, sponsor, target, p.z, 2)};
+}
 
 }  // namespace rows
 

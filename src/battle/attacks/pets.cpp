@@ -354,7 +354,11 @@ void showOn(const Strike& s, const Choreography& display, double t, const Show& 
     showDisplay(s.ctx, display, t, s.T, s.hit.damage() / show.divideBy, show.count, show.interval);
 }
 
-double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+// The template is compiled once per member, with the member's row in hand: the compiler then
+// resolves the row's formulas, places and readings where they stand instead of at every call.
+template <std::size_t I>
+double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    constexpr const PetAttack& m = kPetAttacks[I];
     if (sp.empty() || tg.empty()) return 0;
     Host& host = ctx.host();
     Strike s{ctx, sp[0], tg[0], positionOf(host, sp[0]), pa.hitRecord(0), tl};
@@ -372,7 +376,7 @@ double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg
               s.at(m.flash.removeAt));
 
     // The main effect: its animation data is read from it once it exists.
-    const Effect& fx = m.effect;
+    constexpr const Effect& fx = m.effect;
     if (fx.type != Effect::Type::none) {
         const Point p = placeOf(host, s.S, s.T, fx.at);
         const Actor owner = fx.ownedByTarget ? s.T : s.S;
@@ -386,7 +390,7 @@ double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg
     }
     for (const Sound& snd : m.sounds)
         if (!snd.name.empty()) playSound(ctx, s.S, s.at(snd.at), snd.name);
-    if (m.staging) m.staging(s);
+    if constexpr (m.staging != nullptr) m.staging(s);
 
     // Buffs that land whatever the outcome.
     if (!m.anyOutcome.id.empty()) handOverBuff(ctx, s.T, s.hit, m.anyOutcome.id, s.at(m.anyOutcome.at));
@@ -399,16 +403,19 @@ double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg
             if (i < m.hurtVoices.size() && m.hurtVoices[i].given()) hurtVoice(ctx, s.T, s.at(m.hurtVoices[i]));
             if (m.hurts[i].at.given()) hurtAnim(ctx, s.T, s.at(m.hurts[i].at), m.hurts[i].length);
         }
-        if (!m.landed.id.empty() && handOverBuff(ctx, s.T, s.hit, m.landed.id, s.at(m.landed.at)) &&
-            m.landed.withData)
-            m.landed.withData(s);
-        if (m.onLanded) m.onLanded(s);
+        if (!m.landed.id.empty() && handOverBuff(ctx, s.T, s.hit, m.landed.id, s.at(m.landed.at))) {
+            if constexpr (m.landed.withData != nullptr) m.landed.withData(s);
+        }
+        if constexpr (m.onLanded != nullptr) m.onLanded(s);
         reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
         const bool advantage = s.hit.kz == 1.0;
-        showOn(s, twoStyleDisplay(true, s.hit.kz), s.at(m.showAt ? m.showAt(advantage) : m.show.at), m.show);
+        double showAt = 0;
+        if constexpr (m.showAt != nullptr) showAt = s.at(m.showAt(advantage));
+        else showAt = s.at(m.show.at);
+        showOn(s, twoStyleDisplay(true, s.hit.kz), showAt, m.show);
     } else {
         showOn(s, twoStyleDisplay(false, s.hit.kz), s.at(m.missShow.at), m.missShow);
-        if (m.onMiss) m.onMiss(s);
+        if constexpr (m.onMiss != nullptr) m.onMiss(s);
     }
 
     // Move back.
@@ -421,14 +428,9 @@ double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg
     return duration;
 }
 
-template <std::size_t I>
-double member(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    return strike(kPetAttacks[I], ctx, sp, tg, pa, tl);
-}
-
 template <std::size_t... I>
 constexpr std::array<Choreography, sizeof...(I)> entriesOf(std::index_sequence<I...>) {
-    return {{{kPetAttacks[I].name, Kind::attack, member<I>}...}};
+    return {{{kPetAttacks[I].name, Kind::attack, strike<I>}...}};
 }
 
 constexpr auto kEntries = entriesOf(std::make_index_sequence<std::size(kPetAttacks)>{});

@@ -239,8 +239,11 @@ void showOn(const Strike& s, const Choreography& display, double t, const Show& 
     showDisplay(s.ctx, display, t, s.T, s.hit.damage() / show.divideBy, show.count, show.interval);
 }
 
-double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa,
-              double tl) {
+// The template is compiled once per member, with the member's row in hand: the compiler then
+// resolves the row's formulas, places and readings where they stand instead of at every call.
+template <std::size_t I>
+double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    constexpr const RaceHeroAttack& m = kRaceHeroAttacks[I];
     if (sp.empty() || tg.empty()) return 0;
     Host& host = ctx.host();
     Strike s{ctx, sp[0], tg[0], positionOf(host, sp[0]), pa.hitRecord(0), tl};
@@ -256,7 +259,7 @@ double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorLi
     flash(ctx, s.S, placeOf(host, s.S, s.T, m.flashAt), tl + 0.1, s.at(m.guangAt), tl + 0.3);
 
     // The main effect: its animation data is read from it once it exists.
-    const Effect& fx = m.effect;
+    constexpr const Effect& fx = m.effect;
     if (fx.type != Effect::Type::none) {
         const Point p = placeOf(host, s.S, s.T, fx.at);
         const double createAt = s.at(fx.createAt);
@@ -265,7 +268,7 @@ double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorLi
         s.v[kB] = read(host, s.S, s.effect, m.b);
         s.v[kE] = read(host, s.S, s.effect, m.e);
         if (!fx.anim.name.empty()) playAnim(ctx, s.effect, s.at(fx.anim.at), fx.anim.name, fx.anim.length);
-        if (fx.afterAnim) fx.afterAnim(s);
+        if constexpr (fx.afterAnim != nullptr) fx.afterAnim(s);
         if (fx.removeAt.given()) host.addAction(s.effect, s.at(fx.removeAt), action::remove());
     }
     for (const Sound& snd : m.sounds)
@@ -278,11 +281,15 @@ double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorLi
         hurtVoice(ctx, s.T, s.at(m.hurtVoiceAt));
         for (const Hurt& hurt : m.hurts)
             if (hurt.at.given()) hurtAnim(ctx, s.T, s.at(hurt.at), hurt.length);
-        if (!m.buff.id.empty() && handOverBuff(ctx, s.T, s.hit, m.buff.id, s.at(m.buff.at)) && m.buff.withData)
-            m.buff.withData(s);
+        if (!m.buff.id.empty() && handOverBuff(ctx, s.T, s.hit, m.buff.id, s.at(m.buff.at))) {
+            if constexpr (m.buff.withData != nullptr) m.buff.withData(s);
+        }
         reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
         const bool advantage = s.hit.kz == 1.0;
-        showOn(s, twoStyleDisplay(true, s.hit.kz), s.at(m.showAt ? m.showAt(advantage) : m.show.at), m.show);
+        double showAt = 0;
+        if constexpr (m.showAt != nullptr) showAt = s.at(m.showAt(advantage));
+        else showAt = s.at(m.show.at);
+        showOn(s, twoStyleDisplay(true, s.hit.kz), showAt, m.show);
     } else {
         showOn(s, twoStyleDisplay(false, s.hit.kz), s.at(m.missShow.at), m.missShow);
     }
@@ -293,14 +300,9 @@ double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorLi
     return duration;
 }
 
-template <std::size_t I>
-double member(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    return strike(kRaceHeroAttacks[I], ctx, sp, tg, pa, tl);
-}
-
 template <std::size_t... I>
 constexpr std::array<Choreography, sizeof...(I)> entriesOf(std::index_sequence<I...>) {
-    return {{{kRaceHeroAttacks[I].name, Kind::attack, member<I>}...}};
+    return {{{kRaceHeroAttacks[I].name, Kind::attack, strike<I>}...}};
 }
 
 constexpr auto kEntries = entriesOf(std::make_index_sequence<std::size(kRaceHeroAttacks)>{});
