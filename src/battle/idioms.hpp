@@ -306,6 +306,31 @@ namespace detail {
             detail::coord(host, sponsor, target, p.z, 2)};
 }
 
+/// Cells that the families' rows share.
+/// A skeletal animation of the sponsor or of an effect at a time; play length 0 plays it once.
+struct Anim {
+    Formula at{};
+    std::string_view name{};
+    double length = 0;
+};
+/// A sound at a time.
+struct Sound {
+    Formula at{};
+    std::string_view name{};
+};
+/// A "Hurt" of the target: start, play length.
+struct Hurt {
+    Formula at{};
+    double length = 0;
+};
+/// A display call: its start and (the damage / divideBy, count, interval).
+struct Show {
+    Formula at{};
+    double divideBy = 1;
+    double count = 1;
+    double interval = 0;
+};
+
 }  // namespace rows
 
 }  // namespace battlefx::battle

@@ -65,52 +65,8 @@ Json missed(Json extra = Json::object()) {
 }
 
 // ---- reading a trace ----------------------------------------------------------------------------
-
-// The first argument of an action, or null.
-TraceJson firstArg(const TraceJson& r) {
-    const auto it = r.find("args");
-    return it != r.end() && !it->empty() ? (*it)[0] : TraceJson();
-}
-
-// The records the attack made itself: the records of a display (its numbers, their sparks and
-// actions) follow its display record and are dropped.
-std::vector<TraceJson> own(const stage::Trace& t) {
-    std::vector<TraceJson> out;
-    std::set<std::string> texts;
-    bool inDisplay = false;
-    for (const auto& r : t.records) {
-        const std::string op = r["op"];
-        if (inDisplay) {
-            if (op == "text") {
-                texts.insert(r["id"].get<std::string>());
-                continue;
-            }
-            if (op == "particle" && r["file"] == "HitSpark_1.pe") continue;
-            if (op == "action" && (texts.count(r["actor"].get<std::string>()) || firstArg(r) == "sound/Reflect.wav"))
-                continue;
-            inDisplay = false;
-        }
-        if (op == "display") inDisplay = true;
-        out.push_back(r);
-    }
-    return out;
-}
-
-// Numbers rounded to 1e-6, so that 10 + 1.2000000000000002 reads as 11.2.
-TraceJson rounded(TraceJson j) {
-    if (j.is_number_float()) {
-        const double v = std::round(j.get<double>() * 1e6) / 1e6;
-        return v == std::floor(v) ? TraceJson(static_cast<long long>(v)) : TraceJson(v);
-    }
-    if (j.is_structured())
-        for (auto& e : j) e = rounded(e);
-    return j;
-}
-std::vector<std::string> steps(const std::vector<TraceJson>& rs) {
-    std::vector<std::string> out;
-    for (const auto& r : rs) out.push_back(brief(rounded(r)));
-    return out;
-}
+// firstArg, own, rounded and steps come from the shared trace helpers.
+using testing::steps;
 std::vector<std::string> steps(const stage::Trace& t) { return steps(own(t)); }
 
 // Times and play lengths of the foe's "Hurt".

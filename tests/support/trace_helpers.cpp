@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace battlefx::testing {
 
 stage::Scene scene(std::string_view json) { return stage::parseScene(json, "<test scene>"); }
@@ -81,6 +84,49 @@ std::string brief(const TraceJson& r) {
 std::vector<std::string> briefs(const std::vector<TraceJson>& rs) {
     std::vector<std::string> out;
     for (const auto& r : rs) out.push_back(brief(r));
+    return out;
+}
+
+TraceJson firstArg(const TraceJson& r) {
+    const auto it = r.find("args");
+    return it != r.end() && !it->empty() ? (*it)[0] : TraceJson();
+}
+
+std::vector<TraceJson> own(const stage::Trace& t) {
+    std::vector<TraceJson> out;
+    std::set<std::string> texts;
+    bool inDisplay = false;
+    for (const auto& r : t.records) {
+        const std::string op = r["op"];
+        if (inDisplay) {
+            if (op == "text") {
+                texts.insert(r["id"].get<std::string>());
+                continue;
+            }
+            if (op == "particle" && r["file"] == "HitSpark_1.pe") continue;
+            if (op == "action" && (texts.count(r["actor"].get<std::string>()) || firstArg(r) == "sound/Reflect.wav"))
+                continue;
+            inDisplay = false;
+        }
+        if (op == "display") inDisplay = true;
+        out.push_back(r);
+    }
+    return out;
+}
+
+TraceJson rounded(TraceJson j) {
+    if (j.is_number_float()) {
+        const double v = std::round(j.get<double>() * 1e6) / 1e6;
+        return v == std::floor(v) ? TraceJson(static_cast<long long>(v)) : TraceJson(v);
+    }
+    if (j.is_structured())
+        for (auto& e : j) e = rounded(e);
+    return j;
+}
+
+std::vector<std::string> steps(const std::vector<TraceJson>& rs) {
+    std::vector<std::string> out;
+    for (const auto& r : rs) out.push_back(brief(rounded(r)));
     return out;
 }
 

@@ -36,4 +36,14 @@ std::vector<TraceJson> events(const stage::Trace& t, std::string_view type);
 std::string brief(const TraceJson& r);
 std::vector<std::string> briefs(const std::vector<TraceJson>& rs);
 
+/// The first argument of an action record, or null.
+TraceJson firstArg(const TraceJson& r);
+/// The records a choreography made itself: the records of each nested display (its numbers,
+/// their sparks and actions, which follow the display record) are dropped.
+std::vector<TraceJson> own(const stage::Trace& t);
+/// Numbers rounded to 1e-6, so that 10 + 1.2000000000000002 reads as 11.2.
+TraceJson rounded(TraceJson j);
+/// The brief form of each record, with numbers rounded.
+std::vector<std::string> steps(const std::vector<TraceJson>& rs);
+
 }  // namespace battlefx::testing

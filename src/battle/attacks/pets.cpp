@@ -55,16 +55,6 @@ struct MoveBack {
 constexpr MoveBack returnAt(Formula at) { return {MoveBack::Kind::toStart, at}; }
 constexpr MoveBack instantBackAt(Formula at) { return {MoveBack::Kind::instant, at}; }
 
-/// A skeletal animation; play length 0 plays it once.
-struct Anim {
-    Formula at{};
-    std::string_view name{};
-    double length = 0;
-};
-struct Sound {
-    Formula at{};
-    std::string_view name{};
-};
 /// "guang.json": created, its "guang" and removed at these times.
 struct Flash {
     Formula createAt{};  // none: the member has no flash
@@ -94,18 +84,6 @@ constexpr Effect particleOnTarget(std::string_view file, Formula createAt, Place
     return {Effect::Type::particle, file, true, createAt, at, {}, removeAt};
 }
 
-/// A "Hurt" of the target: start, play length.
-struct Hurt {
-    Formula at{};
-    double length = 0;
-};
-/// A display call: its start and (the damage / divideBy, count, interval).
-struct Show {
-    Formula at{};
-    double divideBy = 1;
-    double count = 1;
-    double interval = 0;
-};
 /// A buff hand-over, and what shows when its data is there.
 struct Buff {
     std::string_view id{};

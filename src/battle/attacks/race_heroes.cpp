@@ -34,28 +34,6 @@ struct Strike;
 /// A member's step beyond the template.
 using Extra = void (*)(const Strike&);
 
-/// A skeletal animation of the sponsor or of an effect; play length 0 plays it once.
-struct Anim {
-    Formula at{};
-    std::string_view name{};
-    double length = 0;
-};
-struct Sound {
-    Formula at{};
-    std::string_view name{};
-};
-/// A "Hurt" of the target: start, play length.
-struct Hurt {
-    Formula at{};
-    double length = 0;
-};
-/// A display call: its start and (the damage / divideBy, count, interval).
-struct Show {
-    Formula at{};
-    double divideBy = 1;
-    double count = 1;
-    double interval = 0;
-};
 /// A buff hand-over on a landed blow, and what shows when its data is there.
 struct Buff {
     std::string_view id{};
