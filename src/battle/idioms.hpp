@@ -2,6 +2,8 @@
 // constants. All times passed in are absolute (the start time plus the member's offset).
 #pragma once
 
+#include "battle/host_queries.hpp"
+
 #include <battlefx/context.hpp>
 #include <battlefx/registry.hpp>
 
