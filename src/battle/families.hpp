@@ -12,5 +12,7 @@ std::span<const Choreography> genericAttackEntries();  // ac_0, ac_2
 std::span<const Choreography> raceHeroAttackEntries();
 std::span<const Choreography> petAttackEntries();
 std::span<const Choreography> commonSkillEntries();  // skill_common
+std::span<const Choreography> petDamageSkillEntries();   // skill_31001 .. skill_31028, fourteen
+std::span<const Choreography> petSupportSkillEntries();  // skill_31000 .. skill_31029, sixteen
 
 }  // namespace battlefx::battle
