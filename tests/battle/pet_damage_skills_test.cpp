@@ -6,7 +6,7 @@
 // 0.25, except "EFF_Pet_0.json" (0.5, "hurt" 0.25), "EFF_Fairy_1.json" (2.0, "hurt" 0.25) and
 // "EFF_Elf_6.json" (1.5, "hurt" .. "hurt4" at 0.125, 0.25, 0.5, 0.625, 0.875). Start 10, damage
 // 120. The expected times below are worked out by hand from the member tables.
-#include "support/trace_helpers.hpp"
+#include "battle/pet_skill_steps.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,7 +23,7 @@ namespace battlefx::testing {
 namespace {
 
 using Json = nlohmann::json;
-using Lines = std::vector<std::string>;
+using namespace pets;
 
 constexpr std::string_view kScene = R"({
   "start": 10,
@@ -77,90 +77,6 @@ Json missed(Json extra = Json::object()) {
     h.update(extra);
     return h;
 }
-
-// ---- reading a trace ----------------------------------------------------------------------------
-
-// The skill's own records (displays' inner records dropped), each effect named by its file
-// rather than its creation number, sorted: what happens when, whatever order it was asked in.
-Lines timeline(const stage::Trace& t) {
-    std::map<std::string, std::string> files;
-    for (const auto& r : t.records)
-        if (r.contains("file")) files[r["id"].get<std::string>()] = r["file"].get<std::string>();
-    std::vector<TraceJson> rs = own(t);
-    for (auto& r : rs)
-        for (const char* key : {"id", "actor", "owner"})
-            if (r.contains(key) && r[key].is_string() && files.count(r[key].get<std::string>()))
-                r[key] = files[r[key].get<std::string>()];
-    Lines out = steps(rs);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-Lines sorted(Lines l) {
-    std::sort(l.begin(), l.end());
-    return l;
-}
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-// The same steps on foe2 instead of the foe.
-Lines onFoe2(Lines l) {
-    for (auto& s : l) {
-        const auto at = s.find(" foe ");
-        if (at != std::string::npos) s.replace(at, 5, " foe2 ");
-    }
-    return l;
-}
-
-// ---- writing the expected steps -----------------------------------------------------------------
-
-std::string num(double v) { return rounded(TraceJson(v)).dump(); }
-std::string act(const std::string& actor, double t, const std::string& rest) {
-    return "action " + actor + " " + num(t) + " " + rest;
-}
-std::string sound(double t, const std::string& file, const std::string& on = "hero") {
-    return act(on, t, R"(sound [")" + file + R"("])");
-}
-std::string anim(const std::string& actor, double t, const std::string& name, double length) {
-    return act(actor, t, R"(spineAnim [")" + name + R"(",)" + num(length) + "]");
-}
-std::string effect(const char* kind, const std::string& file, const std::string& owner, double t, double x, double y,
-                   double z) {
-    return std::string(kind) + " " + file + " " + file + " " + owner + " " + num(t) + " " + num(x) + " " + num(y) + " " +
-           num(z);
-}
-std::string spine(const std::string& file, const std::string& owner, double t, double x, double y, double z) {
-    return effect("spine", file, owner, t, x, y, z);
-}
-std::string particle(const std::string& file, const std::string& owner, double t, double x, double y, double z) {
-    return effect("particle", file, owner, t, x, y, z);
-}
-std::string removal(const std::string& file, double t) { return act(file, t, "remove []"); }
-// A skeletal main effect: created, its "Skill" and its removal.
-Lines skeletal(const std::string& file, const std::string& owner, double t, double x, double y, double z,
-               double skillAt, double removeAt) {
-    return {spine(file, owner, t, x, y, z), anim(file, skillAt, "Skill", 0), removal(file, removeAt)};
-}
-// "guang.json" created, played and removed, at its anchor.
-Lines flashAt(double createAt, double guangAt, double removeAt, double x, double y, double z) {
-    return {spine("guang.json", "hero", createAt, x, y, z), anim("guang.json", guangAt, "guang", 0),
-            removal("guang.json", removeAt)};
-}
-std::string hurt(double t, double length) { return anim("foe", t, "Hurt", length); }
-std::string voice(double t) { return sound(t, "sound/foe_behit1.wav", "foe"); }
-std::string loss(double t) { return "event foe " + num(t) + " DECREASE_HP [120]"; }
-std::string buff(double t, const char* id, int data) {
-    return "event foe " + num(t) + R"( ADD_BUFF [")" + id + "\"," + std::to_string(data) + "]";
-}
-std::string tint(double t, int rgb) { return act("foe", t, "color [" + std::to_string(rgb) + R"(,1,0.2,"linear"])"); }
-std::string display(double t, const char* name, double amount, double count, double interval) {
-    return "display " + num(t) + " " + name + " foe [" + num(amount) + "," + num(count) + "," + num(interval) + "] " +
-           num(count * interval);
-}
-std::string moveTo(double t, double x, double y, double z) {
-    return act("hero", t, "moveTo [" + num(x) + "," + num(y) + "," + num(z) + R"(,0,"linear"])");
-}
-std::string dimming(double duration) { return "mask 10 " + num(duration) + " 0 0.4"; }
 
 constexpr int kGreen = 0x60ff55, kBlue = 0x00ccff, kOrange = 0xff6630;
 
@@ -368,6 +284,8 @@ TEST_P(PetDamageMember, EmptyTargetList) {
     EXPECT_TRUE(none.records.empty());
     EXPECT_EQ(none.duration, 0);
 }
+
+TEST_P(PetDamageMember, PlaysOnTheDemoScene) { playsOnTheDemoScene(GetParam().name); }
 
 INSTANTIATE_TEST_SUITE_P(PetDamage, PetDamageMember, ::testing::ValuesIn(kMembers),
                          [](const auto& p) { return std::string(p.param.name); });
