@@ -374,9 +374,11 @@ TEST(PetDamage, DurationUsesTheLastTargetsEffect) {
         s["effects"]["EFF_Pet_6.json"]["animations"]["Skill"]["duration"] = 2.5;
     });
     EXPECT_NEAR(t.duration, 0.375 + 2.5, 1e-9);
-    for (const auto& r : t.records)
-        if (r["op"] == "action" && r["action"] == "remove" && r["actor"] != "fx1")
-            EXPECT_NEAR(r["t"].get<double>(), 12.875, 1e-9) << brief(r);
+    const auto effects = records(t, "spine");
+    ASSERT_EQ(effects.size(), 3u);  // the flash and one effect per target
+    for (std::size_t i = 1; i < effects.size(); ++i)
+        EXPECT_EQ(steps(actions(t, "remove", effects[i]["id"].get<std::string>())),
+                  Lines{act(effects[i]["id"].get<std::string>(), 12.875, "remove []")});
 }
 
 // ---- the members told step by step --------------------------------------------------------------

@@ -14,6 +14,10 @@
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
 namespace battlefx::battle {
 
 namespace {
@@ -230,12 +234,317 @@ double skill31028(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     return duration;
 }
 
-constexpr Choreography kEntries[] = {
-    {"skill_31012", Kind::skill, skill31012},
-    {"skill_31015", Kind::skill, skill31015},
-    {"skill_31027", Kind::skill, skill31027},
-    {"skill_31028", Kind::skill, skill31028},
+// ---- the template's rows ------------------------------------------------------------------------
+
+using namespace rows;
+
+// The member's own values: c and A read from the sponsor, b and e from the struck target's main
+// effect once it exists (e is an event of its "Skill"), h the hit moment worked out from them.
+enum Slot : int { kC, kA, kB, kE, kH };
+constexpr Formula c = Formula::value(kC);
+constexpr Formula A = Formula::value(kA);
+constexpr Formula b = Formula::value(kB);
+constexpr Formula e = Formula::value(kE);
+constexpr Formula h = Formula::value(kH);
+
+/// One struck target in one call: what the member read, and the actors it works on.
+struct Blow {
+    const Context& ctx;
+    Actor S, X;
+    const HitRecord& hit;
+    double tl;
+    const Values& v;
+
+    double at(const Formula& f) const { return tl + f(v); }
 };
+/// A member's step beyond the template.
+using Extra = void (*)(const Blow&);
+
+/// "guang.json": created, its "guang" and removed at these times, at its anchor.
+struct Flash {
+    Formula createAt{};  // none: the member has no flash
+    Formula guangAt{};
+    Formula removeAt{};
+    Place at{};
+};
+constexpr Place besideS(double dx, double dy) { return {ofS(dx), ofS(dy), ofS(-0.1)}; }
+
+/// The main effect. Places written with T mean the struck target: T, or each target a.
+struct Effect {
+    enum class Type : std::uint8_t { none, skeletal, particle };
+    Type type = Type::none;
+    std::string_view file{};
+    bool ownedByTarget = false;
+    Formula createAt{};
+    Place at{};
+    Formula skillAt{};  // its "Skill", play length 0 (skeletal effects)
+    Formula removeAt{};
+};
+constexpr Effect skeletal(std::string_view file, Formula createAt, Place at, Formula skillAt, Formula removeAt) {
+    return {Effect::Type::skeletal, file, false, createAt, at, skillAt, removeAt};
+}
+constexpr Effect skeletalOnTarget(std::string_view file, Formula createAt, Place at, Formula skillAt,
+                                  Formula removeAt) {
+    return {Effect::Type::skeletal, file, true, createAt, at, skillAt, removeAt};
+}
+constexpr Effect particle(std::string_view file, Formula createAt, Place at, Formula removeAt) {
+    return {Effect::Type::particle, file, false, createAt, at, {}, removeAt};
+}
+
+/// The moves of the skill forms of pet attacks: an instant move at 0 to (front x of T at
+/// `front`, y, z of T − 0.1), and one back to (x of S, 0, z of S) at `backAt`.
+struct Moves {
+    double front = -1;  // -1: the sponsor does not move
+    Coord y{};
+    Formula backAt{};
+};
+constexpr Moves jumpTo(double front, Coord y, Formula backAt) { return {front, y, backAt}; }
+
+/// The buff of a landed blow, and the tint that shows it when its data is there.
+struct Buff {
+    std::string_view id{};
+    Formula at{};
+    std::uint32_t tint = 0;  // 0: none
+    Formula tintAt{};
+};
+
+struct PetDamage {
+    std::string_view name;
+    int id;
+    bool everyTarget;
+    // the member's own values
+    Reading c{}, A{}, b{}, e{};
+    // table A: staging
+    Formula voiceAt;
+    Anim anim;
+    Flash flash{};
+    Effect effect{};
+    std::array<Sound, 3> sounds{};           // once, on S
+    std::array<Sound, 3> targetSounds{};     // on S, once for each struck target
+    Moves moves{};
+    Formula duration;
+    Formula emptyDuration{};  // every-target members with an empty target list
+    // table B: outcome on each struck target
+    Formula hitMoment;
+    std::array<Hurt, 5> hurts{};
+    std::array<Formula, 2> hurtVoices{};
+    Formula hpLossAt;
+    Show show;      // hit branch, `hurt1` or `hurt` by `ct`
+    Show missShow;  // non-hit branch, `hurt3`
+    Buff buff{};
+    Extra onLanded = nullptr;  // further steps of a landed blow
+    /// When a member starts its hit-branch display at another time by style.
+    Formula (*showAt)(bool critical) = nullptr;
+};
+
+// ---- the members' own steps ---------------------------------------------------------------------
+
+// skill_31008: a landed blow flashes the screen red.
+void redFlash(const Blow& s) { s.ctx.host().mask(s.at(h), 0.2, 0xff0000, maskOpacity(1)); }
+
+// skill_31026: the default `hurt` at the hit moment, `hurt1` 0.1 s later.
+constexpr Formula qiongqiShowAt(bool critical) { return critical ? h + 0.1 : h; }
+
+constexpr std::array<Hurt, 5> kFiveHurts(double last) {
+    return {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.2}, {h + 0.8, last}}};
+}
+
+// ---- the catalogue ------------------------------------------------------------------------------
+
+constexpr PetDamage kRows[] = {
+    // A is read from "Skill1" although S plays "Skill2"; the buff 0.6 s after the hit moment.
+    {.name = "skill_31001", .id = 31001, .everyTarget = false, .A = lengthOf("Skill1"), .b = effectLengthOf("Skill"),
+     .e = effectEventOf("Skill", "hurt"),
+     .voiceAt = 0, .anim = {0, "Skill2", 0}, .flash = {0.9, 0.9, 1.2, besideS(30, 130)},
+     .effect = skeletalOnTarget("EFF_Human_0.json", A - 0.6, {ofT(), fixed(100), ofT()}, A - 0.6, b + A - 0.6),
+     .sounds = {{{A - 0.6, "sound/Poison.wav"}}},
+     .duration = b + A - 0.6,
+     .hitMoment = A - 0.6 + e, .hurts = {{{h, 0.7}}}, .hurtVoices = {h - 0.1}, .hpLossAt = h,
+     .show = {h, 1, 1, 0}, .missShow = {h, 1, 1, 0},
+     .buff = {"920000", h + 0.6, 0x60ff55, h}},
+    {.name = "skill_31004", .id = 31004, .everyTarget = true, .A = lengthOf("Skill1"),
+     .voiceAt = 0, .anim = {0, "Skill1", 0}, .flash = {0.7, 0.7, 1.1, besideS(-15, 200)},
+     .effect = particle("EFF_Fairy_3.pe", A - 0.4, {frontOfT(170), fixed(50), ofT()}, A + 0.8),
+     .sounds = {{{A - 0.4, "sound/ice.wav"}}},
+     .duration = A + 0.8, .emptyDuration = A - 0.4,
+     .hitMoment = A - 0.2, .hurts = {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.5}}}, .hurtVoices = {h},
+     .hpLossAt = h + 0.4,
+     .show = {h, 3, 3, 0.2}, .missShow = {h, 3, 3, 0.2},
+     .buff = {"920100", A + 0.7, 0x00ccff, A + 0.2}},
+    {.name = "skill_31006", .id = 31006, .everyTarget = true, .c = eventOf("Skill1", "cast"),
+     .voiceAt = 0, .anim = {0, "Skill1", 2}, .flash = {0.2, 0.2, 0.5, besideS(-60, 140)},
+     .effect = particle("EFF_Demon_2.pe", c, {frontOfT(200), fixed(300), ofT()}, c + 2),
+     .sounds = {{{c, "sound/Fire2.wav"}}},
+     .duration = c + 2, .emptyDuration = c,
+     .hitMoment = c + 0.3, .hurts = kFiveHurts(0.7), .hurtVoices = {h}, .hpLossAt = h + 0.8,
+     .show = {h, 5, 5, 0.2}, .missShow = {h, 5, 5, 0.2}},
+    // The skill form of attack_11008: it keeps the attack's instant moves; the HP loss falls at
+    // the fixed 1.0, whatever the hit moment; a landed blow flashes red.
+    {.name = "skill_31008", .id = 31008, .everyTarget = false, .A = lengthOf("Skill1"), .b = effectLengthOf("Skill"),
+     .e = effectEventOf("Skill", "hurt"),
+     .voiceAt = 0, .anim = {0, "Skill1", 0}, .flash = {0, 0, 0.3, {frontOfT(150), ofT(100), ofT(-0.1)}},
+     .effect = skeletal("EFF_Pet_0.json", 0, {frontOfT(50), fixed(130), ofT()}, A - 0.6, b + A - 0.2),
+     .sounds = {{{A - 0.7, "sound/SuperPause.wav"}}},
+     .moves = jumpTo(150, fixed(0), A),
+     .duration = b + A - 0.2,
+     .hitMoment = b + e + 0.5, .hurts = {{{h, 0.8}}}, .hurtVoices = {h}, .hpLossAt = 1.0,
+     .show = {h, 1, 1, 0}, .missShow = {h, 1, 1, 0},
+     .onLanded = redFlash},
+    // The skill form of attack_11010: its instant moves, no flash and no effect; one hurt voice
+    // for the three "Hurt"s.
+    {.name = "skill_31010", .id = 31010, .everyTarget = false, .A = lengthOf("Skill1"),
+     .voiceAt = 0, .anim = {0, "Skill1", 0},
+     .sounds = {{{0.2, "sound/Slash1.wav"}, {0.7, "sound/Slash1.wav"}, {1.2, "sound/Slash1.wav"}}},
+     .moves = jumpTo(100, ofT(), A),
+     .duration = A,
+     .hitMoment = 0.2, .hurts = {{{0.2, 0.5}, {0.7, 0.5}, {1.2, 0.6}}}, .hurtVoices = {0.2}, .hpLossAt = 1.2,
+     .show = {0.15, 3, 3, 0.5}, .missShow = {0.15, 3, 3, 0.5},
+     .buff = {"920010", A - 0.1}},
+    {.name = "skill_31017", .id = 31017, .everyTarget = true, .c = eventOf("Skill2", "cast"),
+     .b = effectLengthOf("Skill"), .e = effectEventOf("Skill", "hurt"),
+     .voiceAt = 0.5, .anim = {0, "Skill2", 0}, .flash = {0, 0, 0.3, besideS(0, 80)},
+     .effect = skeletalOnTarget("EFF_Pet_6.json", c, {frontOfT(-10), fixed(140), ofT(-0.1)}, c, c + b),
+     .targetSounds = {{{c + e, "sound/LightHit.wav"}, {c + e + 0.1, "sound/LightHit.wav"},
+                       {c + e + 0.2, "sound/LightHit.wav"}}},
+     .duration = c + b, .emptyDuration = c,
+     .hitMoment = c + e, .hurts = {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.5}}}, .hurtVoices = {h},
+     .hpLossAt = h + 0.4,
+     .show = {h, 3, 3, 0.2}, .missShow = {h, 3, 3, 0.2},
+     .buff = {"920080", c + b - 0.1}},
+    {.name = "skill_31020", .id = 31020, .everyTarget = true, .c = eventOf("Skill1", "cast"),
+     .b = effectLengthOf("Skill"), .e = effectEventOf("Skill", "hurt"),
+     .voiceAt = 0.4, .anim = {0, "Skill1", 0}, .flash = {0, 0, 0.3, besideS(0, 100)},
+     .effect = skeletal("EFF_Demon_4.json", c, {frontOfT(150), fixed(50), ofT()}, c, c + b),
+     .sounds = {{{c, "sound/Fire.wav"}}},
+     .duration = c + b, .emptyDuration = c,
+     .hitMoment = c + e, .hurts = kFiveHurts(0.6), .hurtVoices = {h}, .hpLossAt = h + 0.8,
+     .show = {h, 5, 5, 0.2}, .missShow = {h, 5, 5, 0.2},
+     .buff = {"920090", c + b - 0.1, 0xff6630, h + 0.8}},
+    // No flash.
+    {.name = "skill_31022", .id = 31022, .everyTarget = true, .b = effectLengthOf("Skill"),
+     .e = effectEventOf("Skill", "hurt"),
+     .voiceAt = 0, .anim = {0, "Skill1", 0},
+     .effect = skeletalOnTarget("EFF_Pet_7.json", 0, {frontOfT(50), fixed(130), ofT()}, 0, b),
+     .targetSounds = {{{e, "sound/Hit.wav"}}},
+     .duration = b + 0.1, .emptyDuration = 0.1,
+     .hitMoment = e, .hurts = {{{h, 0.6}}}, .hurtVoices = {h}, .hpLossAt = h,
+     .show = {h, 1, 1, 0}, .missShow = {h, 1, 1, 0}},
+    {.name = "skill_31024", .id = 31024, .everyTarget = false, .c = eventOf("Skill1", "cast"),
+     .b = effectLengthOf("Skill"), .e = effectEventOf("Skill", "hurt"),
+     .voiceAt = 0, .anim = {0, "Skill1", 1.9}, .flash = {0, 0, 0.3, besideS(0, 100)},
+     .effect = skeletalOnTarget("EFF_Demon_1.json", c, {frontOfT(20), fixed(50), ofT()}, c, c + b),
+     .sounds = {{{c, "sound/Fire.wav"}}},
+     .duration = c + b,
+     .hitMoment = c + e, .hurts = {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.7}}}, .hurtVoices = {h},
+     .hpLossAt = h + 0.6,
+     .show = {h, 4, 4, 0.2}, .missShow = {h, 4, 4, 0.2},
+     .buff = {"920090", c + b - 0.1, 0xff6630, h + 0.6}},
+    // `hurt1` 0.1 s after the hit moment, `hurt` at it.
+    {.name = "skill_31026", .id = 31026, .everyTarget = false, .c = eventOf("Skill1", "cast"),
+     .b = effectLengthOf("Skill"),
+     .voiceAt = 0, .anim = {0, "Skill1", 2}, .flash = {0, 0, 0.3, besideS(20, 60)},
+     .effect = skeletal("EFF_Fairy_6.json", 0, {frontOfT(-20), fixed(220), ofT(-0.1)}, c, c + b),
+     .sounds = {{{c, "sound/guangzhu.wav"}}},
+     .duration = c + b,
+     .hitMoment = c, .hurts = kFiveHurts(1), .hurtVoices = {h}, .hpLossAt = h + 0.8,
+     .show = {h, 5, 5, 0.2}, .missShow = {h, 5, 5, 0.2}, .showAt = qiongqiShowAt},
+};
+
+// Every-target members give their duration for an empty target list; the others have none.
+static_assert([] {
+    for (const PetDamage& m : kRows)
+        if (m.everyTarget != m.emptyDuration.given()) return false;
+    return true;
+}());
+
+// ---- the template -------------------------------------------------------------------------------
+
+template <std::size_t I>
+double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    constexpr const PetDamage& m = kRows[I];
+    if (sp.empty() || (!m.everyTarget && tg.empty())) return 0;
+    Host& host = ctx.host();
+    const Actor S = sp[0];
+    const Actor T = first(tg);
+    Values v{};
+    v[kC] = read(host, S, {}, m.c);
+    v[kA] = read(host, S, {}, m.A);
+    const auto at = [&](const Formula& f) { return tl + f(v); };
+
+    // The voice, the animation and the flash; the moves of the skill forms of pet attacks.
+    playSound(ctx, S, at(m.voiceAt), voiceOf(m.id));
+    playAnim(ctx, S, at(m.anim.at), m.anim.name, m.anim.length);
+    if constexpr (m.flash.createAt.given())
+        flash(ctx, S, placeOf(host, S, T, m.flash.at), at(m.flash.createAt), at(m.flash.guangAt),
+              at(m.flash.removeAt));
+    if constexpr (m.moves.front >= 0) {
+        const Point home = positionOf(host, S);
+        dash(ctx, S, T, tl, m.moves.front, 0, placeOf(host, S, T, {{}, m.moves.y, {}}).y);
+        returnMove(ctx, S, {home.x, 0, home.z}, at(m.moves.backAt), 0);
+    }
+    for (const Sound& snd : m.sounds)
+        if (!snd.name.empty()) playSound(ctx, S, at(snd.at), snd.name);
+
+    // Each struck target: its main effect and sounds, then the outcome, all at the same moments.
+    const std::size_t struck = m.everyTarget ? tg.size() : 1;
+    for (std::size_t a = 0; a < struck; ++a) {
+        const Actor X = tg[a];
+        const HitRecord& r = pa.hitRecord(a);
+        constexpr const Effect& fx = m.effect;
+        if constexpr (fx.type != Effect::Type::none) {
+            const Point p = placeOf(host, S, X, fx.at);
+            const Actor owner = fx.ownedByTarget ? X : S;
+            const Actor effect = fx.type == Effect::Type::skeletal
+                                     ? host.spineEffect(fx.file, owner, at(fx.createAt), p.x, p.y, p.z)
+                                     : host.particleEffect(fx.file, owner, at(fx.createAt), p.x, p.y, p.z);
+            v[kB] = read(host, S, effect, m.b);
+            v[kE] = read(host, S, effect, m.e);
+            if (fx.skillAt.given()) playAnim(ctx, effect, at(fx.skillAt), "Skill", 0);
+            host.addAction(effect, at(fx.removeAt), action::remove());
+        }
+        for (const Sound& snd : m.targetSounds)
+            if (!snd.name.empty()) playSound(ctx, S, at(snd.at), snd.name);
+
+        v[kH] = m.hitMoment(v);
+        const Blow blow{ctx, S, X, r, tl, v};
+        if (r.hit()) {
+            for (const Hurt& hurt : m.hurts)
+                if (hurt.at.given()) hurtAnim(ctx, X, at(hurt.at), hurt.length);
+            for (const Formula& f : m.hurtVoices)
+                if (f.given()) hurtVoice(ctx, X, at(f));
+            if constexpr (!m.buff.id.empty()) {
+                if (handOverBuff(ctx, X, r, m.buff.id, at(m.buff.at)) && m.buff.tint != 0)
+                    tint(ctx, X, at(m.buff.tintAt), m.buff.tint);
+            }
+            if constexpr (m.onLanded != nullptr) m.onLanded(blow);
+            reportHpLoss(ctx, X, at(m.hpLossAt), r.damage());
+            double showAt = 0;
+            if constexpr (m.showAt != nullptr) showAt = at(m.showAt(r.ct == 1.0));
+            else showAt = at(m.show.at);
+            show(ctx, X, r, showAt, m.show.divideBy, m.show.count, m.show.interval);
+        } else {
+            show(ctx, X, r, at(m.missShow.at), m.missShow.divideBy, m.missShow.count, m.missShow.interval);
+        }
+    }
+
+    // Without targets the effect's values count as 0 (v holds none then).
+    double duration = 0;
+    if constexpr (m.everyTarget) duration = tg.empty() ? m.emptyDuration(v) : m.duration(v);
+    else duration = m.duration(v);
+    dim(ctx, tl, duration);
+    return duration;
+}
+
+template <std::size_t... I>
+constexpr std::array<Choreography, sizeof...(I) + 4> entriesOf(std::index_sequence<I...>) {
+    return {{{kRows[I].name, Kind::skill, strike<I>}...,
+             {"skill_31012", Kind::skill, skill31012},
+             {"skill_31015", Kind::skill, skill31015},
+             {"skill_31027", Kind::skill, skill31027},
+             {"skill_31028", Kind::skill, skill31028}}};
+}
+
+constexpr auto kEntries = entriesOf(std::make_index_sequence<std::size(kRows)>{});
 
 }  // namespace
 
