@@ -80,6 +80,7 @@ struct Arena {
 // The words of a value, for the code in this file that is no member of Value.
 struct ValueAccess {
     using Tag = Value::Tag;
+    static constexpr std::size_t kSmallCapacity = Value::kSmallCapacity;
     static Tag tag(const Value& v) noexcept { return v.tag(); }
     static bool counted(const Value& v) noexcept { return v.counted(); }
     // Empties `v` without letting go of what it refers to.
@@ -559,6 +560,22 @@ std::int64_t locate(const TableData* t, std::string_view key) noexcept {
             const Value& k = t->entries[slot - 1].key;
             if (k.isString() && k.asString() == key) return slot - 1;
             h = (h + 1) & t->indexMask;
+        }
+        return -1;
+    }
+    if (key.size() <= ValueAccess::kSmallCapacity) {
+        // A short key is a small string, and equal small strings are equal words: each scanned
+        // key costs two word compares rather than a call to compare its bytes (buff ids, six
+        // characters, are looked up this way on every hand-over). A short text stored in another
+        // form is still compared by its bytes.
+        const Value probe(key);
+        const std::uint64_t w0 = ValueAccess::word0(probe), w1 = ValueAccess::word1(probe);
+        for (std::uint32_t i = t->sequence; i < t->size; ++i) {
+            const Value& k = t->entries[i].key;
+            if (ValueAccess::word0(k) == w0 && ValueAccess::word1(k) == w1) return i;
+            const auto tag = ValueAccess::tag(k);
+            if ((tag == ValueAccess::Tag::HeapString || tag == ValueAccess::Tag::ArenaString) && k.asString() == key)
+                return i;
         }
         return -1;
     }

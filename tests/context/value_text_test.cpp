@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -186,6 +187,39 @@ TEST(ValueTable, FindLooksAtOnePrototypeLevel) {
     EXPECT_EQ(v.get(Value("p")), nullptr);
     EXPECT_EQ(num(5).find("p"), nullptr);
     EXPECT_EQ(Value().find("p"), nullptr);
+}
+
+TEST(ValueTable, FindsTextKeysOfEveryLengthByTheirBytes) {
+    // Keys from empty to longer than a small string holds, with zero bytes, beside number keys;
+    // each is found under its own bytes and under no near miss (one byte more, one byte less, the
+    // last byte changed).
+    std::vector<std::string> keys;
+    for (std::size_t n = 0; n <= 20; ++n) keys.push_back(std::string(n, 'k'));
+    for (const std::string& k : {"92001\0"s, "\0"s, "a\0b"s, "920010"s, "920011"s, "9200100"s}) keys.push_back(k);
+    // All in one table (indexed), and a few at a time (scanned).
+    for (const std::size_t chunk : {keys.size(), std::size_t{5}}) {
+        for (std::size_t from = 0; from < keys.size(); from += chunk) {
+            const std::size_t to = std::min(keys.size(), from + chunk);
+            Table t;
+            t.set(num(1), str("first"));
+            for (std::size_t i = from; i < to; ++i) t.set(keys[i], num(static_cast<double>(i)));
+            const Value v = t;
+            for (std::size_t i = from; i < to; ++i) {
+                const Value* found = v.find(keys[i]);
+                ASSERT_NE(found, nullptr) << i;
+                EXPECT_EQ(found->asNumber(), static_cast<double>(i)) << i;
+            }
+            for (const std::string& miss : {"92001"s, "920012"s, "92001\1"s, "a\0c"s, "b"s, std::string(21, 'k')})
+                EXPECT_EQ(v.find(miss), nullptr) << miss;
+        }
+    }
+    // The same in a read document, whose long keys are stored in its block.
+    const Value doc = deserialize(
+        "{[\"920010\"]=1,[\"920030\"]=3,[\"a key longer than fourteen bytes\"]=5,[\"fourteen bytes\"]=7,}");
+    EXPECT_EQ(doc.find("920030")->asNumber(), 3);
+    EXPECT_EQ(doc.find("a key longer than fourteen bytes")->asNumber(), 5);
+    EXPECT_EQ(doc.find("fourteen bytes")->asNumber(), 7);
+    EXPECT_EQ(doc.find("920020"), nullptr);
 }
 
 TEST(ValueTable, CopiesShareTablesAndStrings) {
