@@ -256,7 +256,7 @@ constexpr std::string_view kPage = R"html(<!DOCTYPE html>
     $("legend").appendChild(s);
   }
 
-  const rowH = 20, rulerH = 34;
+  const rowH = 20, rulerH = 42;
   const plural = { move: "moves", look: "scale and rotation steps", fade: "fades", tint: "tints", anim: "animations",
     bind: "attachments", life: "effects", mask: "masks", quake: "quakes" };
   const byLane = D.lanes.map(() => []);
@@ -339,9 +339,13 @@ constexpr std::string_view kPage = R"html(<!DOCTYPE html>
     el("line", { x1: x, y1: major ? 14 : 20, x2: x, y2: totalH, stroke: major ? "#c5ccd4" : "#eceff2" }, ruler);
     if (major) text(ruler, x + 2, 12, fmt(t) + " s", { "font-size": 10, fill: "#6b7785" });
   }
-  for (const [t, name, colour] of [[D.start, "start " + fmt(D.start), "#3f9c35"], [endT, "end " + fmt(endT) + " (returns " + fmt(D.duration) + ")", "#d64545"]]) {
+  const startLabel = "start " + fmt(D.start);
+  // The end's label goes a line lower when it would run into the start's.
+  const endLow = X(endT) >= X(D.start) && X(endT) - X(D.start) < tw(startLabel) + 10;
+  for (const [t, name, colour, lineY] of [[D.start, startLabel, "#3f9c35", 26],
+       [endT, "end " + fmt(endT) + " (returns " + fmt(D.duration) + ")", "#d64545", endLow ? 38 : 26]]) {
     el("line", { x1: X(t), y1: 14, x2: X(t), y2: totalH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3", class: "ruler-mark" }, ruler);
-    text(ruler, X(t) + 3, 30, name, { "font-size": 10.5, fill: colour, "font-weight": 600, class: "ruler-label" });
+    text(ruler, X(t) + 3, lineY, name, { "font-size": 10.5, fill: colour, "font-weight": 600, class: "ruler-label" });
   }
   text(labels, 8, 22, "lane", { "font-size": 10, fill: "#6b7785" });
   D.lanes.forEach((lane, l) => {
