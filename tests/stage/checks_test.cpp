@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace battlefx::testing {
 namespace {
@@ -164,6 +167,38 @@ TEST(PageHtml, IsSelfContainedAndKeepsRecordTextInsideItsData) {
     EXPECT_EQ(count("<\\/script><b>x<\\/b>"), 1u);
     EXPECT_EQ(count("http://") + count("https://"), count("http://www.w3.org/2000/svg"));  // no fetch
     EXPECT_EQ(count(" src="), 0u);
+}
+
+}  // namespace
+}  // namespace battlefx::testing
+
+namespace battlefx::testing {
+namespace {
+
+// The example scene of the README is complete: on it no choreography lacks data, so that
+// `battlefx check --all` fires only what the choreographies themselves cause.
+TEST(ReadmeScene, GivesEveryChoreographyTheDataItReads) {
+    const auto readme = std::filesystem::path(BATTLEFX_TEST_DATA).parent_path().parent_path() / "README.md";
+    std::ifstream in(readme);
+    ASSERT_TRUE(in) << readme;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::string json;
+    for (auto at = s.find("```json\n"); at != std::string::npos && json.empty(); at = s.find("```json\n", at + 1)) {
+        const auto end = s.find("\n```", at + 8);
+        const std::string block = s.substr(at + 8, end - at - 8);
+        if (block.find("\"units\"") != std::string::npos) json = block;
+    }
+    ASSERT_FALSE(json.empty()) << "no example scene in " << readme;
+    const stage::Scene sc = stage::parseScene(json, "README.md");
+    for (const Choreography* c : root().entries()) {
+        const stage::Trace t = stage::run(*c, sc);
+        const stage::Playback p(t, sc);
+        for (const auto& f : stage::checkRun(t, p))
+            EXPECT_NE(f.check, "missing-data")
+                << c->name << ": " << f.message << " (complete the example scene in README.md)";
+    }
 }
 
 }  // namespace
