@@ -1,5 +1,6 @@
 // The browser test of the page that `battlefx view` writes: the pages of a display, of ac_0,
-// of a pet attack and of explem open in the system's Chromium, driven by playwright-core.
+// of a pet attack and of explem open in the system's Chromium, driven by playwright-core,
+// and then the page of every registered choreography.
 // For each it checks the lanes and their labels, that marks of one moment lie side by side,
 // scrubs to a time and reads the stage there against the frames that playback computed,
 // hovers a mark and reads its record, and saves a screenshot.
@@ -189,6 +190,31 @@ for (const c of cases) {
   await page.locator("#scrub").fill(String(frameOf(data, c.shot)));
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(out, c.name + ".png"), fullPage: true });
+  await page.close();
+}
+// Every registered choreography: its page opens without a script error and draws every lane
+// and every record, whatever its trace holds.
+{
+  const names = execFileSync(tool, ["list"], { encoding: "utf8" }).trim().split("\n").map((l) => l.split("\t")[0]);
+  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const sweep = path.join(out, "every");
+  fs.mkdirSync(sweep, { recursive: true });
+  let drawn = 0;
+  for (const name of names) {
+    const file = path.join(sweep, name + ".html");
+    execFileSync(tool, ["view", name, "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+    const data = pageData(file);
+    errors.length = 0;
+    await page.goto(pathToFileURL(file).href);
+    const lanes = await page.locator(".lane-label").count();
+    const marks = await page.locator(".mark").count();
+    const ok = errors.length === 0 && lanes === data.lanes.length && marks === data.marks.length;
+    check(ok, name + ": the page draws every lane and record", errors.join("; ") + ` lanes ${lanes}/${data.lanes.length} marks ${marks}/${data.marks.length}`);
+    if (ok) drawn++;
+  }
+  console.log(`${drawn} of ${names.length} registered choreographies drawn`);
   await page.close();
 }
 await browser.close();
