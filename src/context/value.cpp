@@ -177,7 +177,21 @@ static_assert(sizeof(PieceHeader) == 16);
 // Pieces of blocks that went, kept on the thread that let go of them for the next document it
 // reads, up to kCachedPieceBytes: fresh memory from the system costs a page fault per page, and
 // a document of a few megabytes is read in about the time those take.
+//
+// Under AddressSanitizer nothing is kept, so that it sees a block that went as freed memory, and
+// reports a read through a view into a document that is gone.
+#if defined(__SANITIZE_ADDRESS__)
+#define BATTLEFX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BATTLEFX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(BATTLEFX_ADDRESS_SANITIZER)
+constexpr std::size_t kCachedPieceBytes = 0;
+#else
 constexpr std::size_t kCachedPieceBytes = 8 << 20;
+#endif
 
 struct PieceCache {
     PieceHeader* head = nullptr;
