@@ -38,9 +38,6 @@ public:
     std::vector<TraceJson>& records() noexcept { return records_; }
     std::vector<std::string>& warnings() noexcept { return warnings_; }
 
-    using Host::getFrontX;
-    using Host::getX;
-    using Host::getZ;
     double getX(Actor a) override;
     double getY(Actor a) override;
     double getZ(Actor a) override;
