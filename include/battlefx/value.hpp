@@ -166,6 +166,10 @@ struct Entry {
 /// Keys may be numbers, booleans, strings, tables, callables or host objects; numbers compare by
 /// value (1 and 1.0 are one key, so are 0 and -0), strings by bytes, the others by identity.
 /// Absent and NaN are no keys. Copying the handle shares the table.
+///
+/// The entries live in one array that moves as a std::vector's does: the span of `entries`, the
+/// pointers that `get` and `find` give, and views of the strings among them last until the
+/// table (or, for what `find` found there, its prototype) next changes, through any handle.
 class Table {
  public:
     /// A new empty table.
