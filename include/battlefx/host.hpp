@@ -130,17 +130,16 @@ struct FloatText {
 /// during the call. Strings passed in are views valid for the call only.
 ///
 /// A host call may throw: the exception passes through the choreography (and any display it
-/// runs) to the caller, which makes no further host call; what it scheduled before stays
-/// scheduled, for the client to keep or clear. `displayEnded` is not told of a display that
-/// the exception cut short.
+/// runs) to the one who called it, and the choreography makes no further host call. What it
+/// scheduled before stays scheduled, for the client to keep or clear; `displayEnded` is not
+/// told of a display that the exception cut short.
 class Host {
 public:
     virtual ~Host() = default;
 
     // ---- actor queries -------------------------------------------------------------------
-    /// Where the actor stands; for an effect, where it was placed. A shifted coordinate, and the
-    /// point in front without a distance, are free functions beside the choreographies
-    /// (battle::getX(host, a, n) and the like), answered from these.
+    /// Where the actor stands; for an effect, where it was placed. The choreographies work out
+    /// a shifted coordinate, and the point in front at no distance, from these themselves.
     virtual double getX(Actor a) = 0;
     virtual double getY(Actor a) = 0;
     virtual double getZ(Actor a) = 0;
@@ -188,8 +187,8 @@ public:
     /// `opacity` may be absent; the host then picks its own.
     virtual void mask(double time, double duration, std::uint32_t rgb, std::optional<double> opacity) = 0;
     /// Shake the stage for `duration` (0.1 to 0.4 s in use). The callers pass `a` always 90, `b`
-    /// from 2 to 10, larger for a heavier blow (the strength), and `c` 0.05 or 0.1; how these
-    /// shape the shake is the host's.
+    /// from 2 to 10, larger for a heavier blow, and `c` 0.05 or 0.1; how these shape the shake
+    /// is the host's.
     virtual void quake(double time, double duration, double a, double b, double c) = 0;
 
     /// The stage itself, owner of effects placed at fixed stage points.
