@@ -426,10 +426,12 @@ inline double showOn(const Strike& s, const Choreography& display, double t, con
 /// template compiled for its row, `member.template operator()<I>()`:
 ///
 ///     constexpr auto kEntries = entriesOf<kRows, Kind::attack>([]<std::size_t I> { return strike<I>; });
-template <const auto& Table, Kind K, class Member>
-constexpr auto entriesOf(Member member) {
+/// The family's members written out as plain functions follow as further entries.
+template <const auto& Table, Kind K, class Member, class... Written>
+constexpr auto entriesOf(Member member, Written... written) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<Choreography, sizeof...(I)>{{{Table[I].name, K, member.template operator()<I>()}...}};
+        return std::array<Choreography, sizeof...(I) + sizeof...(Written)>{
+            {{Table[I].name, K, member.template operator()<I>()}..., written...}};
     }(std::make_index_sequence<std::size(Table)>{});
 }
 
@@ -502,11 +504,22 @@ public:
         if (!f.given()) return fail(cell, "must be given", index);
         this->cell(cell, f, when, index);
     }
-    /// A member's step, run at `when`, and the values it reads.
+    /// A member's step, run at `when`, and the values it reads. A row takes one step beyond its
+    /// template: a member that needs more is a plain function over the idioms, as ac_0 is.
     constexpr void hook(std::string_view cell, const Hook& h, Phase when) noexcept {
         if (!ok()) return;
-        if (h.given()) this->cell(cell, h.reads, when);
-        else if (h.reads.given()) fail(cell, "lists the values of a step that is not given");
+        if (!h.given()) {
+            if (h.reads.given()) fail(cell, "lists the values of a step that is not given");
+            return;
+        }
+        if (!firstHook_.empty()) {
+            start(cell) += "is a second step beyond the template, after ";
+            fault_ += firstHook_;
+            fault_ += ": write the member as a plain function over the idioms, as ac_0 is";
+            return;
+        }
+        firstHook_ = cell;
+        this->cell(cell, h.reads, when);
     }
     /// A cell that the template never reads for this row: it must be left out.
     constexpr void unread(std::string_view cell, bool written, std::string_view because) noexcept {
@@ -575,6 +588,7 @@ private:
     }
     std::string_view member_;
     Fault fault_{};
+    std::string_view firstHook_{};
     unsigned used_ = 0;
 };
 

@@ -1,4 +1,5 @@
-// The basic attacks of the fifteen pets: one template, fifteen rows.
+// The basic attacks of the fifteen pets: one template and fourteen rows, and one member written
+// out (attack_11014, which needs two steps beyond the template).
 //
 // Every member moves to the first target (a dash or an instant move), plays the pet's voice and
 // one animation, shows its flash and its own effect, hands over the buffs that do not depend on
@@ -60,13 +61,12 @@ struct PetAttack {
     Reading c{}, A{}, b{}, e{};
     // table A: staging
     Formula voiceAt;
-    Series<Move, 2> moveIn;  // a second move at the same moment governs
+    Move moveIn;
     Anim anim;
     Flash flash{};
     Effect effect{};
     Series<Sound, 3> sounds{};
-    Hook staging{};  // a member's further step after its effect and sounds
-    Series<MoveBack, 2> moveBack{};
+    MoveBack moveBack;
     Formula duration;
     // table B: outcome on the target
     Formula hitMoment;
@@ -89,19 +89,6 @@ constexpr std::uint32_t kOrange = 0xffaa77;
 // attack_11008: a landed blow flashes the screen red.
 void redFlash(const Strike& s) { s.ctx.host().mask(s.at(h), 0.2, 0xff0000, 1); }
 
-// attack_11014: the hammer flashes the screen blue as it falls, whatever the outcome.
-void blueFlash(const Strike& s) { s.ctx.host().mask(s.at(A - 0.3), 0.05, 0x50d9ff, 1); }
-
-// attack_11014: buff 920101 shows the faint effect over T, with its sound.
-void faint(const Strike& s) {
-    Host& host = s.ctx.host();
-    const Actor fx = host.spineEffect("EFF_2.json", s.T, s.at(A + e - 0.4), host.getX(s.T), host.getY(s.T) + 200,
-                                      host.getZ(s.T) - 0.1);
-    playAnim(s.ctx, fx, s.at(A - 0.3), "Skill", 0);
-    host.addAction(fx, s.at(A), action::remove());
-    playSound(s.ctx, s.T, s.at(A - 0.4), "sound/Faint.wav");
-}
-
 // attack_11026: on a non-hit it also asks its particle effect for "Skill" at c and removes it a
 // second time when that animation would end, as long as the host says it is.
 void replayAndRemoveAgain(const Strike& s) {
@@ -118,153 +105,147 @@ constexpr Series<Hurt, 5> kFourHurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}
 
 constexpr PetAttack kPetAttacks[] = {
     {.name = "attack_11000", .pet = 0, .A = lengthOf("Skill1"),
-     .voiceAt = 0, .moveIn = {dashTo(120, -10)}, .anim = {0, "Skill1", 0},
+     .voiceAt = 0, .moveIn = dashTo(120, -10), .anim = {0, "Skill1", 0},
      .flash = {1.0, 0.9, 1.2, flashInFrontOfT(150, 120)},
      .sounds = {{A - 0.6, "sound/hudiemabi.wav"}},
-     .moveBack = {returnAt(A)}, .duration = A,
+     .moveBack = returnAt(A), .duration = A,
      .hitMoment = A - 0.5, .hurts = {{h, 1}}, .hurtVoices = {h}, .hpLossAt = h,
      .show = {.at = h, .every = 0.2},
      .anyOutcome = {.id = "920080", .at = A - 0.7}},
     // c is read from "Skill2" although S plays "Skill1".
     {.name = "attack_11002", .pet = 1, .c = eventOf("Skill2", "cast"),
-     .voiceAt = 0, .moveIn = {dashTo(120, -10)}, .anim = {0, "Skill1", 0},
+     .voiceAt = 0, .moveIn = dashTo(120, -10), .anim = {0, "Skill1", 0},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(120, 100)},
      .effect = ownedByTarget(particle("EFF_Pet_16.pe", c, {frontOfT(0), ofT(50), ofT(0)}, c + 1.6)),
      .sounds = {{0.3, "sound/Qin.wav"}},
-     .moveBack = {returnAt(c + 1.6)}, .duration = c + 1.7,
+     .moveBack = returnAt(c + 1.6), .duration = c + 1.7,
      .hitMoment = 0.8, .hurts = {{0.8, 0.4}, {1.2, 0.4}, {1.6, 1}}, .hurtVoices = {0.8, 1.2, 1.6},
      .hpLossAt = 1.2,
      .show = {.at = 0.8, .count = 3, .every = 0.4, .damage = splitDamage}},
     {.name = "attack_11004", .pet = 2, .A = lengthOf("Skill2"),
-     .voiceAt = 0.1, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill2", 1.5},
+     .voiceAt = 0.1, .moveIn = dashTo(200, 0), .anim = {0, "Skill2", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_15.pe", 0.3, {frontOfT(0), fixed(0), ofT(-0.1)}),
      .sounds = {{0.5, "sound/Water.wav"}},
-     .moveBack = {returnAt(1.8)}, .duration = 2.0,
+     .moveBack = returnAt(1.8), .duration = 2.0,
      .hitMoment = 0.6, .hurts = {{0.6, 1.5}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
      .show = {.at = 0.6, .every = 0.5},
      .anyOutcome = {.id = "920030", .at = 1.9}, .landed = {.id = "920010", .at = A - 0.1}},
     {.name = "attack_11006", .pet = 3, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0, .moveIn = {dashTo(120, -10)}, .anim = {0, "Skill1", 1},
+     .voiceAt = 0, .moveIn = dashTo(120, -10), .anim = {0, "Skill1", 1},
      .flash = {0.2, 0.2, 0.5, flashInFrontOfT(180, 140)},
      .effect = particle("EFF_Pet_10.pe", c, {frontOfT(80), fixed(0), ofT(0)}, c + 1),
      .sounds = {{c, "sound/FireHit.wav"}},
-     .moveBack = {returnAt(c + 0.8)}, .duration = c + 1,
+     .moveBack = returnAt(c + 0.8), .duration = c + 1,
      .hitMoment = c + 0.2, .hurts = {{h, 1}}, .hurtVoices = {h}, .hpLossAt = h,
      .show = {.at = h, .every = 0.2}},
     // The HP loss falls at the fixed 1.0, whatever the hit moment.
     {.name = "attack_11008", .pet = 4, .A = lengthOf("Skill1"), .b = effectLengthOf("Skill"),
      .e = effectEventOf("Skill", "hurt"),
-     .voiceAt = 0, .moveIn = {instantTo(150, fixed(0))}, .anim = {0, "Skill1", 0},
+     .voiceAt = 0, .moveIn = instantTo(150, fixed(0)), .anim = {0, "Skill1", 0},
      .flash = {0, 0, 0.3, flashInFrontOfT(150, 100)},
      .effect = skeletal("EFF_Pet_0.json", 0, {frontOfT(50), fixed(130), ofT(0)}, {A - 0.6, "Skill", 0},
                         b + A - 0.2),
      .sounds = {{A - 0.7, "sound/SuperPause.wav"}},
-     .moveBack = {instantBackAt(A)}, .duration = b + A - 0.2,
+     .moveBack = instantBackAt(A), .duration = b + A - 0.2,
      .hitMoment = b + e + 0.5, .hurts = {{h, 1}}, .hurtVoices = {h}, .hpLossAt = 1.0,
      .show = {.at = h},
      .onLanded = step(redFlash, h)},
     // No flash and no effect of its own; three slashes, the HP loss at the last.
     {.name = "attack_11010", .pet = 5, .A = lengthOf("Skill1"),
-     .voiceAt = 0, .moveIn = {instantTo(100, ofT(0))}, .anim = {0, "Skill1", 0},
+     .voiceAt = 0, .moveIn = instantTo(100, ofT(0)), .anim = {0, "Skill1", 0},
      .sounds = {{0.2, "sound/Slash1.wav"}, {0.7, "sound/Slash1.wav"}, {1.2, "sound/Slash1.wav"}},
-     .moveBack = {instantBackAt(A)}, .duration = A,
+     .moveBack = instantBackAt(A), .duration = A,
      .hitMoment = 0.2, .hurts = {{0.2, 0.5}, {0.7, 0.5}, {1.2, 1}}, .hurtVoices = {0.2, 0.7, 1.2},
      .hpLossAt = 1.2,
      .show = {.at = 0.15, .count = 3, .every = 0.5, .damage = splitDamage},
      .landed = {.id = "920010", .at = A - 0.1}},
     {.name = "attack_11012", .pet = 6, .c = eventOf("Skill2", "cast", -0.1),
-     .voiceAt = 0, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill2", 1.5},
+     .voiceAt = 0, .moveIn = dashTo(200, 0), .anim = {0, "Skill2", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_13.pe", c, {frontOfT(120), fixed(120), ofT(-0.1)}, c + 1.8),
      .sounds = {{c, "sound/Jianqi.wav"}},
-     .moveBack = {returnAt(c + 1.7)}, .duration = c + 1.8,
+     .moveBack = returnAt(c + 1.7), .duration = c + 1.8,
      .hitMoment = c + 0.3, .hurts = kFourHurts, .hurtVoices = {h}, .hpLossAt = h + 0.6,
      .show = {.at = h, .count = 4, .every = 0.2, .damage = splitDamage},
      .landed = {.id = "920090", .at = c + 1.7, .tint = {kOrange, h + 0.6}}},
-    // The dash is overridden by an instant move to T's height; the hammer falls at A − 0.3.
-    {.name = "attack_11014", .pet = 7, .A = lengthOf("Skill2"), .b = effectLengthOf("Skill"),
-     .e = effectEventOf("Skill", "hurt"),
-     .voiceAt = 0, .moveIn = {dashTo(150, 0), instantTo(150, ofT(0))}, .anim = {0, "Skill2", 0},
-     .flash = {0.1, 0.1, 0.4, {frontOfT(150, 10), ofT(160), ofT(-0.1)}},
-     .effect = skeletal("EFF_Pet_0.json", A - 0.3, {frontOfT(50), fixed(130), ofT(0)}, {A - 0.3, "Skill", 0}, A),
-     .sounds = {{A - 0.3, "sound/Hammer.wav"}}, .staging = step(blueFlash, A),
-     .moveBack = {instantBackAt(A), returnAt(b + A - 0.2)}, .duration = b + A - 0.1,
-     .hitMoment = A - 0.3, .hurts = {{h, 1}}, .hurtVoices = {h}, .hpLossAt = h,
-     .show = {.at = h},
-     .landed = {.id = "920101", .at = b + A - 0.3, .withData = step(faint, A + e)}},
     // No "Hurt" longer than 0.2; the HP loss after the last one.
     {.name = "attack_11016", .pet = 8, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0.5, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill1", 1.6},
+     .voiceAt = 0.5, .moveIn = dashTo(200, 0), .anim = {0, "Skill1", 1.6},
      .flash = {0, 0, 0.3, flashInFrontOfT(200, 80)},
      .effect = ownedByTarget(particle("EFF_Pet_8.pe", c, {frontOfT(0), ofT(250), ofT(0)}, c + 1.2)),
      .sounds = {{c, "sound/LockBefore.wav"}},
-     .moveBack = {returnAt(c + 1.1)}, .duration = c + 1.2,
+     .moveBack = returnAt(c + 1.1), .duration = c + 1.2,
      .hitMoment = c + 0.1, .hurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}}, .hurtVoices = {c + 0.3},
      .hpLossAt = c + 0.7,
      .show = {.at = h, .count = 3, .every = 0.2, .damage = splitDamage},
      .anyOutcome = {.id = "920030", .at = c + 1.1}},
     {.name = "attack_11018", .pet = 9,
-     .voiceAt = 0.1, .moveIn = {dashTo(120, 0)}, .anim = {0, "Skill1", 2},
+     .voiceAt = 0.1, .moveIn = dashTo(120, 0), .anim = {0, "Skill1", 2},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_17.pe", 0.7, {frontOfT(-10), fixed(80), ofT(-0.1)}),
      .sounds = {{0.6, "sound/Water.wav"}},
-     .moveBack = {returnAt(2.1)}, .duration = 2.2,
+     .moveBack = returnAt(2.1), .duration = 2.2,
      .hitMoment = 0.8, .hurts = {{0.8, 1.5}}, .hurtVoices = {0.8}, .hpLossAt = 0.8,
      .show = {.at = 0.8, .every = 0.5},
      .anyOutcome = {.id = "920030", .at = 2.1}, .landed = {.id = "920010", .at = 1.4}},
     {.name = "attack_11020", .pet = 10, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0.5, .moveIn = {dashTo(200, 0)}, .anim = {0.1, "Skill1", 0},
+     .voiceAt = 0.5, .moveIn = dashTo(200, 0), .anim = {0.1, "Skill1", 0},
      .flash = {0.1, 0, 0.4, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_9.pe", 0.5, {frontOfT(150), ofT(55), ofT(0)}),
      .sounds = {{c, "sound/Fire.wav"}},
-     .moveBack = {returnAt(c + 1.9)}, .duration = c + 2,
+     .moveBack = returnAt(c + 1.9), .duration = c + 2,
      .hitMoment = c + 0.3, .hurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.2}, {h + 0.8, 1.2}},
      .hurtVoices = {h}, .hpLossAt = h + 0.8,
      .show = {.at = h, .count = 5, .every = 0.2, .damage = splitDamage},
      .landed = {.id = "920090", .at = c + 1.9, .tint = {kOrange, h + 0.8}}},
     {.name = "attack_11022", .pet = 11,
-     .voiceAt = 0.1, .moveIn = {dashTo(180, -10)}, .anim = {0.1, "Skill2", 1},
+     .voiceAt = 0.1, .moveIn = dashTo(180, -10), .anim = {0.1, "Skill2", 1},
      .flash = {0.2, 0.2, 0.5, flashInFrontOfT(180, 140)},
      .sounds = {{0.5, "sound/LightHit.wav"}},
-     .moveBack = {returnAt(1.2)}, .duration = 1.4,
+     .moveBack = returnAt(1.2), .duration = 1.4,
      .hitMoment = 0.6, .hurts = {{0.6, 1}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
      .show = {.at = 0.6, .every = 0.2}},
     {.name = "attack_11024", .pet = 12, .c = eventOf("Skill1", "cast", -0.1),
-     .voiceAt = 0, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill1", 1.5},
+     .voiceAt = 0, .moveIn = dashTo(200, 0), .anim = {0, "Skill1", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_12.pe", c, {frontOfT(150), fixed(105), ofT(-0.1)}, c + 1.8),
      .sounds = {{c, "sound/Fire.wav"}},
-     .moveBack = {returnAt(c + 1.7)}, .duration = c + 1.8,
+     .moveBack = returnAt(c + 1.7), .duration = c + 1.8,
      .hitMoment = c + 0.3, .hurts = kFourHurts, .hurtVoices = {h}, .hpLossAt = h + 0.6,
      .show = {.at = h, .count = 4, .every = 0.2, .damage = splitDamage},
      .landed = {.id = "920090", .at = c + 1.7, .tint = {kOrange, h + 0.6}}},
     // The default `hurt` at the hit moment, `hurt1` 0.1 s later.
     {.name = "attack_11026", .pet = 13, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0.3, .moveIn = {dashTo(150, 0)}, .anim = {0, "Skill1", 1.8},
+     .voiceAt = 0.3, .moveIn = dashTo(150, 0), .anim = {0, "Skill1", 1.8},
      .flash = {0.1, 0, 0.3, {frontOfT(130), fixed(60), ofT(-0.1)}},
      .effect = particle("EFF_Pet_14.pe", 0.1, {frontOfT(100), fixed(110), ofT(0)}, c + 1.8),
      .sounds = {{c - 0.2, "sound/Adddefense.wav"}},
-     .moveBack = {returnAt(c + 1.7)}, .duration = c + 1.8,
+     .moveBack = returnAt(c + 1.7), .duration = c + 1.8,
      .hitMoment = c, .hurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.2}, {h + 0.8, 1.5}},
      .hurtVoices = {h}, .hpLossAt = h + 0.8,
      .show = {.at = h, .flaggedAt = h + 0.1, .count = 5, .every = 0.2, .damage = splitDamage},
      .onMiss = step(replayAndRemoveAgain, c)},
     {.name = "attack_11028", .pet = 14, .c = eventOf("Skill2", "cast"), .A = lengthOf("Skill2"),
-     .voiceAt = 0.1, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill2", 1.5},
+     .voiceAt = 0.1, .moveIn = dashTo(200, 0), .anim = {0, "Skill2", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_11.pe", c - 0.2, {frontOfT(140), fixed(125), ofT(-0.1)}),
      .sounds = {{c, "sound/Water.wav"}},
-     .moveBack = {returnAt(c + 1.3)}, .duration = c + 1.5,
+     .moveBack = returnAt(c + 1.3), .duration = c + 1.5,
      .hitMoment = 0.6, .hurts = {{0.6, 1}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
      .show = {.at = 0.6, .every = 0.5},
      .anyOutcome = {.id = "920030", .at = c + 1.4}, .landed = {.id = "920010", .at = A - 0.1}},
 };
 
 // Each row is its pet's attack.
+constexpr int idOf(std::string_view name) {
+    int id = 0;
+    for (char ch : name.substr(name.find('_') + 1)) id = id * 10 + (ch - '0');
+    return id;
+}
 static_assert([] {
-    for (std::size_t i = 0; i < std::size(kPetAttacks); ++i)
-        if (kPetAttacks[i].pet != i) return false;
+    for (const PetAttack& m : kPetAttacks)
+        if (m.pet >= kPets.size() || idOf(m.name) != kPets[m.pet].attackId) return false;
     return true;
 }());
 
@@ -281,7 +262,6 @@ constexpr void checkBuff(Check& check, std::string_view cell, const Buff& buff, 
 }
 
 constexpr void checkRow(Check& check, const PetAttack& m) {
-    check.series(".moveIn", m.moveIn);
     check.required(".voiceAt", m.voiceAt, Phase::called);
     check.required(".anim.at", m.anim.at, Phase::called);
     check.unread(".flash", !m.flash.given() && (m.flash.guangAt.given() || m.flash.removeAt.given()),
@@ -298,7 +278,6 @@ constexpr void checkRow(Check& check, const PetAttack& m) {
     }
     check.series(".sounds", m.sounds);
     for (std::size_t i = 0; i < m.sounds.size(); ++i) check.required(".sounds", m.sounds[i].at, Phase::effect, int(i));
-    check.hook(".staging", m.staging, Phase::effect);
     // Handed over before the hit moment exists.
     checkBuff(check, ".anyOutcome", m.anyOutcome, Phase::effect);
     check.required(".hitMoment", m.hitMoment, Phase::effect);
@@ -316,9 +295,7 @@ constexpr void checkRow(Check& check, const PetAttack& m) {
     check.unread(".missShow.flaggedAt", m.missShow.flaggedAt.given(),
                  "in the non-hit branch, which shows `hurt3` whatever the flag");
     check.hook(".onMiss", m.onMiss, Phase::staged);
-    check.series(".moveBack", m.moveBack);
-    for (std::size_t i = 0; i < m.moveBack.size(); ++i)
-        check.required(".moveBack", m.moveBack[i].at, Phase::staged, int(i));
+    check.required(".moveBack.at", m.moveBack.at, Phase::staged);
     check.required(".duration", m.duration, Phase::staged);
     // The values: c and A are read when called, b and e once the main effect exists.
     check.reading(".c", c, m.c, m.effect.given());
@@ -342,8 +319,7 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     s.v[kA] = read(host, s.S, {}, m.A);
 
     // Move in, voice and animation, the flash.
-    for (const Move& move : m.moveIn)
-        dash(ctx, s.S, s.T, tl, move.front, move.duration, placeOf(host, s.S, s.T, {{}, move.y, {}}).y);
+    dash(ctx, s.S, s.T, tl, m.moveIn.front, m.moveIn.duration, placeOf(host, s.S, s.T, {{}, m.moveIn.y, {}}).y);
     playSound(ctx, s.S, s.at(m.voiceAt), kPets[m.pet].attackVoice);
     playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
     if constexpr (m.flash.given()) flashOf(s, m.flash);
@@ -356,7 +332,6 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
         finishEffect(s, m.effect);
     }
     for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
-    if constexpr (m.staging.given()) m.staging.run(s);
 
     // Buffs that land whatever the outcome.
     if constexpr (m.anyOutcome.given()) handOver(s, m.anyOutcome);
@@ -380,16 +355,70 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     }
 
     // Move back.
-    for (const MoveBack& back : m.moveBack) {
-        if (back.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(back.at));
-        else returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(back.at), 0);
-    }
+    if constexpr (m.moveBack.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(m.moveBack.at));
+    else returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(m.moveBack.at), 0);
     const double duration = m.duration(s.v);
     dim(ctx, tl, duration);
     return duration;
 }
 
-constexpr auto kEntries = entriesOf<kPetAttacks, Kind::attack>([]<std::size_t I> { return strike<I>; });
+// ---- members written out ------------------------------------------------------------------------
+
+// attack_11014 (pet 7): the template's steps and two more, the blue screen flash as the hammer
+// falls and the faint effect that shows buff 920101, so it is written out over the idioms. The
+// dash is overridden at once by an instant move to T's height; the hammer falls at A − 0.3.
+double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    if (sp.empty() || tg.empty()) return 0;
+    Host& host = ctx.host();
+    const Actor S = sp[0], T = tg[0];
+    const Point home = positionOf(host, S);
+    const HitRecord& hit = pa.hitRecord(0);
+    const double A = host.getAnimDuration(S, "Skill2");
+
+    dash(ctx, S, T, tl, 150, 0.1, 0);
+    dash(ctx, S, T, tl, 150, 0, host.getY(T));
+    playSound(ctx, S, tl, kPets[7].attackVoice);
+    playAnim(ctx, S, tl, "Skill2", 0);
+    flash(ctx, S, {host.getFrontX(T, 150) + 10, host.getY(T) + 160, host.getZ(T) - 0.1}, tl + 0.1, tl + 0.1,
+          tl + 0.4);
+
+    // The hammer; b and e are read from it once it exists.
+    const Actor hammer = host.spineEffect("EFF_Pet_0.json", S, tl + (A - 0.3), host.getFrontX(T, 50), 130,
+                                          host.getZ(T));
+    const double b = host.getAnimDuration(hammer, "Skill");
+    const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
+    playAnim(ctx, hammer, tl + (A - 0.3), "Skill", 0);
+    host.addAction(hammer, tl + A, action::remove());
+    playSound(ctx, S, tl + (A - 0.3), "sound/Hammer.wav");
+    host.mask(tl + (A - 0.3), 0.05, 0x50d9ff, 1);  // the blue flash, whatever the outcome
+
+    const double h = A - 0.3;
+    if (hit.hit()) {
+        hurtVoice(ctx, T, tl + h);
+        hurtAnim(ctx, T, tl + h, 1);
+        if (handOverBuff(ctx, T, hit, "920101", tl + (b + A - 0.3))) {
+            // The faint effect over T, with its sound.
+            const Actor fx = host.spineEffect("EFF_2.json", T, tl + (A + e - 0.4), host.getX(T), host.getY(T) + 200,
+                                              host.getZ(T) - 0.1);
+            playAnim(ctx, fx, tl + (A - 0.3), "Skill", 0);
+            host.addAction(fx, tl + A, action::remove());
+            playSound(ctx, T, tl + (A - 0.4), "sound/Faint.wav");
+        }
+        reportHpLoss(ctx, T, tl + h, hit.damage());
+        showDisplay(ctx, twoStyleDisplay(true, hit.kz), tl + h, T, hit.damage(), 1, 0);
+    } else {
+        showDisplay(ctx, twoStyleDisplay(false, hit.kz), tl + h, T, hit.damage(), 1, 0);
+    }
+
+    returnMove(ctx, S, {home.x, 0, home.z}, tl + A, 0);
+    returnMove(ctx, S, home, tl + (b + A - 0.2));
+    const double duration = b + A - 0.1;
+    dim(ctx, tl, duration);
+    return duration;
+}
+
+constexpr auto kEntries = entriesOf<kPetAttacks, Kind::attack>([]<std::size_t I> { return strike<I>; },
+                                                               Choreography{"attack_11014", Kind::attack, turtleHammer});
 
 }  // namespace
 
