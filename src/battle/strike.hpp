@@ -36,6 +36,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace battlefx::battle::rows {
@@ -262,7 +263,22 @@ struct Strike {
     Values v{};
     Actor effect{};  // the main effect, once it exists
 
+    /// A call on the first sponsor and the first target, with the first hit record. The lists
+    /// must not be empty.
+    static Strike onFirst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+        return {ctx, sp[0], tg[0], positionOf(ctx.host(), sp[0]), pa.hitRecord(0), tl};
+    }
+
     double at(const Formula& f) const { return tl + f(v); }
+    /// Reads the value `value` (a formula of one value) as the row says: from S, or from the main
+    /// effect, which must exist by then.
+    [[gnu::always_inline]] void read(const Formula& value, const Reading& r) {
+        v[static_cast<std::size_t>(value.slotOf(0))] = rows::read(ctx.host(), S, effect, r);
+    }
+    /// Works out the value `value` from the values read so far.
+    [[gnu::always_inline]] void workOut(const Formula& value, const Formula& from) {
+        v[static_cast<std::size_t>(value.slotOf(0))] = from(v);
+    }
 };
 
 /// A member's step beyond its template, with the values that it reads (a formula listing them,
@@ -423,7 +439,10 @@ inline double showOn(const Strike& s, const Choreography& display, double t, con
 }
 
 /// The registry entries of a catalogue: one per row, named as the row, each calling the
-/// template compiled for its row, `member.template operator()<I>()`:
+/// template compiled for its row, `member.template operator()<I>()`. A template compiled once per
+/// member, with the member's row in hand as `constexpr const Row& m = kTable[I]`, has the
+/// compiler resolve the row's formulas, places and readings where they stand instead of at every
+/// call.
 ///
 ///     constexpr auto kEntries = entriesOf<kRows, Kind::attack>([]<std::size_t I> { return strike<I>; });
 /// The family's members written out as plain functions follow as further entries.
@@ -537,6 +556,26 @@ public:
         fault_ += " entries, room for ";
         fault_ += N;
     }
+    /// A series of cells that each have a time (`.at`, or the formula itself), evaluated at `when`.
+    template <class T, std::size_t N>
+    constexpr void times(std::string_view cell, const Series<T, N>& s, Phase when) noexcept {
+        series(cell, s);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if constexpr (std::is_same_v<T, Formula>) required(cell, s[i], when, static_cast<int>(i));
+            else required(cell, s[i].at, when, static_cast<int>(i));
+        }
+    }
+    /// A flash: its times, or none of them.
+    constexpr void flash(std::string_view cell, const Flash& f, Phase when) noexcept;
+    /// A main effect, created at `created`; its animation, the member's step on it and its
+    /// removal once it exists.
+    constexpr void effect(std::string_view cell, const Effect& fx, Phase created) noexcept;
+    /// A buff hand-over at `when`: an id, or no cell of it at all.
+    constexpr void buff(std::string_view cell, const Buff& b, Phase when) noexcept;
+    /// The display cells of the two branches, evaluated at `when`: the hit branch's (required)
+    /// and the non-hit branch's (none: the hit cell's shape), which never reads `flaggedAt`.
+    constexpr void displays(const Popups& hit, const Popups& nonHit, Phase when) noexcept;
+
     /// After the cells: the value `v` (a formula of one value) as the row reads it. A value read
     /// is used somewhere, a value used is read, a value read from the main effect belongs to a
     /// phase after the effect exists, and a value of that phase needs a row that has an effect.
@@ -591,6 +630,39 @@ private:
     std::string_view firstHook_{};
     unsigned used_ = 0;
 };
+
+constexpr void Check::flash(std::string_view cell, const Flash& f, Phase when) noexcept {
+    unread(cell, !f.given() && (f.guangAt.given() || f.removeAt.given()), "without a creation time");
+    if (!f.given()) return;
+    required(cell, f.createAt, when);
+    required(cell, f.guangAt, when);
+    required(cell, f.removeAt, when);
+}
+constexpr void Check::effect(std::string_view cell, const Effect& fx, Phase created) noexcept {
+    if (!fx.given()) return;
+    required(cell, fx.createAt, created);
+    this->cell(cell, fx.anim.at, Phase::effect);
+    hook(cell, fx.afterAnim, Phase::effect);
+    this->cell(cell, fx.removeAt, Phase::effect);
+}
+constexpr void Check::buff(std::string_view cell, const Buff& b, Phase when) noexcept {
+    unread(cell, !b.given() && (b.at.given() || b.tint.given() || b.withData.given()), "without a buff id");
+    if (!b.given()) return;
+    required(cell, b.at, when);
+    this->cell(cell, b.tint.at, when);
+    hook(cell, b.withData, when);
+}
+constexpr void Check::displays(const Popups& hit, const Popups& nonHit, Phase when) noexcept {
+    required(".show", hit.at, when);
+    unread(".show.flaggedAt", hit.which == Display::heal && hit.flaggedAt.given(), "by a heal display");
+    cell(".show.flaggedAt", hit.flaggedAt, when);
+    cell(".missShow", nonHit.at, when);
+    unread(".missShow.flaggedAt", nonHit.flaggedAt.given(),
+           "in the non-hit branch, which shows `hurt3` whatever the flag");
+}
+
+/// The non-hit branch's display cell: the row's own, or the hit cell's shape.
+constexpr const Popups& nonHit(const Popups& hit, const Popups& miss) noexcept { return miss.given() ? miss : hit; }
 
 /// The first fault of a table, its rows checked by `checkRow(Check&, const Row&)` in order.
 template <class Row, std::size_t N, class CheckRow>

@@ -14,11 +14,68 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
 namespace battlefx::battle {
 
 namespace {
+
+// ---- members written out ------------------------------------------------------------------------
+// Before the template's values, so that a member written out names its own values as its table does.
+
+// attack_11014 (pet 7): the template's steps and two more, the blue screen flash as the hammer
+// falls and the faint effect that shows buff 920101, so it is written out over the idioms. The
+// dash is overridden at once by an instant move to T's height; the hammer falls at A − 0.3.
+double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    if (sp.empty() || tg.empty()) return 0;
+    Host& host = ctx.host();
+    const Actor S = sp[0], T = tg[0];
+    const Point home = positionOf(host, S);
+    const HitRecord& hit = pa.hitRecord(0);
+    const double A = host.getAnimDuration(S, "Skill2");
+
+    dash(ctx, S, T, tl, 150, 0.1, 0);
+    dash(ctx, S, T, tl, 150, 0, host.getY(T));
+    playSound(ctx, S, tl, kPets[7].attackVoice);
+    playAnim(ctx, S, tl, "Skill2", 0);
+    flash(ctx, S, {host.getFrontX(T, 150) + 10, host.getY(T) + 160, host.getZ(T) - 0.1}, tl + 0.1, tl + 0.1,
+          tl + 0.4);
+
+    // The hammer; b and e are read from it once it exists.
+    const Actor hammer = host.spineEffect("EFF_Pet_0.json", S, tl + (A - 0.3), host.getFrontX(T, 50), 130,
+                                          host.getZ(T));
+    const double b = host.getAnimDuration(hammer, "Skill");
+    const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
+    playAnim(ctx, hammer, tl + (A - 0.3), "Skill", 0);
+    host.addAction(hammer, tl + A, action::remove());
+    playSound(ctx, S, tl + (A - 0.3), "sound/Hammer.wav");
+    host.mask(tl + (A - 0.3), 0.05, 0x50d9ff, 1);  // the blue flash, whatever the outcome
+
+    const double h = A - 0.3;  // the hit moment
+    if (hit.hit()) {
+        hurtVoice(ctx, T, tl + h);
+        hurtAnim(ctx, T, tl + h, 1);
+        if (handOverBuff(ctx, T, hit, "920101", tl + (b + A - 0.3))) {
+            // The faint effect over T, with its sound.
+            const Actor fx = host.spineEffect("EFF_2.json", T, tl + (A + e - 0.4), host.getX(T), host.getY(T) + 200,
+                                              host.getZ(T) - 0.1);
+            playAnim(ctx, fx, tl + (A - 0.3), "Skill", 0);
+            host.addAction(fx, tl + A, action::remove());
+            playSound(ctx, T, tl + (A - 0.4), "sound/Faint.wav");
+        }
+        reportHpLoss(ctx, T, tl + h, hit.damage());
+        showDisplay(ctx, twoStyleDisplay(true, hit.kz), tl + h, T, hit.damage(), 1, 0);
+    } else {
+        showDisplay(ctx, twoStyleDisplay(false, hit.kz), tl + h, T, hit.damage(), 1, 0);
+    }
+
+    returnMove(ctx, S, {home.x, 0, home.z}, tl + A, 0);
+    returnMove(ctx, S, home, tl + (b + A - 0.2));
+    const double duration = b + A - 0.1;
+    dim(ctx, tl, duration);
+    return duration;
+}
 
 using namespace rows;
 
@@ -252,71 +309,41 @@ static_assert([] {
 // ---- the row check ------------------------------------------------------------------------------
 // The cells in the order the template evaluates them, each at its phase.
 
-constexpr void checkBuff(Check& check, std::string_view cell, const Buff& buff, Phase when) {
-    check.unread(cell, !buff.given() && (buff.at.given() || buff.tint.given() || buff.withData.given()),
-                 "without a buff id");
-    if (!buff.given()) return;
-    check.required(cell, buff.at, when);
-    check.cell(cell, buff.tint.at, when);
-    check.hook(cell, buff.withData, when);
-}
-
 constexpr void checkRow(Check& check, const PetAttack& m) {
     check.required(".voiceAt", m.voiceAt, Phase::called);
-    check.required(".anim.at", m.anim.at, Phase::called);
-    check.unread(".flash", !m.flash.given() && (m.flash.guangAt.given() || m.flash.removeAt.given()),
-                 "without a creation time");
-    if (m.flash.given()) {
-        check.required(".flash.guangAt", m.flash.guangAt, Phase::called);
-        check.required(".flash.removeAt", m.flash.removeAt, Phase::called);
-    }
-    if (m.effect.given()) {
-        check.required(".effect.createAt", m.effect.createAt, Phase::called);
-        check.cell(".effect.anim", m.effect.anim.at, Phase::effect);
-        check.unread(".effect.afterAnim", m.effect.afterAnim.given(), "by this family");
-        check.cell(".effect.removeAt", m.effect.removeAt, Phase::effect);
-    }
-    check.series(".sounds", m.sounds);
-    for (std::size_t i = 0; i < m.sounds.size(); ++i) check.required(".sounds", m.sounds[i].at, Phase::effect, int(i));
-    // Handed over before the hit moment exists.
-    checkBuff(check, ".anyOutcome", m.anyOutcome, Phase::effect);
+    check.required(".anim", m.anim.at, Phase::called);
+    check.flash(".flash", m.flash, Phase::called);
+    check.unread(".effect.afterAnim", m.effect.afterAnim.given(), "by this family");
+    check.effect(".effect", m.effect, Phase::called);
+    check.times(".sounds", m.sounds, Phase::effect);
+    check.buff(".anyOutcome", m.anyOutcome, Phase::effect);  // handed over before the hit moment exists
     check.required(".hitMoment", m.hitMoment, Phase::effect);
-    check.series(".hurts", m.hurts);
-    check.series(".hurtVoices", m.hurtVoices);
-    for (std::size_t i = 0; i < m.hurtVoices.size(); ++i)
-        check.required(".hurtVoices", m.hurtVoices[i], Phase::staged, int(i));
-    for (std::size_t i = 0; i < m.hurts.size(); ++i) check.required(".hurts", m.hurts[i].at, Phase::staged, int(i));
-    checkBuff(check, ".landed", m.landed, Phase::staged);
+    check.times(".hurtVoices", m.hurtVoices, Phase::staged);
+    check.times(".hurts", m.hurts, Phase::staged);
+    check.buff(".landed", m.landed, Phase::staged);
     check.hook(".onLanded", m.onLanded, Phase::staged);
     check.required(".hpLossAt", m.hpLossAt, Phase::staged);
-    check.required(".show.at", m.show.at, Phase::staged);
-    check.cell(".show.flaggedAt", m.show.flaggedAt, Phase::staged);
-    check.cell(".missShow.at", m.missShow.at, Phase::staged);
-    check.unread(".missShow.flaggedAt", m.missShow.flaggedAt.given(),
-                 "in the non-hit branch, which shows `hurt3` whatever the flag");
+    check.displays(m.show, m.missShow, Phase::staged);
     check.hook(".onMiss", m.onMiss, Phase::staged);
-    check.required(".moveBack.at", m.moveBack.at, Phase::staged);
+    check.required(".moveBack", m.moveBack.at, Phase::staged);
     check.required(".duration", m.duration, Phase::staged);
-    // The values: c and A are read when called, b and e once the main effect exists.
-    check.reading(".c", c, m.c, m.effect.given());
-    check.reading(".A", A, m.A, m.effect.given());
-    check.reading(".b", b, m.b, m.effect.given());
-    check.reading(".e", e, m.e, m.effect.given());
+    // c and A are read when called, b and e once the main effect exists.
+    for (const auto& [cell, v, r] : {std::tuple{".c", c, m.c}, {".A", A, m.A}, {".b", b, m.b}, {".e", e, m.e}})
+        check.reading(cell, v, r, m.effect.given());
 }
 static_assert(valid<firstFault(kPetAttacks, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-// The template is compiled once per member, with the member's row in hand: the compiler then
-// resolves the row's formulas, places and readings where they stand instead of at every call.
+// Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     constexpr const PetAttack& m = kPetAttacks[I];
     if (sp.empty() || tg.empty()) return 0;
     Host& host = ctx.host();
-    Strike s{ctx, sp[0], tg[0], positionOf(host, sp[0]), pa.hitRecord(0), tl};
-    s.v[kC] = read(host, s.S, {}, m.c);
-    s.v[kA] = read(host, s.S, {}, m.A);
+    Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
+    s.read(c, m.c);
+    s.read(A, m.A);
 
     // Move in, voice and animation, the flash.
     dash(ctx, s.S, s.T, tl, m.moveIn.front, m.moveIn.duration, placeOf(host, s.S, s.T, {{}, m.moveIn.y, {}}).y);
@@ -327,8 +354,8 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     // The main effect: its animation data is read from it once it exists.
     if constexpr (m.effect.given()) {
         s.effect = createEffect(s, m.effect);
-        s.v[kB] = read(host, s.S, s.effect, m.b);
-        s.v[kE] = read(host, s.S, s.effect, m.e);
+        s.read(b, m.b);
+        s.read(e, m.e);
         finishEffect(s, m.effect);
     }
     for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
@@ -337,7 +364,7 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     if constexpr (m.anyOutcome.given()) handOver(s, m.anyOutcome);
 
     // The outcome on the first target.
-    s.v[kH] = m.hitMoment(s.v);
+    s.workOut(h, m.hitMoment);
     if (s.hit.hit()) {
         // One hurt voice per hit where the member voices each hit.
         constexpr std::size_t n = std::max(m.hurts.size(), m.hurtVoices.size());
@@ -350,7 +377,7 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
         reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
         show(s, m.show, true, s.hit.kz);
     } else {
-        show(s, m.missShow.given() ? m.missShow : m.show, false, s.hit.kz);
+        show(s, nonHit(m.show, m.missShow), false, s.hit.kz);
         if constexpr (m.onMiss.given()) m.onMiss.run(s);
     }
 
@@ -358,61 +385,6 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     if constexpr (m.moveBack.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(m.moveBack.at));
     else returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(m.moveBack.at), 0);
     const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
-}
-
-// ---- members written out ------------------------------------------------------------------------
-
-// attack_11014 (pet 7): the template's steps and two more, the blue screen flash as the hammer
-// falls and the faint effect that shows buff 920101, so it is written out over the idioms. The
-// dash is overridden at once by an instant move to T's height; the hammer falls at A − 0.3.
-double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    if (sp.empty() || tg.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0], T = tg[0];
-    const Point home = positionOf(host, S);
-    const HitRecord& hit = pa.hitRecord(0);
-    const double A = host.getAnimDuration(S, "Skill2");
-
-    dash(ctx, S, T, tl, 150, 0.1, 0);
-    dash(ctx, S, T, tl, 150, 0, host.getY(T));
-    playSound(ctx, S, tl, kPets[7].attackVoice);
-    playAnim(ctx, S, tl, "Skill2", 0);
-    flash(ctx, S, {host.getFrontX(T, 150) + 10, host.getY(T) + 160, host.getZ(T) - 0.1}, tl + 0.1, tl + 0.1,
-          tl + 0.4);
-
-    // The hammer; b and e are read from it once it exists.
-    const Actor hammer = host.spineEffect("EFF_Pet_0.json", S, tl + (A - 0.3), host.getFrontX(T, 50), 130,
-                                          host.getZ(T));
-    const double b = host.getAnimDuration(hammer, "Skill");
-    const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
-    playAnim(ctx, hammer, tl + (A - 0.3), "Skill", 0);
-    host.addAction(hammer, tl + A, action::remove());
-    playSound(ctx, S, tl + (A - 0.3), "sound/Hammer.wav");
-    host.mask(tl + (A - 0.3), 0.05, 0x50d9ff, 1);  // the blue flash, whatever the outcome
-
-    const double h = A - 0.3;
-    if (hit.hit()) {
-        hurtVoice(ctx, T, tl + h);
-        hurtAnim(ctx, T, tl + h, 1);
-        if (handOverBuff(ctx, T, hit, "920101", tl + (b + A - 0.3))) {
-            // The faint effect over T, with its sound.
-            const Actor fx = host.spineEffect("EFF_2.json", T, tl + (A + e - 0.4), host.getX(T), host.getY(T) + 200,
-                                              host.getZ(T) - 0.1);
-            playAnim(ctx, fx, tl + (A - 0.3), "Skill", 0);
-            host.addAction(fx, tl + A, action::remove());
-            playSound(ctx, T, tl + (A - 0.4), "sound/Faint.wav");
-        }
-        reportHpLoss(ctx, T, tl + h, hit.damage());
-        showDisplay(ctx, twoStyleDisplay(true, hit.kz), tl + h, T, hit.damage(), 1, 0);
-    } else {
-        showDisplay(ctx, twoStyleDisplay(false, hit.kz), tl + h, T, hit.damage(), 1, 0);
-    }
-
-    returnMove(ctx, S, {home.x, 0, home.z}, tl + A, 0);
-    returnMove(ctx, S, home, tl + (b + A - 0.2));
-    const double duration = b + A - 0.1;
     dim(ctx, tl, duration);
     return duration;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
 namespace battlefx::battle {
@@ -169,43 +170,22 @@ constexpr RaceHeroAttack kRaceHeroAttacks[] = {
 
 constexpr void checkRow(Check& check, const RaceHeroAttack& m) {
     check.required(".voiceAt", m.voiceAt, Phase::called);
-    check.series(".anims", m.anims);
-    for (std::size_t i = 0; i < m.anims.size(); ++i) check.required(".anims", m.anims[i].at, Phase::called, int(i));
-    check.required(".flash.createAt", m.flash.createAt, Phase::called);
-    check.required(".flash.guangAt", m.flash.guangAt, Phase::called);
-    check.required(".flash.removeAt", m.flash.removeAt, Phase::called);
-    if (m.effect.given()) {
-        check.required(".effect.createAt", m.effect.createAt, Phase::called);
-        check.cell(".effect.anim", m.effect.anim.at, Phase::effect);
-        check.hook(".effect.afterAnim", m.effect.afterAnim, Phase::effect);
-        check.cell(".effect.removeAt", m.effect.removeAt, Phase::effect);
-    }
-    check.series(".sounds", m.sounds);
-    for (std::size_t i = 0; i < m.sounds.size(); ++i) check.required(".sounds", m.sounds[i].at, Phase::effect, int(i));
+    check.times(".anims", m.anims, Phase::called);
+    check.flash(".flash", m.flash, Phase::called);
+    check.effect(".effect", m.effect, Phase::called);
+    check.times(".sounds", m.sounds, Phase::effect);
     check.required(".hitMoment", m.hitMoment, Phase::effect);
-    check.series(".hurts", m.hurts);
-    for (std::size_t i = 0; i < m.hurts.size(); ++i) check.required(".hurts", m.hurts[i].at, Phase::staged, int(i));
+    check.times(".hurts", m.hurts, Phase::staged);
     check.required(".hurtVoiceAt", m.hurtVoiceAt, Phase::staged);
-    check.unread(".buff", !m.buff.given() && (m.buff.at.given() || m.buff.tint.given() || m.buff.withData.given()),
-             "without a buff id");
-    if (m.buff.given()) {
-        check.required(".buff.at", m.buff.at, Phase::staged);
-        check.cell(".buff.tint", m.buff.tint.at, Phase::staged);
-        check.hook(".buff.withData", m.buff.withData, Phase::staged);
-    }
+    check.buff(".buff", m.buff, Phase::staged);
     check.required(".hpLossAt", m.hpLossAt, Phase::staged);
-    check.required(".show.at", m.show.at, Phase::staged);
-    check.cell(".show.flaggedAt", m.show.flaggedAt, Phase::staged);
-    check.cell(".missShow.at", m.missShow.at, Phase::staged);
-    check.unread(".missShow.flaggedAt", m.missShow.flaggedAt.given(), "in the non-hit branch, which shows `hurt3` whatever the flag");
+    check.displays(m.show, m.missShow, Phase::staged);
     check.required(".returnAt", m.returnAt, Phase::staged);
     check.required(".duration", m.duration, Phase::staged);
-    // The values: c, k and A are read when called, b and e once the main effect exists.
-    check.reading(".c", c, m.c, m.effect.given());
-    check.reading(".k", k, m.k, m.effect.given());
-    check.reading(".A", A, m.A, m.effect.given());
-    check.reading(".b", b, m.b, m.effect.given());
-    check.reading(".e", e, m.e, m.effect.given());
+    // c, k and A are read when called, b and e once the main effect exists.
+    for (const auto& [cell, v, r] : {std::tuple{".c", c, m.c}, {".k", k, m.k}, {".A", A, m.A}, {".b", b, m.b},
+                                     {".e", e, m.e}})
+        check.reading(cell, v, r, m.effect.given());
 }
 // A faulty row stops the compiler here and the failing instantiation names it: a voice at b + 0.1
 // in attack_10000 prints
@@ -216,17 +196,15 @@ static_assert(valid<firstFault(kRaceHeroAttacks, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-// The template is compiled once per member, with the member's row in hand: the compiler then
-// resolves the row's formulas, places and readings where they stand instead of at every call.
+// Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     constexpr const RaceHeroAttack& m = kRaceHeroAttacks[I];
     if (sp.empty() || tg.empty()) return 0;
-    Host& host = ctx.host();
-    Strike s{ctx, sp[0], tg[0], positionOf(host, sp[0]), pa.hitRecord(0), tl};
-    s.v[kC] = read(host, s.S, {}, m.c);
-    s.v[kK] = read(host, s.S, {}, m.k);
-    s.v[kA] = read(host, s.S, {}, m.A);
+    Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
+    s.read(c, m.c);
+    s.read(k, m.k);
+    s.read(A, m.A);
 
     // Dash, voice and animations, the flash.
     dash(ctx, s.S, s.T, tl, m.dashDistance);
@@ -237,14 +215,14 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     // The main effect: its animation data is read from it once it exists.
     if constexpr (m.effect.given()) {
         s.effect = createEffect(s, m.effect);
-        s.v[kB] = read(host, s.S, s.effect, m.b);
-        s.v[kE] = read(host, s.S, s.effect, m.e);
+        s.read(b, m.b);
+        s.read(e, m.e);
         finishEffect(s, m.effect);
     }
     for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
 
     // The outcome on the first target.
-    s.v[kH] = m.hitMoment(s.v);
+    s.workOut(h, m.hitMoment);
     if (s.hit.hit()) {
         if (m.spark) hitSpark(ctx, s.T, s.at(h));
         hurtVoice(ctx, s.T, s.at(m.hurtVoiceAt));
@@ -253,7 +231,7 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
         reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
         show(s, m.show, true, s.hit.kz);
     } else {
-        show(s, m.missShow.given() ? m.missShow : m.show, false, s.hit.kz);
+        show(s, nonHit(m.show, m.missShow), false, s.hit.kz);
     }
 
     returnMove(ctx, s.S, s.home, s.at(m.returnAt));
