@@ -13,14 +13,15 @@
 // the written sum gives. A place is written the same way: `{frontOfT(190), ofS(100), ofS(-0.1)}`
 // is (front x of T at 190, y of S + 100, z of S − 0.1).
 //
-// Checked when compiled. Each template evaluates its cells at known phases. A family's
-// `consteval` validation walks every row and tells a `Check` which cell is evaluated when; the
-// first fault (a value used before its phase, a cell the template never reads for that row, a
-// series longer than its room, a value read and never used or used and never read) becomes the
-// text of a `Fault`, and `static_assert(rows::valid<validate(kTable)>())` prints it as it fails:
+// Checked when compiled. Each template evaluates its cells at known phases. A family's row check
+// tells a `Check` which cell is evaluated when, and the `consteval` `firstFault` runs it over
+// every row; the first fault (a value used before its phase, a cell the template never reads for
+// that row, a series longer than its room, a second step beyond the template, a value read and
+// never used or used and never read) becomes the text of a `Fault`, and
+// `static_assert(valid<firstFault(kTable, checkRow)>())` prints it as it fails (GCC):
 //
 //     In instantiation of 'constexpr bool valid() [with Fault F = Fault{"attack_10000 .voiceAt:
-//       uses b (read from the main effect once it exists) in a cell evaluated when called", 82}]'
+//       uses b (read from the main effect once it exists) in a cell evaluated when called", 104}]'
 //
 // The names live in `rows` so that a family opts into them.
 #pragma once
@@ -666,7 +667,7 @@ constexpr const Popups& nonHit(const Popups& hit, const Popups& miss) noexcept {
 
 /// The first fault of a table, its rows checked by `checkRow(Check&, const Row&)` in order.
 template <class Row, std::size_t N, class CheckRow>
-constexpr Fault firstFault(const Row (&table)[N], CheckRow checkRow) {
+consteval Fault firstFault(const Row (&table)[N], CheckRow checkRow) {
     for (const Row& row : table) {
         Check c(row.name);
         checkRow(c, row);
