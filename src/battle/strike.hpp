@@ -322,7 +322,8 @@ inline constexpr Damage splitDamage{0, true};
 constexpr Damage over(double divideBy) { return {divideBy, false}; }
 
 /// Which display a display cell calls. `twoStyle`: on a hit `hurt1` when the style flag is 1,
-/// otherwise the default `hurt`; on a non-hit `hurt3`. `heal`: `addhp`.
+/// otherwise the default `hurt`; on a non-hit `hurt3`. `heal`: `addhp`, whose numbers show the
+/// heal that a negative `dm` carries, −dm (or its share).
 enum class Display : std::uint8_t { twoStyle, heal };
 
 /// A display call: which display, when, how many numbers, how far apart and what each shows.
@@ -431,7 +432,8 @@ inline double showOn(const Strike& s, const Choreography& display, double t, con
 /// (`kz` or `ct`, as the family says).
 [[gnu::always_inline]] inline void show(const Strike& s, const Popups& p, bool hit, std::optional<double> flag) {
     if (p.which == Display::heal) {
-        showOn(s, healDisplay(), s.at(p.at), p);
+        showDisplay(s.ctx, healDisplay(), s.at(p.at), s.T, -s.hit.damage() / p.divisor(),
+                    static_cast<double>(p.count), p.every);
         return;
     }
     const bool flagged = flag == 1.0;

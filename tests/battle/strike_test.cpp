@@ -4,6 +4,8 @@
 // static_assert prints.
 #include "battle/strike.hpp"
 
+#include "support/trace_helpers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -164,10 +166,54 @@ TEST(RowCells, FormulaSumsLeftToRightAsWritten) {
     EXPECT_NE(f(v), 0.1 + (0.2 + 0.3));
 }
 
-TEST(RowCells, DisplayCellSharesTheDamageAsItSays) {
-    EXPECT_EQ((Popups{.count = 4, .damage = splitDamage}.divisor()), 4);
-    EXPECT_EQ((Popups{.count = 4}.divisor()), 1);
-    EXPECT_EQ((Popups{.count = 3, .damage = over(6)}.divisor()), 6);
+// ---- the display cell on the stage ---------------------------------------------------------------
+
+// A probe member that shows its hit cell (on a hit) or its non-hit cell, chosen by `ct`, at h = 1.
+template <const Popups& Hit, const Popups& Miss>
+double showProbe(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
+    s.workOut(h, 1.0);
+    if (s.hit.hit()) show(s, Hit, true, s.hit.ct);
+    else show(s, nonHit(Hit, Miss), false, s.hit.ct);
+    return 0;
+}
+
+constexpr Popups kByStyle{.at = h + 0.1, .flaggedAt = h, .count = 3, .every = 0.2, .damage = splitDamage};
+constexpr Popups kNone{};
+constexpr Popups kOwnMiss{.at = h + 0.5, .count = 2};
+constexpr Popups kSixths{.at = h, .count = 3, .every = 0.2, .damage = over(6)};
+constexpr Popups kHeal{.which = Display::heal, .at = h, .count = 4, .every = 0.25, .damage = splitDamage};
+
+std::vector<std::string> displaysOf(ChoreographyFn fn, std::string_view record) {
+    const stage::Scene scene = testing::scene(R"({"start": 10, "units": {"s": {}, "t": {}}, "sponsors": ["s"],
+        "targets": ["t"], "params": {"tg": [)" + std::string(record) + "]}}");
+    const stage::Trace trace = stage::run(Choreography{"probe", Kind::skill, fn}, scene);
+    return testing::steps(testing::records(trace, "display"));
+}
+
+TEST(RowCells, DisplayCellPicksTheStyleTheTimeAndTheAmount) {
+    struct Case {
+        const char* what;
+        ChoreographyFn fn;
+        const char* record;
+        std::string_view display;  // start, name, unit, (amount, count, interval)
+    } cases[] = {
+        {"flag 1 on a hit: hurt1 at flaggedAt", showProbe<kByStyle, kNone>, R"({"ht": 1, "ct": 1, "dm": 90})",
+         "display 11 hurt1 t [30,3,0.2]"},
+        {"no flag on a hit: hurt at at", showProbe<kByStyle, kNone>, R"({"ht": 1, "dm": 90})", "display 11.1 hurt t [30,3,0.2]"},
+        {"a non-hit takes the hit cell's shape but not flaggedAt", showProbe<kByStyle, kNone>,
+         R"({"ht": 0, "ct": 1, "dm": 90})", "display 11.1 hurt3 t [30,3,0.2]"},
+        {"a non-hit with a cell of its own", showProbe<kByStyle, kOwnMiss>, R"({"ht": 2, "dm": 90})",
+         "display 11.5 hurt3 t [90,2,0]"},
+        {"three numbers of dm / 6", showProbe<kSixths, kNone>, R"({"ht": 1, "dm": 90})", "display 11 hurt t [15,3,0.2]"},
+        {"a heal shows the negated dm, split", showProbe<kHeal, kNone>, R"({"ht": 1, "dm": -100})",
+         "display 11 addhp t [25,4,0.25]"},
+    };
+    for (const Case& k : cases) {
+        const std::vector<std::string> got = displaysOf(k.fn, k.record);
+        ASSERT_EQ(got.size(), 1u) << k.what;
+        EXPECT_EQ(std::string_view(got[0]).substr(0, k.display.size()), k.display) << k.what << ": " << got[0];
+    }
 }
 
 }  // namespace
