@@ -401,7 +401,7 @@ TEST(PetDamage, QilinClosingStepsEndAtTheBladesLengthNotAfterIt) {
     EXPECT_NEAR(t.duration, 3, 1e-9);
     EXPECT_EQ(steps(events(t, "ADD_BUFF")), Lines{buff(12.9, "920101", 101)});
     const Lines tl = timeline(t);
-    for (const std::string s : {removal("EFF_Fairy_5.json", 13.5), removal("EFF_2.json", 13), dimming(3),
+    for (const std::string& s : {removal("EFF_Fairy_5.json", 13.5), removal("EFF_2.json", 13), dimming(3),
                                 spine("EFF_2.json", "foe", 12.7, 700, 220, 139.9)})
         EXPECT_NE(std::find(tl.begin(), tl.end(), s), tl.end()) << s;
 }

@@ -114,7 +114,9 @@ inline void playsOnTheDemoScene(std::string_view name) {
     EXPECT_TRUE(t.warnings.empty()) << name << ": " << (t.warnings.empty() ? "" : t.warnings.front());
     EXPECT_GT(t.duration, 0) << name;
     for (const auto& r : t.records)
-        if (r.contains("t")) EXPECT_GE(r["t"].get<double>(), t.start) << name << ": " << brief(r);
+        if (r.contains("t")) {
+            EXPECT_GE(r["t"].get<double>(), t.start) << name << ": " << brief(r);
+        }
 }
 
 }  // namespace battlefx::testing::pets
