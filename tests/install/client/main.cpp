@@ -1,6 +1,7 @@
 // A minimal client: a host that counts what it is given, and one call by name.
 #include <battlefx/context.hpp>
 #include <battlefx/registry.hpp>
+#include <battlefx/version.hpp>
 
 #include <iostream>
 
@@ -31,6 +32,12 @@ public:
 }  // namespace
 
 int main() {
+    // The headers and the library must be of one version.
+    if (!(battlefx::libraryVersion() == battlefx::kHeaderVersion)) {
+        std::cout << "version mismatch: headers " << battlefx::kHeaderVersion.text << ", library "
+                  << battlefx::libraryVersion().text << "\n";
+        return 1;
+    }
     CountingHost host;
     battlefx::SeededRandom random;
     const battlefx::Context ctx(host, random);
