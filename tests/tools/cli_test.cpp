@@ -1,5 +1,6 @@
 // The battlefx command: its output, messages and exit codes.
 #include <gtest/gtest.h>
+#include <battlefx/version.hpp>
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
@@ -126,6 +127,19 @@ TEST(Cli, HelpExitsWithZero) {
     const ToolRun r = tool("--help");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("play"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The command says which version it is, the same one the library answers.
+TEST(Cli, VersionIsTheProjectVersion) {
+    const ToolRun r = tool("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string(BATTLEFX_VERSION_STRING) + "\n");
+    EXPECT_EQ(std::string(battlefx::libraryVersion().text), BATTLEFX_VERSION_STRING);
+    EXPECT_TRUE(battlefx::libraryVersion() == battlefx::kHeaderVersion);
 }
 
 }  // namespace
