@@ -1,5 +1,6 @@
 // The generic basic attack ac_0: its timeline, the return moment, the unit-id extras and the
 // element-keyed choice of its number.
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -12,28 +13,8 @@
 namespace battlefx::testing {
 namespace {
 
-// A record without its time, and its time (compared within a hair).
-struct Timed {
-    std::string what;
-    double t;
-};
-
+// A record that has no time: a call done at once.
 constexpr double kAtOnce = std::numeric_limits<double>::quiet_NaN();
-
-void expectTimeline(const std::vector<TraceJson>& got, const std::vector<Timed>& want) {
-    ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(briefs(got));
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        TraceJson r = got[i];
-        const auto it = r.find("t");
-        const double t = it != r.end() ? it->get<double>() : kAtOnce;
-        r.erase("t");
-        EXPECT_EQ(brief(r), want[i].what) << "record " << i;
-        if (std::isnan(want[i].t))
-            EXPECT_TRUE(std::isnan(t)) << "record " << i << " is scheduled";
-        else
-            EXPECT_NEAR(t, want[i].t, 1e-9) << "record " << i << ": " << want[i].what;
-    }
-}
 
 // What a duel scene varies.
 struct Duel {
