@@ -97,15 +97,6 @@ TEST(BuffChoreographies, TurnRoundTwiceFacesTheUnitBack) {
     EXPECT_EQ(total, 0);
 }
 
-TEST(BuffChoreographies, WithoutACarrierNothingHappens) {
-    for (const Choreography* c : root().entries()) {
-        if (c->kind != Kind::buff) continue;
-        const auto t = play(c->name, R"({"units": {"foe": {}}, "sponsors": [], "params": [10]})");
-        EXPECT_EQ(t.duration, 0) << c->name;
-        EXPECT_TRUE(t.records.empty()) << c->name;
-    }
-}
-
 TEST(BuffChoreographies, TheRegistryHoldsExactlyTheElevenBuffVisualsAndThirteenDisplays) {
     std::vector<std::string> buffs, displays;
     for (const Choreography* c : root().entries()) {

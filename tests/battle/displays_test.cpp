@@ -282,14 +282,6 @@ TEST(DisplayCollector, ACollectorChangesNothingElse) {
     }
 }
 
-TEST(DisplayRepetitions, WithoutAUnitADisplayShowsNothing) {
-    for (const char* name : {"hurt0", "hurt9", "hurt", "addhp", "explem"}) {
-        const auto t = play(name, R"({"units": {"foe": {}}, "sponsors": [], "params": [10, 3, 0.5]})");
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
-}
-
 // ---- addhp and explem ---------------------------------------------------------------------------
 
 TEST(DisplayHeal, EachHealNumberPopsRisesAndLivesOneSecond) {

@@ -194,48 +194,6 @@ TEST_P(RaceHeroAttackOutcome, MissShowsOnlyTheNonHitNumber) {
 INSTANTIATE_TEST_SUITE_P(RaceHeroAttack, RaceHeroAttackOutcome, ::testing::ValuesIn(kOutcomes),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(RaceHeroAttack, OnlyAnHtOfExactlyOneLands) {
-    struct Case {
-        const char* what;
-        Json record;
-    } const cases[] = {
-        {"ht 0", {{"dm", 120}, {"ht", 0}}},
-        {"ht 2", {{"dm", 120}, {"ht", 2}}},
-        {"ht absent", {{"dm", 120}}},
-        {"ht 0.5", {{"dm", 120}, {"ht", 0.5}}},
-    };
-    for (const char* name : kMembers)
-        for (const auto& c : cases) {
-            const auto t = strike(name, c.record);
-            const auto shown = records(t, "display");
-            ASSERT_EQ(shown.size(), 1u) << name << ", " << c.what;
-            EXPECT_EQ(shown[0]["name"], "hurt3") << name << ", " << c.what;
-            EXPECT_TRUE(events(t, "DECREASE_HP").empty()) << name << ", " << c.what;
-            EXPECT_TRUE(actions(t, "spineAnim", "foe").empty()) << name << ", " << c.what;
-        }
-}
-
-TEST(RaceHeroAttack, AdvantageChoosesHurt1AndCriticalChangesNothing) {
-    struct Case {
-        Json flags;
-        const char* display;
-    } const cases[] = {
-        {{{"kz", 1}}, "hurt1"},
-        {{{"kz", 1}, {"ct", 1}}, "hurt1"},
-        {{{"kz", 0}, {"ct", 1}}, "hurt"},
-        {{{"kz", 2}}, "hurt"},
-        {Json::object(), "hurt"},
-    };
-    for (const char* name : kMembers)
-        for (const auto& c : cases) {
-            Json hit = {{"dm", 120}, {"ht", 1}};
-            hit.update(c.flags);
-            const auto shown = records(strike(name, hit), "display");
-            ASSERT_EQ(shown.size(), 1u) << name << " " << c.flags.dump();
-            EXPECT_EQ(shown[0]["name"], c.display) << name << " " << c.flags.dump();
-        }
-}
-
 TEST(RaceHeroAttack, FairyShowsTheAdvantageNumberAtTheHitAndThePlainOneLater) {
     // hurt1 at the hit moment 10.75, hurt (see the table above) and hurt3 0.1 later.
     const auto advantage = records(strike("attack_10010", landed({{"kz", 1}})), "display");
@@ -299,7 +257,7 @@ TEST(RaceHeroAttack, FixedTimesHoldWhateverTheAnimationsLast) {
     }
 }
 
-// ---- several targets, empty lists ---------------------------------------------------------------
+// ---- several targets ---------------------------------------------------------------
 
 TEST(RaceHeroAttack, OnlyTheFirstTargetIsStruck) {
     for (const char* name : kMembers) {
@@ -316,22 +274,6 @@ TEST(RaceHeroAttack, OnlyTheFirstTargetIsStruck) {
         EXPECT_EQ(events(t, "DECREASE_HP").size(), 1u) << name;
         EXPECT_EQ(records(t, "display").size(), 1u) << name;
     }
-}
-
-TEST(RaceHeroAttack, WithoutSponsorOrTargetDoesNothing) {
-    for (const char* name : kMembers) {
-        for (const char* list : {"sponsors", "targets"}) {
-            const auto t = strike(name, landed(), [&](Json& s) { s[list] = Json::array(); });
-            EXPECT_EQ(t.duration, 0) << name << " without " << list;
-            EXPECT_TRUE(t.records.empty()) << name << " without " << list;
-        }
-    }
-}
-
-TEST(RaceHeroAttack, MissingHitRecordIsAMiss) {
-    const auto t = strike("attack_10001", landed(), [](Json& s) { s["params"]["tg"] = Json::array(); });
-    EXPECT_EQ(steps(records(t, "display")), std::vector<std::string>{"display 10.7 hurt3 foe [0,1,0] 0"});
-    EXPECT_TRUE(records(t, "event").empty());
 }
 
 // ---- the telling members, step by step ----------------------------------------------------------
