@@ -99,9 +99,8 @@ Command addListCommand(CLI::App& parent) {
                     nlohmann::ordered_json list = nlohmann::ordered_json::array();
                     for (const Choreography* c : root().entries()) {
                         const std::string_view family = familyName(c->name);
-                        list.push_back({{"name", c->name},
-                                        {"kind", kindName(c->kind)},
-                                        {"family", family.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(family)}});
+                        nlohmann::ordered_json familyJson = family.empty() ? nullptr : nlohmann::ordered_json(family);
+                        list.push_back({{"name", c->name}, {"kind", kindName(c->kind)}, {"family", familyJson}});
                     }
                     std::cout << list.dump(2) << "\n";
                     return 0;
