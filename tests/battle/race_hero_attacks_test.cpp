@@ -5,6 +5,7 @@
 // "Skill2" 0.75, "Attack1" 0.75; "EFF_Human_1.json" has "SkillB" of 0.5; "EFF_Fairy_2.json" has
 // "Skill" of 1.5 with "hurt" at 0.75. Start 10, damage 120. The expected times below are worked out
 // by hand from the member tables.
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -280,25 +281,23 @@ TEST(RaceHeroAttack, OnlyTheFirstTargetIsStruck) {
 
 TEST(RaceHeroAttack, HumanSwordLightTravelsToTheTarget) {
     // c = 0.5 ("cast" of "Skill1"), b = 0.5 ("SkillB" of the effect): hit at c + b + 0.2.
-    EXPECT_EQ(steps(strike("attack_10000", landed())), (std::vector<std::string>{
-        R"(action hero 10 moveTo [520,0,139.9,0.1,"linear"])",
-        R"(action hero 10.1 sound ["sound/Human_Skill1_1.wav"])",
-        R"(action hero 10.1 spineAnim ["Skill1",0])",
-        "spine fx1 guang.json hero 10.1 510 110 149.9",
-        R"(action fx1 10.1 spineAnim ["guang",0])",
-        "action fx1 10.3 remove []",
+    EXPECT_EQ(steps(strike("attack_10000", landed())), timeline({
+        dash("hero", 10, {520, 0, 139.9}),
+        voice("hero", 10.1, "sound/Human_Skill1_1.wav"),
+        anim("hero", 10.1, "Skill1"),
+        flash("fx1", "hero", {510, 110, 149.9}, 10.1, 10.1, 10.3),
         "spine fx2 EFF_Human_1.json hero 10.5 570 0 139.9",
-        R"(action fx2 10.5 spineAnim ["SkillB",0])",
-        R"(action fx2 11 spineAnim ["SkillE",0.6])",
+        anim("fx2", 10.5, "SkillB"),
+        anim("fx2", 11, "SkillE", 0.6),
         R"(action fx2 11 moveBy [500,10,0,0.6,"pow2In"])",
         "action fx2 11.6 remove []",
-        R"(action hero 10.7 sound ["sound/Jianqi.wav"])",
+        voice("hero", 10.7, "sound/Jianqi.wav"),
         "particle fx3 HitSpark_1.pe foe 11.2 710 0 139.9",
-        R"(action foe 11.2 sound ["sound/foe_behit1.wav"])",
-        R"(action foe 11.2 spineAnim ["Hurt",1])",
-        "event foe 11.3 DECREASE_HP [120]",
-        "display 11.2 hurt foe [120,1,0] 0",
-        R"(action hero 11.6 moveTo [200,10,150,0.1,"linear"])",
+        voice("foe", 11.2, "sound/foe_behit1.wav"),
+        hurt("foe", 11.2, 1),
+        loss("foe", 11.3, 120),
+        display(11.2, "hurt", "foe", {120, 1, 0}),
+        dash("hero", 11.6, {200, 10, 150}),
         "mask 10 1.7 0 0.4",
     }));
 }
