@@ -170,17 +170,25 @@ static_assert(rangesAreDisjoint(), "two rows of kNameRanges claim the same names
 
 }  // namespace detail
 
+/// The index in `kNameRanges` of the row that holds `name`, or −1. (An index rather than a
+/// pointer: some compilers cannot compare a pointer to a table row with null while compiling.)
+constexpr int nameRangeIndex(std::string_view name) noexcept {
+    for (std::size_t i = 0; i < std::size(kNameRanges); ++i)
+        if (detail::holds(kNameRanges[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
 /// The row that holds `name`, or none.
-constexpr const NameRange* nameRangeOf(std::string_view name) noexcept {
-    for (const NameRange& r : kNameRanges)
-        if (detail::holds(r, name)) return &r;
-    return nullptr;
+inline const NameRange* nameRangeOf(std::string_view name) noexcept {
+    const int i = nameRangeIndex(name);
+    return i < 0 ? nullptr : &kNameRanges[static_cast<std::size_t>(i)];
 }
 
 /// The family of an entry's name, or none for a name no file holds.
 constexpr std::optional<Family> familyOf(std::string_view name) noexcept {
-    const NameRange* r = nameRangeOf(name);
-    return r ? std::optional<Family>(r->family) : std::nullopt;
+    const int i = nameRangeIndex(name);
+    if (i < 0) return std::nullopt;
+    return kNameRanges[static_cast<std::size_t>(i)].family;
 }
 
 static_assert(familyOf("hurt7") == Family::display && familyOf("hurt") == Family::display &&
