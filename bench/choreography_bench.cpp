@@ -79,9 +79,10 @@ using testing::Call;
 using testing::CallRecorder;
 using testing::NullHost;
 
-// The replay of the floor, each answer kept from being optimised away.
+// The replay of the floor, each answer kept from being optimised away. Taken as a constant, as a
+// returned value would be: the answer is only read, never written back.
 void replay(const std::vector<Call>& calls, Host& host, EventSink& sink, RandomSource& random) {
-    testing::replay(calls, host, sink, random, [](auto&& answer) { benchmark::DoNotOptimize(answer); });
+    testing::replay(calls, host, sink, random, [](const auto& answer) { benchmark::DoNotOptimize(answer); });
 }
 
 // ---- what each call is given ---------------------------------------------------------------------
