@@ -116,37 +116,43 @@ Selection selectionOf(std::string_view name) {
 
 // ---- the suites -------------------------------------------------------------------------------------
 
-class EveryEntry : public ::testing::TestWithParam<std::string> {};
+// A registered member, by the name the case is for.
+class Member : public ::testing::TestWithParam<std::string> {
+protected:
+    const Choreography& member() const { return *root().find(GetParam()); }
+};
+
+class EveryEntry : public Member {};
 
 TEST_P(EveryEntry, WithoutASponsorRecordsNothingAndReturnsZero) {
-    judge(kEmptySponsorsExceptions, GetParam(), [&] { return emptySponsors(GetParam()); });
+    judge(kEmptySponsorsExceptions, GetParam(), [&] { return emptySponsors(member()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, EveryEntry,
                          ::testing::ValuesIn(namesOf({Kind::display, Kind::buff, Kind::attack, Kind::skill})),
                          memberName);
 
-class EveryAttackAndSkill : public ::testing::TestWithParam<std::string> {};
+class EveryAttackAndSkill : public Member {};
 
 TEST_P(EveryAttackAndSkill, WithoutATargetRecordsNothingAndReturnsZero) {
-    judge(kEmptyTargetsExceptions, GetParam(), [&] { return emptyTargets(GetParam()); });
+    judge(kEmptyTargetsExceptions, GetParam(), [&] { return emptyTargets(member()); });
 }
 TEST_P(EveryAttackAndSkill, AMissingRecordReadsAsAnEmptyOne) {
-    judge(kMissingRecordsExceptions, GetParam(), [&] { return missingRecords(GetParam()); });
+    judge(kMissingRecordsExceptions, GetParam(), [&] { return missingRecords(member()); });
 }
 TEST_P(EveryAttackAndSkill, OnlyAnHtOfExactlyOneLands) {
-    judge(kOnlyHtOneLandsExceptions, GetParam(), [&] { return onlyHtOneLands(GetParam()); });
+    judge(kOnlyHtOneLandsExceptions, GetParam(), [&] { return onlyHtOneLands(member()); });
 }
 TEST_P(EveryAttackAndSkill, ElementKeyedNumbersFollowAdvantageAndElement) {
     judge(kElementKeyedExceptions, GetParam(), [&] {
-        return selectionOf(GetParam()) == Selection::elementKeyed ? elementKeyed(GetParam()) : Violations{};
+        return selectionOf(GetParam()) == Selection::elementKeyed ? elementKeyed(member()) : Violations{};
     });
 }
 TEST_P(EveryAttackAndSkill, TwoStyleNumbersFollowTheHitAndTheFamilysFlag) {
     judge(kTwoStyleExceptions, GetParam(), [&] {
         switch (selectionOf(GetParam())) {
-            case Selection::twoStyleOnKz: return twoStyle(GetParam(), StyleFlag::kz);
-            case Selection::twoStyleOnCt: return twoStyle(GetParam(), StyleFlag::ct);
+            case Selection::twoStyleOnKz: return twoStyle(member(), StyleFlag::kz);
+            case Selection::twoStyleOnCt: return twoStyle(member(), StyleFlag::ct);
             default: return Violations{};
         }
     });

@@ -18,8 +18,10 @@ namespace {
 
 Json demo() { return Json::parse(stage::demoSceneText()); }
 
-stage::Trace playOn(std::string_view name, const Json& scene) { return play(name, scene.dump()); }
-std::string traceOf(std::string_view name, const Json& scene) { return stage::traceJson(playOn(name, scene)); }
+stage::Trace playOn(const Choreography& c, const Json& scene) {
+    return stage::run(c, testing::scene(scene.dump()), std::nullopt, {stage::RandomChoice::Mode::low, 1});
+}
+std::string traceOf(const Choreography& c, const Json& scene) { return stage::traceJson(playOn(c, scene)); }
 
 // Sets (or, with null, removes) fields of a record.
 Json with(Json record, const Json& fields) {
@@ -65,8 +67,8 @@ std::vector<std::string> displayNames(const std::vector<TraceJson>& ds) {
 }  // namespace
 
 namespace {
-Violations nothingRecorded(std::string_view name, const Json& scene, const std::string& what) {
-    const auto t = playOn(name, scene);
+Violations nothingRecorded(const Choreography& c, const Json& scene, const std::string& what) {
+    const auto t = playOn(c, scene);
     Violations v;
     if (t.duration != 0) v.push_back(what + ": returns " + std::to_string(t.duration) + ", not 0");
     if (!t.records.empty()) v.push_back(what + ": records " + brief(t.records[0]) + " and more");
@@ -74,30 +76,30 @@ Violations nothingRecorded(std::string_view name, const Json& scene, const std::
 }
 }  // namespace
 
-Violations emptySponsors(std::string_view name) {
+Violations emptySponsors(const Choreography& c) {
     Json records = demo();
     records["sponsors"] = Json::array();
     Json list = records;
     list["params"] = {10, 3, 0.5};
-    Violations v = nothingRecorded(name, records, "no sponsor, the demo records");
-    for (auto& s : nothingRecorded(name, list, "no sponsor, the list [10, 3, 0.5]")) v.push_back(s);
+    Violations v = nothingRecorded(c, records, "no sponsor, the demo records");
+    for (auto& s : nothingRecorded(c, list, "no sponsor, the list [10, 3, 0.5]")) v.push_back(s);
     return v;
 }
 
-Violations emptyTargets(std::string_view name) {
+Violations emptyTargets(const Choreography& c) {
     Json kept = demo();
     kept["targets"] = Json::array();
     Json none = kept;
     none["params"]["tg"] = Json::array();
-    Violations v = nothingRecorded(name, kept, "no target but two hit records");
-    for (auto& s : nothingRecorded(name, none, "no target and no hit record")) v.push_back(s);
+    Violations v = nothingRecorded(c, kept, "no target but two hit records");
+    for (auto& s : nothingRecorded(c, none, "no target and no hit record")) v.push_back(s);
     return v;
 }
 
-Violations missingRecords(std::string_view name) {
+Violations missingRecords(const Choreography& c) {
     Violations v;
     const auto same = [&](const std::string& what, const Json& missing, const Json& empty) {
-        if (traceOf(name, missing) != traceOf(name, empty)) v.push_back(what + " does not read as an empty record");
+        if (traceOf(c, missing) != traceOf(c, empty)) v.push_back(what + " does not read as an empty record");
     };
     Json s = demo();
     const Json first = s["params"]["tg"][0];
@@ -116,20 +118,20 @@ Violations missingRecords(std::string_view name) {
     return v;
 }
 
-Violations onlyHtOneLands(std::string_view name) {
+Violations onlyHtOneLands(const Choreography& c) {
     Violations v;
     const auto at = [&](const Json& ht) { return duel({{"ht", ht}}, {{"ht", ht}}); };
-    const stage::Trace two = playOn(name, at(2));
+    const stage::Trace two = playOn(c, at(2));
     const std::string twoText = stage::traceJson(two);
     for (const Json& ht : {Json(0.5), Json(-1), Json(nullptr), Json(1.0000001), Json(1e15)})
-        if (traceOf(name, at(ht)) != twoText) v.push_back("ht " + ht.dump() + " is not the branch of ht 2");
-    for (const auto& [label, t] : {std::pair<std::string, stage::Trace>{"ht 0", playOn(name, at(0))}, {"ht 2", two}}) {
+        if (traceOf(c, at(ht)) != twoText) v.push_back("ht " + ht.dump() + " is not the branch of ht 2");
+    for (const auto& [label, t] : {std::pair<std::string, stage::Trace>{"ht 0", playOn(c, at(0))}, {"ht 2", two}}) {
         if (!events(t, "DECREASE_HP").empty()) v.push_back(label + " reports an HP loss");
         for (const char* target : {"foe", "foe2"})
             for (const auto& r : actions(t, "spineAnim", target))
                 if (firstArg(r).get<std::string>().rfind("Hurt", 0) == 0) v.push_back(label + ": " + brief(r));
     }
-    if (traceOf(name, at(1)) == twoText) v.push_back("ht 1 gives the same trace as ht 2");
+    if (traceOf(c, at(1)) == twoText) v.push_back("ht 1 gives the same trace as ht 2");
     return v;
 }
 
@@ -147,8 +149,8 @@ std::optional<std::string> elementDisplay(const Json& kz, const Json& acel) {
 
 }  // namespace
 
-Violations elementKeyed(std::string_view name) {
-    const stage::Trace base = playOn(name, duel({}));
+Violations elementKeyed(const Choreography& c) {
+    const stage::Trace base = playOn(c, duel({}));
     const auto shown = damageDisplays(base);
     if (shown.empty()) return {};  // no number on this scene: nothing to choose
     Violations v;
@@ -160,19 +162,19 @@ Violations elementKeyed(std::string_view name) {
     };
     std::vector<Case> cases = {{1, 0}, {1, 6}, {1, nullptr}, {0, 2.5}, {2, 3}, {nullptr, 3}, {0.5, 1}};
     for (int a = 1; a <= 5; ++a) cases.push_back({1, a}), cases.push_back({0, a});
-    for (const Case& c : cases) {
-        const stage::Trace t = playOn(name, duel({{"kz", c.kz}}, {}, c.acel));
+    for (const Case& k : cases) {
+        const stage::Trace t = playOn(c, duel({{"kz", k.kz}}, {}, k.acel));
         // What the baseline showed, each display re-chosen for this case.
         std::vector<std::string> want;
         for (TraceJson d : shown) {
-            const auto chosen = elementDisplay(d["on"] == "foe" ? c.kz : Json(0), c.acel);
+            const auto chosen = elementDisplay(d["on"] == "foe" ? k.kz : Json(0), k.acel);
             if (!chosen) continue;
             d["name"] = *chosen;
             want.push_back(brief(rounded(d)));
         }
         std::vector<std::string> got;
         for (const auto& d : damageDisplays(t)) got.push_back(brief(rounded(d)));
-        const std::string what = "kz " + c.kz.dump() + " acel " + c.acel.dump();
+        const std::string what = "kz " + k.kz.dump() + " acel " + k.acel.dump();
         if (got != want)
             v.push_back(what + ": shows " + ::testing::PrintToString(got) + ", not " + ::testing::PrintToString(want));
         if (steps(events(t, "DECREASE_HP")) != loss) v.push_back(what + ": the HP loss reports change");
@@ -180,10 +182,10 @@ Violations elementKeyed(std::string_view name) {
     return v;
 }
 
-Violations twoStyle(std::string_view name, StyleFlag styleFlag) {
+Violations twoStyle(const Choreography& c, StyleFlag styleFlag) {
     const std::string flag = styleFlag == StyleFlag::kz ? "kz" : "ct";
     const std::string other = styleFlag == StyleFlag::kz ? "ct" : "kz";
-    const stage::Trace base = playOn(name, duel({}));
+    const stage::Trace base = playOn(c, duel({}));
     const auto shown = damageDisplays(base);
     if (shown.empty()) return {};  // no number on this scene: nothing to choose
     Violations v;
@@ -192,19 +194,19 @@ Violations twoStyle(std::string_view name, StyleFlag styleFlag) {
     const std::string baseText = stage::traceJson(base);
     // The flag's other values and the other flag change nothing.
     for (const Json& value : {Json(2), Json(nullptr), Json(0.5)})
-        if (traceOf(name, duel({{flag, value}})) != baseText)
+        if (traceOf(c, duel({{flag, value}})) != baseText)
             v.push_back(flag + " " + value.dump() + " changes the trace");
-    if (traceOf(name, duel({{other, 1}}, {{other, 1}})) != baseText) v.push_back(other + " 1 changes the trace");
+    if (traceOf(c, duel({{other, 1}}, {{other, 1}})) != baseText) v.push_back(other + " 1 changes the trace");
     // With the flag the first target's hit shows hurt1, the second's stays.
     std::vector<std::string> want;
     for (const auto& d : displayNames(shown)) want.push_back(d == "foe hurt" ? "foe hurt1" : d);
-    const auto flagged = displayNames(damageDisplays(playOn(name, duel({{flag, 1}}))));
+    const auto flagged = displayNames(damageDisplays(playOn(c, duel({{flag, 1}}))));
     if (flagged != want) v.push_back(flag + " 1 shows " + ::testing::PrintToString(flagged));
     // Not hit, with the flag or without: hurt3 only, on the first target; the second keeps its own.
     bool shownOnFoe = false;
     for (const auto& d : shown) shownOnFoe |= d["on"] == "foe";
-    for (const Json& missed : {Json{{"ht", 0}}, Json{{"ht", 0}, {flag, 1}}, Json{{"ht", nullptr}}}) {
-        const auto names = displayNames(damageDisplays(playOn(name, duel(missed))));
+    for (const Json& missed : {Json{{"ht", 0}}, Json{{"ht", 0}, {flag, 1}}, Json{{"ht", nullptr}}, Json{{"ht", 2}}}) {
+        const auto names = displayNames(damageDisplays(playOn(c, duel(missed))));
         std::size_t misses = 0;
         std::vector<std::string> onSecond, wantOnSecond;
         for (const auto& d : names) {

@@ -27,21 +27,21 @@ using Violations = std::vector<std::string>;
 
 /// With no sponsor, the entry records nothing and returns 0 (on the demo records and on the
 /// positional list [10, 3, 0.5]).
-Violations emptySponsors(std::string_view name);
+Violations emptySponsors(const Choreography& c);
 /// With no target, the member records nothing and returns 0 (with and without hit records).
-Violations emptyTargets(std::string_view name);
+Violations emptyTargets(const Choreography& c);
 /// Targets without hit records, and a sponsor without a sponsor record, play as with empty records.
-Violations missingRecords(std::string_view name);
+Violations missingRecords(const Choreography& c);
 /// Only an `ht` of exactly 1 lands: ht 0 and ht 2 report no HP loss and play no "Hurt" on a
 /// target; 0.5, −1, absent, 1.0000001 and 1e15 play as 2 does; 1 plays otherwise.
-Violations onlyHtOneLands(std::string_view name);
+Violations onlyHtOneLands(const Choreography& c);
 /// Every damage number follows the element-keyed selection: kz of its target, acel of the first
 /// sponsor; without a valid acel no number, the HP loss reports unchanged.
-Violations elementKeyed(std::string_view name);
+Violations elementKeyed(const Choreography& c);
 /// Every damage number follows the two-style selection on `flag`: not hit hurt3, hit with the
 /// flag hurt1, else hurt; the flag's other values and the other flag change nothing.
 enum class StyleFlag { kz, ct };
-Violations twoStyle(std::string_view name, StyleFlag flag);
+Violations twoStyle(const Choreography& c, StyleFlag flag);
 
 /// Fails the test on each violation; a member listed in `exceptions` (by name or family) is
 /// skipped with its reason instead, and fails if it is listed by name and keeps the rule.
