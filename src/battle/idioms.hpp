@@ -112,6 +112,15 @@ const Choreography& defaultHurtDisplay() noexcept;
 /// The heal number display "addhp".
 const Choreography& healDisplay() noexcept;
 
+/// A heal number: `text` ("+" and the amount) in "Num/Number2.atlas", over the unit at
+/// (x, 100, z). "addhp" and the buff visuals' heals animate it.
+inline Actor healNumber(const Context& ctx, Actor unit, double t, const NumberText& text, double z) {
+    Host& host = ctx.host();
+    return host.floatTextEffect("Num/Number2.atlas", FloatText::of(text.view()), unit, t, host.getX(unit), 100, z);
+}
+/// How a heal number rises: 100 in 1 s.
+inline constexpr Action kHealRise = action::moveBy(0, 100, 0, 1, Easing::linear);
+
 /// Start a display through addRef on one unit at `t`; returns what the display returns.
 inline double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,
                           double count, double interval) {

@@ -1,5 +1,6 @@
 // The battlefx command: its output, messages and exit codes.
 #include <gtest/gtest.h>
+#include <battlefx/version.hpp>
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
@@ -41,12 +42,30 @@ std::string writeScene(const std::string& name, const std::string& text) {
     return p.string();
 }
 
-TEST(Cli, ListsEveryNameWithItsKind) {
+TEST(Cli, ListsEveryNameWithItsKindAndFamily) {
     const ToolRun r = tool("list");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("skill_common\tskill\n"), std::string::npos);
-    EXPECT_NE(r.out.find("ac_2\tattack\n"), std::string::npos);
-    EXPECT_NE(r.out.find("hurt\tdisplay\n"), std::string::npos);
+    for (const char* line : {"skill_common\tskill\tgeneric skill\n", "ac_2\tattack\tgeneric attack\n",
+                             "hurt\tdisplay\tdisplay\n", "buff_920122_add\tbuff\tbuff\n",
+                             "attack_10031\tattack\thero attack\n", "attack_11000\tattack\tpet attack\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(r.out.rfind("ac_0\t", 0), 0u) << "sorted by name";
+}
+
+TEST(Cli, ListsTheSameAsJsonForTools) {
+    const ToolRun text = tool("list");
+    const ToolRun r = tool("list --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(doc.is_array());
+    std::string lines;
+    for (const auto& e : doc) {
+        ASSERT_EQ(e.size(), 3u) << e;
+        lines += e["name"].get<std::string>() + "\t" + e["kind"].get<std::string>() + "\t" +
+                 e["family"].get<std::string>() + "\n";
+    }
+    EXPECT_EQ(lines, text.out);
+    EXPECT_EQ(doc[0], nlohmann::json::parse(R"({"name": "ac_0", "kind": "attack", "family": "generic attack"})"));
 }
 
 TEST(Cli, PlaysSkillCommonOnTheDemoSceneAsJson) {
@@ -102,6 +121,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
         {"no subcommand", "", "subcommand"},
         {"unknown subcommand", "dance", "subcommand"},
         {"play without a name", "play", "name"},
+        {"list with an argument", "list ac_0", "ac_0"},
     };
     for (const Case& c : cases) {
         const ToolRun r = tool(c.args);
@@ -126,6 +146,19 @@ TEST(Cli, HelpExitsWithZero) {
     const ToolRun r = tool("--help");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("play"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The command says which version it is, the same one the library answers.
+TEST(Cli, VersionIsTheProjectVersion) {
+    const ToolRun r = tool("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string(BATTLEFX_VERSION_STRING) + "\n");
+    EXPECT_EQ(std::string(battlefx::libraryVersion().text), BATTLEFX_VERSION_STRING);
+    EXPECT_TRUE(battlefx::libraryVersion() == battlefx::kHeaderVersion);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // battlefx: run any choreography on a described scene and read its timeline.
 #include "commands.hpp"
 
+#include <battlefx/version.hpp>
+
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv) {
     using namespace battlefx::tool;
     CLI::App app{"battlefx: run a battle choreography on the reference stage and print its timeline"};
+    app.set_version_flag("--version", std::string(battlefx::libraryVersion().text), "Print the version and exit");
     app.require_subcommand(1);
     const Command commands[] = {addListCommand(app),  addPlayCommand(app),  addValueCommand(app),
                                 addViewCommand(app),  addCheckCommand(app)};
@@ -14,6 +18,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

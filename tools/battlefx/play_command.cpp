@@ -5,6 +5,7 @@
 #include "stage/timeline_svg.hpp"
 
 #include <battlefx/registry.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -90,10 +91,22 @@ int play(const PlayOptions& o) {
 }  // namespace
 
 Command addListCommand(CLI::App& parent) {
-    CLI::App* app = parent.add_subcommand("list", "List every registered choreography with its kind");
-    return {app, [] {
+    auto json = std::make_shared<bool>(false);
+    CLI::App* app = parent.add_subcommand("list", "List every registered choreography with its kind and family");
+    app->add_flag("--json", *json, "Write the list as JSON: an array of {name, kind, family}");
+    return {app, [json] {
+                if (*json) {
+                    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+                    for (const Choreography* c : root().entries()) {
+                        const std::string_view family = familyName(c->name);
+                        nlohmann::ordered_json familyJson = family.empty() ? nullptr : nlohmann::ordered_json(family);
+                        list.push_back({{"name", c->name}, {"kind", kindName(c->kind)}, {"family", familyJson}});
+                    }
+                    std::cout << list.dump(2) << "\n";
+                    return 0;
+                }
                 for (const Choreography* c : root().entries())
-                    std::cout << c->name << "\t" << kindName(c->kind) << "\n";
+                    std::cout << c->name << "\t" << kindName(c->kind) << "\t" << familyName(c->name) << "\n";
                 return 0;
             }};
 }
