@@ -414,8 +414,9 @@ TEST(PetDamage, TurtleFaintIsAskedToPlayBeforeItShows) {
     ASSERT_EQ(faint.size(), 1u);
     EXPECT_EQ(faint[0]["file"], "EFF_2.json");
     EXPECT_NEAR(faint[0]["t"].get<double>(), 10.85, 1e-9);
-    EXPECT_EQ(steps(records(t, "action", faint[0]["id"].get<std::string>())),
-              (Lines{act(faint[0]["id"].get<std::string>(), 10.7, R"(spineAnim ["Skill",0])"), act(faint[0]["id"].get<std::string>(), 11, "remove []")}));
+    const std::string id = faint[0]["id"].get<std::string>();
+    EXPECT_EQ(steps(records(t, "action", id)),
+              (Lines{act(id, 10.7, R"(spineAnim ["Skill",0])"), act(id, 11, "remove []")}));
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ inline std::string sound(double t, const std::string& file, const std::string& o
 inline std::string anim(const std::string& actor, double t, const std::string& name, double length) {
     return act(actor, t, R"(spineAnim [")" + name + R"(",)" + num(length) + "]");
 }
-inline std::string effect(const char* kind, const std::string& file, const std::string& owner, double t, double x, double y,
-                   double z) {
-    return std::string(kind) + " " + file + " " + file + " " + owner + " " + num(t) + " " + num(x) + " " + num(y) + " " +
-           num(z);
+inline std::string effect(const char* kind, const std::string& file, const std::string& owner, double t, double x,
+                          double y, double z) {
+    return std::string(kind) + " " + file + " " + file + " " + owner + " " + num(t) + " " + num(x) + " " + num(y) +
+           " " + num(z);
 }
 inline std::string spine(const std::string& file, const std::string& owner, double t, double x, double y, double z) {
     return effect("spine", file, owner, t, x, y, z);
@@ -89,7 +89,9 @@ inline std::string loss(double t) { return "event foe " + num(t) + " DECREASE_HP
 inline std::string buff(double t, const char* id, int data) {
     return "event foe " + num(t) + R"( ADD_BUFF [")" + id + "\"," + std::to_string(data) + "]";
 }
-inline std::string tint(double t, int rgb) { return act("foe", t, "color [" + std::to_string(rgb) + R"(,1,0.2,"linear"])"); }
+inline std::string tint(double t, int rgb) {
+    return act("foe", t, "color [" + std::to_string(rgb) + R"(,1,0.2,"linear"])");
+}
 inline std::string display(double t, const char* name, double amount, double count, double interval) {
     return "display " + num(t) + " " + name + " foe [" + num(amount) + "," + num(count) + "," + num(interval) + "] " +
            num(count * interval);
