@@ -46,11 +46,14 @@ constexpr const Pet* petOfSkill(int skillId) noexcept {
     return nullptr;
 }
 
-/// The voice of a pet skill, or none for an id that no pet owns.
+/// The voice of a pet skill, or none for an id that no pet owns. Looked up by index, without a
+/// pointer to compare with null, so that the skills can name their voices while compiling also
+/// under the sanitizers.
 constexpr std::string_view petSkillVoice(int skillId) noexcept {
-    const Pet* p = petOfSkill(skillId);
-    if (!p) return {};
-    return p->skillVoices[p->skillIds[0] == skillId ? 0 : 1];
+    for (std::size_t n = 0; n < kPets.size(); ++n)
+        for (std::size_t k = 0; k < 2; ++k)
+            if (kPets[n].skillIds[k] == skillId) return kPets[n].skillVoices[k];
+    return {};
 }
 
 // The numbering rule holds row by row.
