@@ -24,7 +24,7 @@ const std::vector<const Choreography*>& sortedEntries() {
         const std::array families = {
             battle::displayEntries(),       battle::genericAttackEntries(), battle::raceHeroAttackEntries(),
             battle::petAttackEntries(),     battle::commonSkillEntries(),
-            battle::heroSkillEntries(),     battle::signatureSkillEntries(),
+            battle::heroSkillEntries(),     battle::burstEntries(),         battle::signatureSkillEntries(),
         };
         std::vector<const Choreography*> all;
         for (auto family : families)
