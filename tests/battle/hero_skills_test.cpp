@@ -6,6 +6,10 @@
 
 #include <battlefx/registry.hpp>
 
+#include <functional>
+#include <ostream>
+#include <initializer_list>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +18,317 @@ namespace battlefx::testing {
 namespace {
 
 using namespace skills;
+
+// ---- the catalogue ------------------------------------------------------------------------------
+
+// The hero's charge and its flash at the hero, as most members show them.
+const std::vector<std::string> kCharge = {
+    R"(particle EFF_Common_1.pe hero 10 220 130 150)",
+    R"(action hero 10 sound ["sound/SkillPre.wav"])",
+};
+std::vector<std::string> flashAtHero(const char* createAt, const char* animAt, int count = 1) {
+    std::vector<std::string> v;
+    for (int i = 0; i < count; ++i) {
+        v.push_back(std::string("spine guang.json hero ") + createAt + " 200 110 149.9");
+        v.push_back(std::string(R"(action guang.json )") + animAt + R"( spineAnim ["guang",0])");
+        v.push_back(R"(action guang.json 10.8 remove [])");
+    }
+    return v;
+}
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+struct Member {
+    const char* what;
+    const char* name;
+    std::function<void(Json&)> edit;
+    double duration;
+    std::vector<std::string> timeline;
+
+    friend void PrintTo(const Member& m, std::ostream* os) { *os << m.name << ": " << m.what; }
+};
+
+// D("Skill2") 1.5, D("Skill1") 1.25, D("Skill1B") 1.3 on the duel scene.
+const Member kMembers[] = {
+    {"Human buff blow, landed: the buff goes to the first target; the effect shows on every target",
+     "skill_20000",
+     [](Json& s) {
+         s["targets"] = {"foe", "foe2"};
+         s["params"]["tg"] = {{{"dm", 120}, {"ht", 1}, {"ba", {{"920080", {{"turns", 1}}}}}},
+                              {{"dm", 80}, {"ht", 1}, {"ba", {{"920080", 2}}}}};
+     },
+     3.8,
+     joined({kCharge, flashAtHero("10.5", "10"),
+             {
+                 R"(action hero 10 spineAnim ["Common",0.5])",
+                 R"(mask 10 0.5 0 1)",
+                 R"(mask 10.5 3.5 0 1)",
+                 R"(action hero 10.5 spineAnim ["Skill2",0])",
+                 R"(action hero 12 spineAnim ["Win",1])",
+                 R"(particle EFF_Human_11.pe scene 11.3 250 540 0)",
+                 R"(action EFF_Human_11.pe 14 remove [])",
+                 R"(particle EFF_Human_12.pe foe 12.3 700 0 140)",
+                 R"(particle EFF_Human_12.pe foe2 12.3 800 0 100)",
+                 R"(event foe 13.7 ADD_BUFF ["920080",{"turns":1}])",
+                 R"(quake 12.3 0.2 90 5 0.1)",
+                 R"(action hero 10.5 sound ["sound/Human_Skill3_1.wav"])",
+                 R"(action hero 11.3 sound ["sound/Lagong.wav"])",
+                 R"(action hero 12.6 sound ["sound/Cut.wav"])",
+                 R"(action hero 12.7 sound ["sound/Buff.wav"])",
+             }})},
+    {"Human buff blow, missed: an early swing and the non-hit label, no buff", "skill_20000",
+     [](Json& s) { s["params"]["tg"] = {{{"dm", 120}, {"ht", 2}, {"ba", {{"920080", 1}}}}}; }, 3.8,
+     joined({kCharge, flashAtHero("10.5", "10"),
+             {
+                 R"(action hero 10 spineAnim ["Common",0.5])",
+                 R"(mask 10 0.5 0 1)",
+                 R"(mask 10.5 3.5 0 1)",
+                 R"(action hero 10.2 spineAnim ["Skill2",0])",
+                 R"(action hero 10.5 spineAnim ["Skill2",0])",
+                 R"(action hero 12 spineAnim ["Win",1])",
+                 R"(particle EFF_Human_11.pe scene 11.3 250 540 0)",
+                 R"(action EFF_Human_11.pe 14 remove [])",
+                 R"(particle EFF_Human_12.pe foe 12.3 700 0 140)",
+                 R"(text Num/Cha.atlas w foe 13.2 700 100 139.9)",
+                 R"(action Num/Cha.atlas 13.2 alpha [0,1,"linear"])",
+                 R"(action Num/Cha.atlas 13.2 moveBy [0,100,0,1,"linear"])",
+                 R"(action Num/Cha.atlas 14.2 remove [])",
+                 R"(quake 12.3 0.2 90 5 0.1)",
+                 R"(action hero 10.5 sound ["sound/Human_Skill3_1.wav"])",
+                 R"(action hero 11.3 sound ["sound/Lagong.wav"])",
+                 R"(action hero 12.6 sound ["sound/Cut.wav"])",
+                 R"(action hero 12.7 sound ["sound/Buff.wav"])",
+             }})},
+    {"Human dash strike, landed: through the target and back, its number by element", "skill_20001",
+     [](Json& s) { s["params"]["tg"][0]["ba"] = {{"920080", 1}}; }, 3.1,
+     joined({kCharge,
+             {
+                 R"(action hero 10 spineAnim ["Common",0.5])",
+                 R"(mask 10 0.5 16777215 1)",
+                 R"(mask 10 3.1 0 1)",
+                 R"(action hero 10.5 spineAnim ["Skill1",0])",
+                 R"(action hero 11.6 spineAnim ["Skill1E",1])",
+                 R"(action hero 10.6 moveTo [350,0,140,0.1,"linear"])",
+                 R"(action hero 11.1 moveTo [800,0,140,0.2,"linear"])",
+                 R"(action hero 12.9 moveTo [200,10,150,0.1,"linear"])",
+                 R"(particle EFF_Human_9.pe scene 10 480 500 0)",
+                 R"(particle EFF_Human_10.pe hero 11.1 350 0 140)",
+                 R"(action EFF_Human_10.pe 13 remove [])",
+                 R"(spine guang.json hero 10.5 300 120 139.9)",
+                 R"(action guang.json 10 spineAnim ["guang",0])",
+                 R"(action guang.json 10.8 remove [])",
+                 R"(action foe 11.5 sound ["sound/foe_behit1.wav"])",
+                 R"(action foe 11.5 spineAnim ["Hurt",1.5])",
+                 R"(event foe 11.5 DECREASE_HP [120,["hero"],0])",
+                 R"(display 11.5 hurt1 foe [120,1,0] 0)",
+                 R"(event foe 12.9 ADD_BUFF ["920080",1])",
+                 R"(action hero 10.5 sound ["sound/Human_Skill3_0.wav"])",
+                 R"(action hero 11 sound ["sound/Bainianzhiyuan.wav"])",
+                 R"(action hero 11.5 sound ["sound/Slash1.wav"])",
+             }})},
+    {"Human dash strike, missed: the non-hit number alone on the target", "skill_20001",
+     [](Json& s) { s["params"]["tg"] = {{{"dm", 120}, {"ht", 0}, {"kz", 1}, {"ba", {{"920080", 1}}}}}; }, 3.1,
+     joined({kCharge,
+             {
+                 R"(action hero 10 spineAnim ["Common",0.5])",
+                 R"(mask 10 0.5 16777215 1)",
+                 R"(mask 10 3.1 0 1)",
+                 R"(action hero 10.5 spineAnim ["Skill1",0])",
+                 R"(action hero 11.6 spineAnim ["Skill1E",1])",
+                 R"(action hero 10.6 moveTo [350,0,140,0.1,"linear"])",
+                 R"(action hero 11.1 moveTo [800,0,140,0.2,"linear"])",
+                 R"(action hero 12.9 moveTo [200,10,150,0.1,"linear"])",
+                 R"(particle EFF_Human_9.pe scene 10 480 500 0)",
+                 R"(particle EFF_Human_10.pe hero 11.1 350 0 140)",
+                 R"(action EFF_Human_10.pe 13 remove [])",
+                 R"(spine guang.json hero 10.5 300 120 139.9)",
+                 R"(action guang.json 10 spineAnim ["guang",0])",
+                 R"(action guang.json 10.8 remove [])",
+                 R"(display 11.5 hurt3 foe [120,1,0] 0)",
+                 R"(action hero 10.5 sound ["sound/Human_Skill3_0.wav"])",
+                 R"(action hero 11 sound ["sound/Bainianzhiyuan.wav"])",
+                 R"(action hero 11.5 sound ["sound/Slash1.wav"])",
+             }})},
+    {"Fairy heal of one target in five parts, the negated damage, whatever ht says", "skill_20010",
+     [](Json& s) { s["params"]["tg"] = {{{"dm", -100}, {"ht", 0}, {"ba", {{"920123", 2}}}}}; }, 3.95,
+     joined({kCharge, flashAtHero("10", "10.5"),
+             {
+                 R"(action hero 10 spineAnim ["Skill1",0])",
+                 R"(mask 10 0.5 0 1)",
+                 R"(mask 10.5 3.75 0 1)",
+                 R"(action hero 11.25 spineAnim ["Skill1E",1.6])",
+                 R"(particle EFF_Fairy_10.pe foe 11.35 700 20 140)",
+                 R"(action EFF_Fairy_10.pe 13.75 remove [])",
+                 R"(event foe 11.5 ADD_HP [20,["hero"],0])",
+                 R"(event foe 11.75 ADD_HP [20,["hero"],0])",
+                 R"(event foe 12 ADD_HP [20,["hero"],0])",
+                 R"(event foe 12.25 ADD_HP [20,["hero"],0])",
+                 R"(event foe 12.5 ADD_HP [20,["hero"],0])",
+                 R"(display 11.5 addhp foe [20,5,0.25] 1.25)",
+                 R"(event foe 13.65 ADD_BUFF ["920123",2])",
+                 R"(action hero 10.5 sound ["sound/Fairy_Skill0_0.wav"])",
+                 R"(action hero 11.65 sound ["sound/Heal1.wav"])",
+             }})},
+    {"Fairy heal of every target, staggered, under one black mask", "skill_20011",
+     [](Json& s) {
+         s["targets"] = {"foe", "foe2"};
+         s["params"]["tg"] = {{{"dm", -100}, {"ht", 1}, {"ba", {{"920123", 1}}}}, {{"dm", -40}, {"ba", {{"920123", 3}}}}};
+     },
+     4.1,
+     joined({kCharge, flashAtHero("10.5", "10", 2),
+             {
+                 R"(action hero 10 spineAnim ["Common",0.5])",
+                 R"(mask 10 4.1 0 1)",
+                 R"(action hero 10.5 spineAnim ["Skill1B",1.6])",
+                 R"(action hero 12.1 spineAnim ["Skill1E",0.6])",
+                 R"(particle EFF_Fairy_11.pe foe 11.6 700 20 140)",
+                 R"(action EFF_Fairy_11.pe 13.6 remove [])",
+                 R"(particle EFF_Fairy_11.pe foe2 11.6 800 0 100)",
+                 R"(action EFF_Fairy_11.pe 13.6 remove [])",
+                 R"(event foe 12.3 ADD_HP [100,["hero"],0])",
+                 R"(event foe2 12.3 ADD_HP [40,["hero"],0.5])",
+                 R"(display 12.3 addhp foe [100,1,0.25] 0.25)",
+                 R"(display 12.3 addhp foe2 [40,1,0.25] 0.25)",
+                 R"(event foe 13.5 ADD_BUFF ["920123",1])",
+                 R"(event foe2 13.5 ADD_BUFF ["920123",3])",
+                 R"(action hero 10.5 sound ["sound/Fairy_Skill0_1.wav"])",
+                 R"(action hero 11.7 sound ["sound/Heal1.wav"])",
+             }})},
+    {"Elf charm: every target reels twice, hit or not, and nothing is handed over", "skill_20030",
+     [](Json& s) {
+         s["targets"] = {"foe", "foe2"};
+         s["params"]["tg"] = {{{"dm", 120}, {"ht", 1}, {"ba", {{"920122", 1}}}}, {{"dm", 80}, {"ht", 0}}};
+     },
+     3.5,
+     joined({kCharge, flashAtHero("10", "10.5"),
+             {
+                 R"(action hero 10 spineAnim ["Common",0.5])",
+                 R"(mask 10 0.5 0 1)",
+                 R"(mask 10.5 3 0 1)",
+                 R"(action hero 10.5 spineAnim ["Skill1",0])",
+                 R"(particle EFF_Elf_10.pe foe 10.9 700 -50 140)",
+                 R"(action EFF_Elf_10.pe 14 remove [])",
+                 R"(particle EFF_Elf_10.pe foe2 10.9 800 -50 100)",
+                 R"(action EFF_Elf_10.pe 14 remove [])",
+                 R"(action foe 11.2 sound ["sound/foe_behit1.wav"])",
+                 R"(action foe 11.2 spineAnim ["Hurt",1.2])",
+                 R"(action foe 12.4 sound ["sound/foe_behit1.wav"])",
+                 R"(action foe 12.4 spineAnim ["Hurt",1])",
+                 R"(action foe2 11.2 sound ["sound/foe2_behit1.wav"])",
+                 R"(action foe2 11.2 spineAnim ["Hurt",1.2])",
+                 R"(action foe2 12.4 sound ["sound/foe2_behit1.wav"])",
+                 R"(action foe2 12.4 spineAnim ["Hurt",1])",
+                 R"(action hero 10.5 sound ["sound/Elf_Skill0_0.wav"])",
+                 R"(action hero 11 sound ["sound/Heartmove.wav"])",
+                 R"(action hero 11 sound ["sound/Heart.wav"])",
+                 R"(action hero 11.8 sound ["sound/Heart.wav"])",
+                 R"(action hero 12.5 sound ["sound/Faint.wav"])",
+             }})},
+    {"Elf music: hearts on every target, the charm to the first whether hit or not, masks per target",
+     "skill_20031",
+     [](Json& s) {
+         s["targets"] = {"foe", "foe2"};
+         s["params"]["tg"] = {{{"dm", 120}, {"ht", 0}, {"ba", {{"920122", {{"turns", 2}}}}}},
+                              {{"dm", 80}, {"ht", 1}, {"ba", {{"920122", 1}}}}};
+     },
+     3.4,
+     joined({kCharge, flashAtHero("10.5", "10"),
+             {
+                 R"(action hero 10 spineAnim ["Skill2",0])",
+                 R"(mask 10 0.5 0 1)",
+                 R"(mask 10.5 2.9 0 1)",
+                 R"(mask 10 0.5 0 1)",
+                 R"(mask 10.5 2.9 0 1)",
+                 R"(action hero 11.5 spineAnim ["Win",1])",
+                 R"(action hero 12.5 spineAnim ["Skill2E",0])",
+                 R"(particle EFF_Elf_1.pe foe 11.3 700 120 140)",
+                 R"(action EFF_Elf_1.pe 14 remove [])",
+                 R"(particle EFF_Elf_1.pe foe 11.3 700 120 140)",
+                 R"(particle EFF_Elf_1.pe foe2 11.3 800 120 100)",
+                 R"(event foe 13.9 ADD_BUFF ["920122",{"turns":2}])",
+                 R"(action hero 10.5 sound ["sound/Elf_Skill0_1.wav"])",
+                 R"(action hero 11.3 sound ["sound/Chuidizi.wav"])",
+                 R"(action hero 11.4 sound ["sound/Lagong.wav"])",
+                 R"(action hero 12.2 sound ["sound/Sweet.wav"])",
+             }})},
+};
+
+class HeroSkill : public ::testing::TestWithParam<Member> {};
+
+TEST_P(HeroSkill, FollowsItsCatalogueRow) {
+    const Member& m = GetParam();
+    const auto t = playDuel(m.name, m.edit);
+    EXPECT_NEAR(t.duration, m.duration, 1e-9) << m.what;
+    EXPECT_EQ(sorted(timeline(t)), sorted(m.timeline)) << m.what;
+    EXPECT_TRUE(t.warnings.empty()) << m.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, HeroSkill, ::testing::ValuesIn(kMembers), [](const auto& info) {
+    return std::string(info.param.name) + "_" + std::to_string(info.index);
+});
+
+TEST(HeroSkills, AdvantageAndElementChooseTheDashStrikesNumber) {
+    struct Case {
+        Json acel, kz;
+        const char* display;
+    } cases[] = {{1, 0, "hurt0"}, {5, 0, "hurt4"}, {2, 1, "hurt6"}, {4, 1, "hurt8"}, {0, 1, nullptr}, {6, 0, nullptr}};
+    for (const Case& c : cases) {
+        const auto t = playDuel("skill_20001", [&](Json& s) {
+            s["params"]["sp"][0]["acel"] = c.acel;
+            s["params"]["tg"][0]["kz"] = c.kz;
+        });
+        const auto shown = records(t, "display");
+        if (c.display) {
+            ASSERT_EQ(shown.size(), 1u) << c.acel;
+            EXPECT_EQ(shown[0]["name"], c.display);
+        } else {
+            EXPECT_TRUE(shown.empty()) << c.acel;
+        }
+        EXPECT_EQ(events(t, "DECREASE_HP").size(), 1u) << "the blow lands without a number";
+    }
+}
+
+TEST(HeroSkills, WithoutTargetsFirstTargetSkillsDoNothingAndEveryTargetSkillsStillCharge) {
+    for (const char* name : {"skill_20000", "skill_20001", "skill_20010", "skill_20031"}) {
+        const auto t = playDuel(name, [](Json& s) { s["targets"] = Json::array(); });
+        EXPECT_EQ(t.duration, 0) << name;
+        EXPECT_TRUE(t.records.empty()) << name;
+    }
+    // The heal's flashes are one per target; the charm's one flash stands at the sponsor.
+    struct Case {
+        const char* name;
+        double duration;
+        std::size_t masks, flashes;
+    } cases[] = {{"skill_20011", 4.1, 1, 0}, {"skill_20030", 3.5, 2, 1}};
+    for (const Case& c : cases) {
+        const auto t = playDuel(c.name, [](Json& s) { s["targets"] = Json::array(); });
+        EXPECT_NEAR(t.duration, c.duration, 1e-9) << c.name;
+        EXPECT_EQ(records(t, "mask").size(), c.masks) << c.name;
+        EXPECT_EQ(matching(t, "EFF_Common_1.pe").size(), 1u) << c.name;
+        EXPECT_EQ(records(t, "spine").size(), c.flashes) << c.name;
+        EXPECT_TRUE(records(t, "event").empty()) << c.name;
+    }
+}
+
+TEST(HeroSkills, TheSkillsThatTimeOnAnAnimationFollowItsLength) {
+    struct Case {
+        const char* name;
+        const char* animation;
+        double length, duration;
+    } cases[] = {{"skill_20000", "Skill2", 2, 4.3},  {"skill_20001", "Skill2", 0.5, 2.1},
+                 {"skill_20010", "Skill1", 2, 4.7},  {"skill_20011", "Skill1B", 0.2, 3.0},
+                 {"skill_20020", "Skill1", 2, 3.3},  {"skill_20031", "Skill2", 3, 3.4}};
+    for (const Case& c : cases) {
+        const auto t = playDuel(c.name, [&](Json& s) { s["units"]["hero"]["animations"][c.animation]["duration"] = c.length; });
+        EXPECT_NEAR(t.duration, c.duration, 1e-9) << c.name;
+    }
+    // The meteor rain follows the "cast" of "Skill2".
+    const auto rain = playDuel("skill_20021", [](Json& s) { s["units"]["hero"]["animations"]["Skill2"]["events"]["cast"] = 1.2; });
+    EXPECT_NEAR(rain.duration, 4.2, 1e-9);
+}
 
 // ---- skill_20020: the Demon combo ---------------------------------------------------------------
 

@@ -48,16 +48,17 @@ inline stage::Trace playDuel(std::string_view name, const std::function<void(Jso
     return play(name, s.dump(), random);
 }
 
-/// The records with every effect named by its file: an effect's own record loses its id, and an
-/// action on an effect names the effect's file as its actor.
+/// The records with every effect named by its file (a text by its atlas): an effect's own record
+/// loses its id, and an action on an effect names the effect's file as its actor.
 inline std::vector<TraceJson> byFile(const std::vector<TraceJson>& rs) {
     std::map<std::string, std::string> files;
     std::vector<TraceJson> out;
     for (TraceJson r : rs) {
-        if (r.contains("id") && r.contains("file")) {
-            files[r["id"].get<std::string>()] = r["file"].get<std::string>();
-            r.erase("id");
-        }
+        for (const char* asset : {"file", "atlas"})
+            if (r.contains("id") && r.contains(asset)) {
+                files[r["id"].get<std::string>()] = r[asset].get<std::string>();
+                r.erase("id");
+            }
         if (r.contains("actor") && r["actor"].is_string()) {
             auto it = files.find(r["actor"].get<std::string>());
             if (it != files.end()) r["actor"] = it->second;

@@ -23,8 +23,10 @@ class Times {
 public:
     constexpr Times() = default;
     constexpr Times(std::initializer_list<double> at) {
-        for (double t : at)
-            if (n_ < at_.size()) at_[n_++] = t;
+        for (double t : at) {
+            if (n_ == at_.size()) throw "more moments than the row has room for";
+            at_[n_++] = t;
+        }
     }
     constexpr bool empty() const { return n_ == 0; }
     constexpr std::size_t size() const { return n_; }

@@ -21,13 +21,16 @@ class Times {
 public:
     constexpr Times() = default;
     constexpr Times(std::initializer_list<double> at) {
-        for (double t : at)
-            if (n_ < at_.size()) at_[n_++] = t;
+        for (double t : at) {
+            if (n_ == at_.size()) throw "more moments than the row has room for";
+            at_[n_++] = t;
+        }
     }
     /// `count` moments from `from`, `every` apart.
     static constexpr Times series(double from, double every, int count) {
         Times s;
-        for (int i = 0; i < count && s.n_ < s.at_.size(); ++i) s.at_[s.n_++] = from + every * i;
+        if (count < 0 || static_cast<std::size_t>(count) > s.at_.size()) throw "more moments than the row has room for";
+        for (int i = 0; i < count; ++i) s.at_[s.n_++] = from + every * i;
         return s;
     }
     constexpr const double* begin() const { return at_.data(); }
