@@ -221,7 +221,7 @@ constexpr HeroSkill kHeroSkills[] = {
 
 // ---- the template -------------------------------------------------------------------------------
 
-void addEffect(const Call& c, const Effect& e, Actor owner, Actor at) {
+[[gnu::always_inline]] inline void addEffect(const Call& c, const Effect& e, Actor owner, Actor at) {
     Host& host = c.ctx.host();
     const Point p = placeOf(host, c.S, at, e.place);
     const Actor fx = host.particleEffect(e.file, owner, c.at(e.at), p.x, p.y, p.z);
