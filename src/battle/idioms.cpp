@@ -155,7 +155,7 @@ std::optional<double> unitId(Host& host, Actor unit) {
     return v;
 }
 
-VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept {
+VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) {
     append(buf_, len_, prefix);
     appendNumber(buf_, len_, host.getProperty(sponsor, "gd").value_or(0));
     append(buf_, len_, ".wav");

@@ -166,7 +166,7 @@ std::optional<double> unitId(Host& host, Actor unit);
 /// A voiced sound name: prefix + the sponsor's "gd" (absent counts as 0) + ".wav".
 class VoiceName {
 public:
-    VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept;
+    VoiceName(Host& host, Actor sponsor, std::string_view prefix);
     std::string_view view() const noexcept { return {buf_.data(), len_}; }
 
 private:
