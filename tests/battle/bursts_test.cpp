@@ -5,6 +5,7 @@
 // the hero at (200, 10, 150) facing +x, the foes facing −x.
 #include "battle/skill_trace.hpp"
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,8 @@ struct Member {
     double missAt;
     std::pair<double, double> secondMask;  // duration, opacity
     double duration;
+
+    friend void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
 };
 
 const Member kMembers[] = {

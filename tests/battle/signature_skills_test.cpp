@@ -4,6 +4,7 @@
 // the point d in front of it is x = 700 − d, the hero at (200, 10, 150) facing +x.
 #include "battle/skill_trace.hpp"
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,6 +338,8 @@ struct Flurry {
     std::vector<std::pair<double, double>> hurts;
     int blows;
     double every;
+
+    friend void PrintTo(const Flurry& f, std::ostream* os) { *os << "unit " << f.id; }
 };
 
 std::vector<double> series(double from, double every, int n) {
