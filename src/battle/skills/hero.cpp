@@ -5,6 +5,7 @@
 // skills, a five-blow combo and a meteor rain, are staged step by step after it.
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
+#include "battle/strike.hpp"
 
 #include <array>
 #include <cstddef>
@@ -17,232 +18,183 @@ namespace {
 
 using namespace rows;
 
-// ---- the catalogue's own values -----------------------------------------------------------------
+// ---- the catalogue's own value ------------------------------------------------------------------
 // D is the length of the one sponsor animation that a member times its steps on.
 enum Slot : int { kD };
-constexpr Formula D = Formula::value(kD);
+constexpr Formula D = value(kD, Phase::called, "D");
 
 // ---- the row ------------------------------------------------------------------------------------
-
-// Up to five moments, each an offset from the start.
-class Times {
-public:
-    constexpr Times() = default;
-    constexpr Times(std::initializer_list<double> at) {
-        for (double t : at) {
-            if (n_ == at_.size()) throw "more moments than the row has room for";
-            at_[n_++] = t;
-        }
-    }
-    constexpr std::size_t size() const { return n_; }
-    constexpr const double* begin() const { return at_.data(); }
-    constexpr const double* end() const { return at_.data() + n_; }
-
-private:
-    std::array<double, 5> at_{};
-    std::size_t n_ = 0;
-};
 
 /// Whom the member strikes, heals or charms: the first target, or every target.
 enum class Targets : std::uint8_t { first, every };
 
-/// A particle effect of the member, owned by the scene, the sponsor, the first target or each
-/// target (placed at that target).
-struct Effect {
-    enum class Owner : std::uint8_t { scene, sponsor, firstTarget, eachTarget };
-    std::string_view file{};
-    Owner owner = Owner::scene;
-    Formula at{};
-    Place place{};
-    Formula removeAt{};  // none: it ends by itself
-};
-
-/// "guang.json": created, its "guang" and removed at these times; once, or once per target.
-struct Flash {
-    Formula createAt{}, animAt{}, removeAt{};
-    Place at{ofS(0), ofS(100), ofS(-0.1)};
-    bool perTarget = false;
-};
-
-/// The black-out: the prologue's pair (for the rest from 0.5), once or once per target; one black
-/// mask from 0 for the length; or a white one for 0.5 s and then one black mask from 0.
+/// The black-out: the prologue's pair (the second for `length` from 0.5), once or once per target;
+/// one black mask from 0 for `length`; or a white one for 0.5 s and one black mask from 0.
 struct Masks {
     enum class Kind : std::uint8_t { pair, pairPerTarget, single, whiteThenSingle };
     Kind kind = Kind::pair;
     Formula length{};
 };
 
-/// One blow on the first target: the hit reaction, the report and the number by element; on a
-/// miss the non-hit number at the same moment.
+/// One blow on each struck target: the hit reaction, the report of the whole damage and its
+/// number by element; a miss shows the non-hit number at the same moment.
 struct Blow {
     Formula at{};
     double hurt = 0;
+    constexpr bool given() const noexcept { return at.given(); }
 };
-
-/// A heal of each struck target in `parts` equal parts: the negated damage, reported at each
-/// moment, and one heal display from `showAt` of as many numbers `every` apart.
-struct Heal {
-    Times at{};
-    double parts = 0;  // 0: no heal
-    Formula showAt{};
-    double every = 0;
-};
-
-/// Each target reels at these moments, whether or not the blow lands.
-struct Reaction {
-    double at = 0;
-    double hurt = 0;
-};
-
-/// A buff handed over to each struck target (or the first), when its record holds it.
-struct Buff {
-    std::string_view id{};
-    Formula at{};
-    bool ifHit = false;
-};
-
-struct HeroSkill;
-struct Call;
-/// A member's step beyond the template.
-using Extra = void (*)(const Call&);
 
 struct HeroSkill {
     std::string_view name;
     Reading D{};
     Targets targets = Targets::first;
-    Anim charge{};  // "Common" or the member's own animation at 0
-    std::array<Anim, 3> anims{};
-    std::array<Sound, 5> sounds{};
+    Anim charge{};  // "Common", or the member's own animation, at 0
+    Series<Anim, 3> anims{};
+    Series<Sound, 5> sounds{};
     Flash flash{};
-    std::array<Effect, 2> effects{};
+    bool flashPerTarget = false;
+    Series<Effect, 2> effects{};       // made once, at the first target
+    Series<Effect, 1> onEveryTarget{};  // made on every target, at it
     Masks masks{};
     Blow blow{};
-    Heal heal{};
-    std::array<Reaction, 2> reactions{};
+    Series<Formula, 5> heals{};  // the moments of equal parts of the heal that `dm` carries
+    Popups healShow{};
+    Series<Hurt, 2> reactions{};  // every struck target reels, hit or not
     Buff buff{};
+    bool buffIfHit = false;
     bool quake = false;  // (0.2, 90, 5, 0.1) at 2.3
-    Extra extra = nullptr;
+    Hook extra{};
     Formula duration{};
-};
-
-/// One call of a member: what it read and the actors it works on.
-struct Call {
-    const Context& ctx;
-    ActorList sp, tg;
-    const Params& pa;
-    double tl;
-    Actor S, T;  // T: the first target, or none
-    Point home;
-    Values v{};
-
-    double at(const Formula& f) const { return tl + f(v); }
 };
 
 // ---- the members' own steps ---------------------------------------------------------------------
 
 // skill_20000: a missed blow swings early and shows the non-hit label over the first target.
-void missedBuffBlow(const Call& c) {
-    if (c.pa.hitRecord(0).hit()) return;
-    playAnim(c.ctx, c.S, c.tl + 0.2, "Skill2", 0);
-    missLabel(c.ctx, c.T, c.at(D + 1.7));
+void missedBuffBlow(const Strike& s) {
+    if (s.hit.hit()) return;
+    playAnim(s.ctx, s.S, s.tl + 0.2, "Skill2", 0);
+    missLabel(s.ctx, s.T, s.at(D + 1.7));
 }
 
 // skill_20001: the dash through the target and back.
-void dashThrough(const Call& c) {
-    Host& host = c.ctx.host();
-    const double z = host.getZ(c.T);
-    host.addAction(c.S, c.tl + 0.6, action::moveTo(host.getFrontX(c.T, 350), 0, z, 0.1, Easing::linear));
-    host.addAction(c.S, c.tl + 1.1, action::moveTo(host.getFrontX(c.T, -100), 0, z, 0.2, Easing::linear));
-    returnMove(c.ctx, c.S, c.home, c.at(D + 1.4));
+void dashThrough(const Strike& s) {
+    Host& host = s.ctx.host();
+    const double z = host.getZ(s.T);
+    host.addAction(s.S, s.tl + 0.6, action::moveTo(host.getFrontX(s.T, 350), 0, z, 0.1, Easing::linear));
+    host.addAction(s.S, s.tl + 1.1, action::moveTo(host.getFrontX(s.T, -100), 0, z, 0.2, Easing::linear));
+    returnMove(s.ctx, s.S, s.home, s.at(D + 1.4));
 }
 
 // ---- the catalogue ------------------------------------------------------------------------------
 
 constexpr Place kAtTarget{ofT(0), ofT(0), ofT(0)};
-constexpr Flash kFlashFromHalf{.createAt = 0.5, .animAt = 0, .removeAt = 0.8};
-constexpr Flash kFlashAtStart{.createAt = 0, .animAt = 0.5, .removeAt = 0.8};
+constexpr Place kAtSponsor{ofS(0), ofS(100), ofS(-0.1)};
+constexpr Flash kFlashFromHalf{.createAt = 0.5, .guangAt = 0, .removeAt = 0.8, .at = kAtSponsor};
+constexpr Flash kFlashAtStart{.createAt = 0, .guangAt = 0.5, .removeAt = 0.8, .at = kAtSponsor};
 
 constexpr HeroSkill kHeroSkills[] = {
     // Human: a blow that only hands over a buff.
     {.name = "skill_20000", .D = lengthOf("Skill2"), .targets = Targets::first, .charge = {0, "Common", 0.5},
-     .anims = {{{0.5, "Skill2", 0}, {D + 0.5, "Win", 1.0}}},
-     .sounds = {{{0.5, "sound/Human_Skill3_1.wav"}, {1.3, "sound/Lagong.wav"}, {D + 1.1, "sound/Cut.wav"},
-                 {D + 1.2, "sound/Buff.wav"}}},
+     .anims = {{0.5, "Skill2", 0}, {D + 0.5, "Win", 1.0}},
+     .sounds = {{0.5, "sound/Human_Skill3_1.wav"}, {1.3, "sound/Lagong.wav"}, {D + 1.1, "sound/Cut.wav"},
+                {D + 1.2, "sound/Buff.wav"}},
      .flash = kFlashFromHalf,
-     .effects = {{{"EFF_Human_11.pe", Effect::Owner::scene, 1.3, {fixed(250), fixed(540), fixed(0)}, D + 2.5},
-                  {"EFF_Human_12.pe", Effect::Owner::eachTarget, 2.3, {ofT(0), fixed(0), ofT(0)}}}},
+     .effects = {ownedByScene(particle("EFF_Human_11.pe", 1.3, {fixed(250), fixed(540), fixed(0)}, D + 2.5))},
+     .onEveryTarget = {ownedByTarget(particle("EFF_Human_12.pe", 2.3, {ofT(0), fixed(0), ofT(0)}))},
      .masks = {Masks::Kind::pair, D + 2.0},
-     .buff = {"920080", D + 2.2, true}, .quake = true, .extra = missedBuffBlow, .duration = D + 2.3},
+     .buff = {.id = "920080", .at = D + 2.2}, .buffIfHit = true, .quake = true, .extra = step(missedBuffBlow, D),
+     .duration = D + 2.3},
     // Human: a dash strike through the target, timed on "Skill2", which it does not play.
     {.name = "skill_20001", .D = lengthOf("Skill2"), .targets = Targets::first, .charge = {0, "Common", 0.5},
-     .anims = {{{0.5, "Skill1", 0}, {1.6, "Skill1E", 1}}},
-     .sounds = {{{0.5, "sound/Human_Skill3_0.wav"}, {1.0, "sound/Bainianzhiyuan.wav"}, {D, "sound/Slash1.wav"}}},
-     .flash = {.createAt = 0.5, .animAt = 0, .removeAt = 0.8, .at = {frontOfT(400), ofT(100), ofT(-0.1)}},
-     .effects = {{{"EFF_Human_9.pe", Effect::Owner::scene, 0, {fixed(480), fixed(500), fixed(0)}},
-                  {"EFF_Human_10.pe", Effect::Owner::sponsor, 1.1, {frontOfT(350), fixed(0), ofT(0)}, D + 1.5}}},
+     .anims = {{0.5, "Skill1", 0}, {1.6, "Skill1E", 1}},
+     .sounds = {{0.5, "sound/Human_Skill3_0.wav"}, {1.0, "sound/Bainianzhiyuan.wav"}, {D, "sound/Slash1.wav"}},
+     .flash = {.createAt = 0.5, .guangAt = 0, .removeAt = 0.8, .at = {frontOfT(400), ofT(100), ofT(-0.1)}},
+     .effects = {ownedByScene(particle("EFF_Human_9.pe", 0, {fixed(480), fixed(500), fixed(0)})),
+                 particle("EFF_Human_10.pe", 1.1, {frontOfT(350), fixed(0), ofT(0)}, D + 1.5)},
      .masks = {Masks::Kind::whiteThenSingle, D + 1.6},
-     .blow = {D, 1.5}, .buff = {"920080", D + 1.4, true}, .extra = dashThrough, .duration = D + 1.6},
-    // Fairy: a heal of one target in five parts.
+     .blow = {D, 1.5}, .buff = {.id = "920080", .at = D + 1.4}, .buffIfHit = true, .extra = step(dashThrough, D),
+     .duration = D + 1.6},
+    // Fairy: a heal of one target in five parts, whatever `ht` says.
     {.name = "skill_20010", .D = lengthOf("Skill1"), .targets = Targets::first, .charge = {0, "Skill1", 0},
-     .anims = {{{D, "Skill1E", 1.6}}},
-     .sounds = {{{0.5, "sound/Fairy_Skill0_0.wav"}, {D + 0.4, "sound/Heal1.wav"}}},
+     .anims = {{D, "Skill1E", 1.6}},
+     .sounds = {{0.5, "sound/Fairy_Skill0_0.wav"}, {D + 0.4, "sound/Heal1.wav"}},
      .flash = kFlashAtStart,
-     .effects = {{{"EFF_Fairy_10.pe", Effect::Owner::firstTarget, D + 0.1, kAtTarget, D + 2.5}}},
+     .effects = {ownedByTarget(particle("EFF_Fairy_10.pe", D + 0.1, kAtTarget, D + 2.5))},
      .masks = {Masks::Kind::pair, D + 2.5},
-     .heal = {{1.5, 1.75, 2.0, 2.25, 2.5}, 5, 1.5, 0.25}, .buff = {"920123", D + 2.4}, .duration = D + 2.7},
-    // Fairy: a heal of every target.
+     .heals = {1.5, 1.75, 2.0, 2.25, 2.5},
+     .healShow = {.which = Display::heal, .at = 1.5, .count = 5, .every = 0.25, .damage = splitDamage},
+     .buff = {.id = "920123", .at = D + 2.4}, .duration = D + 2.7},
+    // Fairy: a heal of every target, whatever `ht` says.
     {.name = "skill_20011", .D = lengthOf("Skill1B"), .targets = Targets::every, .charge = {0, "Common", 0.5},
-     .anims = {{{0.5, "Skill1B", 1.6}, {2.1, "Skill1E", 0.6}}},
-     .sounds = {{{0.5, "sound/Fairy_Skill0_1.wav"}, {D + 0.4, "sound/Heal1.wav"}}},
-     .flash = {.createAt = 0.5, .animAt = 0, .removeAt = 0.8, .perTarget = true},
-     .effects = {{{"EFF_Fairy_11.pe", Effect::Owner::eachTarget, D + 0.3, kAtTarget, D + 2.3}}},
+     .anims = {{0.5, "Skill1B", 1.6}, {2.1, "Skill1E", 0.6}},
+     .sounds = {{0.5, "sound/Fairy_Skill0_1.wav"}, {D + 0.4, "sound/Heal1.wav"}},
+     .flash = kFlashFromHalf, .flashPerTarget = true,
+     .onEveryTarget = {ownedByTarget(particle("EFF_Fairy_11.pe", D + 0.3, kAtTarget, D + 2.3))},
      .masks = {Masks::Kind::single, D + 2.8},
-     .heal = {{2.3}, 1, 2.3, 0.25}, .buff = {"920123", D + 2.2}, .duration = D + 2.8},
-    // Elf: hearts that charm every target.
+     .heals = {2.3}, .healShow = {.which = Display::heal, .at = 2.3, .count = 1, .every = 0.25},
+     .buff = {.id = "920123", .at = D + 2.2}, .duration = D + 2.8},
+    // Elf: hearts that charm every target; every one reels, hit or not.
     {.name = "skill_20030", .targets = Targets::every, .charge = {0, "Common", 0.5},
-     .anims = {{{0.5, "Skill1", 0}}},
-     .sounds = {{{0.5, "sound/Elf_Skill0_0.wav"}, {1.0, "sound/Heartmove.wav"}, {1.0, "sound/Heart.wav"},
-                 {1.8, "sound/Heart.wav"}, {2.5, "sound/Faint.wav"}}},
+     .anims = {{0.5, "Skill1", 0}},
+     .sounds = {{0.5, "sound/Elf_Skill0_0.wav"}, {1.0, "sound/Heartmove.wav"}, {1.0, "sound/Heart.wav"},
+                {1.8, "sound/Heart.wav"}, {2.5, "sound/Faint.wav"}},
      .flash = kFlashAtStart,
-     .effects = {{{"EFF_Elf_10.pe", Effect::Owner::eachTarget, 0.9, {ofT(0), fixed(-50), ofT(0)}, 4.0}}},
+     .onEveryTarget = {ownedByTarget(particle("EFF_Elf_10.pe", 0.9, {ofT(0), fixed(-50), ofT(0)}, 4.0))},
      .masks = {Masks::Kind::pair, 3.0},
-     .reactions = {{{1.2, 1.2}, {2.4, 1}}}, .duration = 3.5},
-    // Elf: music that turns the first target around.
+     .reactions = {{1.2, 1.2}, {2.4, 1}}, .duration = 3.5},
+    // Elf: music that turns the first target around, hit or not.
     {.name = "skill_20031", .D = lengthOf("Skill2"), .targets = Targets::first, .charge = {0, "Skill2", 0},
-     .anims = {{{D, "Win", 1}, {D + 1.0, "Skill2E", 0}}},
-     .sounds = {{{0.5, "sound/Elf_Skill0_1.wav"}, {1.3, "sound/Chuidizi.wav"}, {1.4, "sound/Lagong.wav"},
-                 {2.2, "sound/Sweet.wav"}}},
+     .anims = {{D, "Win", 1}, {D + 1.0, "Skill2E", 0}},
+     .sounds = {{0.5, "sound/Elf_Skill0_1.wav"}, {1.3, "sound/Chuidizi.wav"}, {1.4, "sound/Lagong.wav"},
+                {2.2, "sound/Sweet.wav"}},
      .flash = kFlashFromHalf,
-     .effects = {{{"EFF_Elf_1.pe", Effect::Owner::firstTarget, 1.3, {ofT(0), fixed(120), ofT(0)}, 4.0},
-                  {"EFF_Elf_1.pe", Effect::Owner::eachTarget, 1.3, {ofT(0), fixed(120), ofT(0)}}}},
+     .effects = {ownedByTarget(particle("EFF_Elf_1.pe", 1.3, {ofT(0), fixed(120), ofT(0)}, 4.0))},
+     .onEveryTarget = {ownedByTarget(particle("EFF_Elf_1.pe", 1.3, {ofT(0), fixed(120), ofT(0)}))},
      .masks = {Masks::Kind::pairPerTarget, 2.9},
-     .buff = {"920122", 3.9}, .duration = 3.4},
+     .buff = {.id = "920122", .at = 3.9}, .duration = 3.4},
 };
+
+// Every cell is evaluated when called: D is the only value, and it is read first.
+constexpr void checkRow(Check& check, const HeroSkill& m) {
+    check.required(".masks.length", m.masks.length, Phase::called);
+    check.times(".anims", m.anims, Phase::called);
+    check.times(".sounds", m.sounds, Phase::called);
+    check.flash(".flash", m.flash, Phase::called);
+    check.unread(".flashPerTarget", m.flashPerTarget && !m.flash.given(), "without a flash");
+    check.series(".effects", m.effects);
+    for (const Effect& fx : m.effects) check.effect(".effects", fx, Phase::called);
+    check.series(".onEveryTarget", m.onEveryTarget);
+    for (const Effect& fx : m.onEveryTarget) check.effect(".onEveryTarget", fx, Phase::called);
+    check.cell(".blow", m.blow.at, Phase::called);
+    check.times(".heals", m.heals, Phase::called);
+    check.unread(".healShow", m.heals.empty() && m.healShow.given(), "without heals");
+    if (!m.heals.empty()) check.required(".healShow", m.healShow.at, Phase::called);
+    check.times(".reactions", m.reactions, Phase::called);
+    check.buff(".buff", m.buff, Phase::called);
+    check.unread(".buffIfHit", m.buffIfHit && !m.buff.given(), "without a buff");
+    check.hook(".extra", m.extra, Phase::called);
+    check.required(".duration", m.duration, Phase::called);
+    check.reading(".D", D, m.D, false);
+}
+static_assert(valid<firstFault(kHeroSkills, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline void addEffect(const Call& c, const Effect& e, Actor owner, Actor at) {
-    Host& host = c.ctx.host();
-    const Point p = placeOf(host, c.S, at, e.place);
-    const Actor fx = host.particleEffect(e.file, owner, c.at(e.at), p.x, p.y, p.z);
-    if (e.removeAt.given()) host.addAction(fx, c.at(e.removeAt), action::remove());
-}
-
+// Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double heroSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     constexpr const HeroSkill& m = kHeroSkills[I];
-    const Actor S = first(sp);
-    if (!S) return 0;
+    if (sp.empty()) return 0;
     if (m.targets == Targets::first && tg.empty()) return 0;
     Host& host = ctx.host();
-    Call c{ctx, sp, tg, pa, tl, S, first(tg), positionOf(host, S)};
-    c.v[kD] = read(host, S, {}, m.D);
-    // The outcome's targets: the first alone, or every one.
-    const ActorList struck = m.targets == Targets::first ? tg.first(1) : tg;
+    // S and the first target, if any; a member of every target may have none.
+    Strike s{ctx, sp[0], first(tg), positionOf(host, sp[0]), pa.hitRecord(0), tl};
+    s.read(D, m.D);
+    const Actor S = s.S;
 
     // 1. The charge-up and the black-out.
     const Prologue prologue{.effectAt = chargeAt(host, S), .commonLength = m.charge.length,
-                            .restLength = m.masks.length(c.v), .animation = m.charge.name};
+                            .restLength = m.masks.length(s.v), .animation = m.charge.name};
     chargeUp(ctx, S, tl, prologue);
     switch (m.masks.kind) {
         case Masks::Kind::pair: blackOut(ctx, tl, prologue); break;
@@ -257,59 +209,56 @@ double heroSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& p
     }
 
     // 2. The sponsor's animations, the race voice and the other sounds, the flash.
-    for (const Anim& a : m.anims)
-        if (!a.name.empty()) playAnim(ctx, S, c.at(a.at), a.name, a.length);
-    for (const Sound& snd : m.sounds)
-        if (!snd.name.empty()) playSound(ctx, S, c.at(snd.at), snd.name);
-    for (std::size_t a = 0; a < (m.flash.perTarget ? tg.size() : 1); ++a)
-        flash(ctx, S, placeOf(host, S, c.T, m.flash.at), c.at(m.flash.createAt), c.at(m.flash.animAt),
-              c.at(m.flash.removeAt));
+    for (const Anim& a : m.anims) playAnim(ctx, S, s.at(a.at), a.name, a.length);
+    for (const Sound& snd : m.sounds) playSound(ctx, S, s.at(snd.at), snd.name);
+    if constexpr (m.flash.given())
+        for (std::size_t a = 0; a < (m.flashPerTarget ? tg.size() : 1); ++a) flashOf(s, m.flash);
 
-    // 3. The effects.
-    for (const Effect& e : m.effects) {
-        if (e.file.empty()) continue;
-        switch (e.owner) {
-            case Effect::Owner::scene: addEffect(c, e, host.scene(), c.T); break;
-            case Effect::Owner::sponsor: addEffect(c, e, S, c.T); break;
-            case Effect::Owner::firstTarget: addEffect(c, e, c.T, c.T); break;
-            case Effect::Owner::eachTarget:
-                for (const Actor T : tg) addEffect(c, e, T, T);
-                break;
+    // 3. The effects: once, then on every target.
+    for (const Effect& fx : m.effects) {
+        s.effect = createEffect(s, fx);
+        finishEffect(s, fx);
+    }
+    for (std::size_t a = 0; a < tg.size() && !m.onEveryTarget.empty(); ++a) {
+        Strike t{ctx, S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
+        for (const Effect& fx : m.onEveryTarget) {
+            t.effect = createEffect(t, fx);
+            finishEffect(t, fx);
         }
     }
 
-    // 4. The outcome on each struck target.
-    for (std::size_t a = 0; a < struck.size(); ++a) {
-        const Actor T = struck[a];
-        const HitRecord& hit = pa.hitRecord(a);
+    // 4. The outcome on each struck target: the first alone, or every one.
+    const std::size_t struck = m.targets == Targets::first ? 1 : tg.size();
+    for (std::size_t a = 0; a < struck; ++a) {
+        const Strike t{ctx, S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
         const double stagger = static_cast<double>(a) * 0.5;
-        if constexpr (m.blow.at.given()) {
-            const double h = c.at(m.blow.at);
-            if (hit.hit()) {
-                hitReaction(ctx, T, h, m.blow.hurt);
-                reportHpLoss(ctx, T, h, hit.damage(), sp, stagger);
-                if (const Choreography* display = elementDisplay(hit, pa.firstSponsor()))
-                    showDisplay(ctx, *display, h, T, hit.damage(), 1, 0);
+        if constexpr (m.blow.given()) {
+            const double h = t.at(m.blow.at);
+            if (t.hit.hit()) {
+                hitReaction(ctx, t.T, h, m.blow.hurt);
+                reportHpLoss(ctx, t.T, h, t.hit.damage(), sp, stagger);
+                if (const Choreography* display = elementDisplay(t.hit, pa.firstSponsor()))
+                    showDisplay(ctx, *display, h, t.T, t.hit.damage(), 1, 0);
             } else {
-                showDisplay(ctx, hurtDisplay(3), h, T, hit.damage(), 1, 0);
+                showDisplay(ctx, hurtDisplay(3), h, t.T, t.hit.damage(), 1, 0);
             }
         }
-        if constexpr (m.heal.parts > 0) {
-            // The heal comes as a negative damage; its negation is shown and reported.
-            const double share = -hit.damage() / m.heal.parts;
-            for (double t : m.heal.at)
-                ctx.addEvent(T, tl + t, EventType::ADD_HP, EventParams::of(share, sp, stagger));
-            showDisplay(ctx, healDisplay(), c.at(m.heal.showAt), T, share, m.heal.parts, m.heal.every);
+        if constexpr (!m.heals.empty()) {
+            // The heal comes as a negative damage; its negation is reported and shown.
+            const double share = -t.hit.damage() / static_cast<double>(m.heals.size());
+            for (const Formula& at : m.heals)
+                ctx.addEvent(t.T, t.at(at), EventType::ADD_HP, EventParams::of(share, sp, stagger));
+            show(t, m.healShow, true, {});
         }
-        for (const Reaction& r : m.reactions)
-            if (r.hurt > 0) hitReaction(ctx, T, tl + r.at, r.hurt);
-        if (!m.buff.id.empty() && (!m.buff.ifHit || hit.hit())) handOverBuff(ctx, T, hit, m.buff.id, c.at(m.buff.at));
+        for (const Hurt& r : m.reactions) hitReaction(ctx, t.T, t.at(r.at), r.length);
+        if constexpr (m.buff.given())
+            if (!m.buffIfHit || t.hit.hit()) handOver(t, m.buff);
     }
 
     // 5. What the member adds.
-    if (m.quake) host.quake(tl + 2.3, 0.2, 90, 5, 0.1);
-    if constexpr (m.extra != nullptr) m.extra(c);
-    return m.duration(c.v);
+    if constexpr (m.quake) host.quake(tl + 2.3, 0.2, 90, 5, 0.1);
+    if constexpr (m.extra.given()) m.extra.run(s);
+    return m.duration(s.v);
 }
 
 // ---- skill_20020: the Demon combo ---------------------------------------------------------------
@@ -474,14 +423,9 @@ double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     return E + 3.0;
 }
 
-template <std::size_t... I>
-constexpr std::array<Choreography, sizeof...(I) + 2> entriesOf(std::index_sequence<I...>) {
-    return {{{kHeroSkills[I].name, Kind::skill, heroSkill<I>}...,
-             {"skill_20020", Kind::skill, skill20020},
-             {"skill_20021", Kind::skill, skill20021}}};
-}
-
-constexpr auto kEntries = entriesOf(std::make_index_sequence<std::size(kHeroSkills)>{});
+constexpr auto kEntries = entriesOf<kHeroSkills, Kind::skill>([]<std::size_t I> { return heroSkill<I>; },
+                                                         Choreography{"skill_20020", Kind::skill, skill20020},
+                                                         Choreography{"skill_20021", Kind::skill, skill20021});
 
 }  // namespace
 
