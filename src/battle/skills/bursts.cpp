@@ -7,6 +7,7 @@
 // element's style. A joint burst animates every sponsor and clears each one's counters.
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
+#include "battle/strike.hpp"
 
 #include <array>
 #include <cstddef>
@@ -18,26 +19,7 @@ namespace battlefx::battle {
 
 namespace {
 
-// Up to eight moments, each an offset from the start.
-class Times {
-public:
-    constexpr Times() = default;
-    constexpr Times(std::initializer_list<double> at) {
-        for (double t : at) {
-            if (n_ == at_.size()) throw "more moments than the row has room for";
-            at_[n_++] = t;
-        }
-    }
-    constexpr bool empty() const { return n_ == 0; }
-    constexpr std::size_t size() const { return n_; }
-    constexpr double operator[](std::size_t i) const { return at_[i]; }
-    constexpr const double* begin() const { return at_.data(); }
-    constexpr const double* end() const { return at_.data() + n_; }
-
-private:
-    std::array<double, 8> at_{};
-    std::size_t n_ = 0;
-};
+using namespace rows;
 
 enum class Form : std::uint8_t { solo, joint };
 
@@ -46,8 +28,8 @@ enum class Form : std::uint8_t { solo, joint };
 // An element sound: where it plays and when, alone and together (no joint times: as alone).
 struct ElementSound {
     std::string_view name{};
-    Times solo{};
-    Times joint{};
+    Series<double, 8> solo{};
+    Series<double, 8> joint{};
     bool onFirstTarget = false;  // the Sun sounds
 };
 
@@ -57,7 +39,7 @@ struct ElementField {
     std::string_view solo{}, joint{};  // the effect file alone and together (none: as alone)
     double soloX = 339, jointX = 682, y = 250;
     double soloRemove = 2.7, jointRemove = 2.5;
-    std::array<ElementSound, 2> sounds{};
+    Series<ElementSound, 2> sounds{};
     bool travellingFire = false;  // level-3 Fire: its own field, below
     bool waterOnTargets = false;  // level-2 Water: a splash in front of every target
 };
@@ -71,31 +53,31 @@ constexpr ElementField level3(ElementField f) {
 
 constexpr ElementField kFields[3][5] = {
     {
-        {.solo = "EFF_Water_1.pe", .sounds = {{{"sound/Water.wav", {0.8}}}}},
-        {.solo = "EFF_Fire_1.pe", .y = 230, .sounds = {{{"sound/FireHit.wav", {0.7, 1.3}, {1.0}}}}},
-        {.solo = "EFF_Wood_1.pe", .sounds = {{{"sound/Slash0.wav", {0.9, 1.5}, {1.0}}}}},
-        {.solo = "EFF_Sun_1.pe", .y = 310, .sounds = {{{"sound/Hit.wav", {0.9, 1.5}, {1.0}, true}}}},
-        {.solo = "EFF_Moon_1.pe", .sounds = {{{"sound/Bainianzhiyuan.wav", {0.7}}}}},
+        {.solo = "EFF_Water_1.pe", .sounds = {{"sound/Water.wav", {0.8}}}},
+        {.solo = "EFF_Fire_1.pe", .y = 230, .sounds = {{"sound/FireHit.wav", {0.7, 1.3}, {1.0}}}},
+        {.solo = "EFF_Wood_1.pe", .sounds = {{"sound/Slash0.wav", {0.9, 1.5}, {1.0}}}},
+        {.solo = "EFF_Sun_1.pe", .y = 310, .sounds = {{"sound/Hit.wav", {0.9, 1.5}, {1.0}, true}}},
+        {.solo = "EFF_Moon_1.pe", .sounds = {{"sound/Bainianzhiyuan.wav", {0.7}}}},
     },
     {
         {.solo = "EFF_Water_2.pe", .joint = "EFF_Water_2_sp.pe", .soloX = 550, .jointX = 500, .y = 350,
-         .sounds = {{{"sound/icedrop.wav", {0.9, 1.1, 1.3, 1.5, 1.7}}}}, .waterOnTargets = true},
-        {.solo = "EFF_Fire_2.pe", .sounds = {{{"sound/FireHit.wav", {0.7, 1.3}}}}},
-        {.solo = "EFF_Wood_2.pe", .sounds = {{{"sound/Slash1.wav", {0.9, 1.1, 1.3, 1.5}}}}},
-        {.solo = "EFF_Sun_2.pe", .y = 310, .sounds = {{{"sound/Slash1.wav", {0.9, 1.5}, {}, true}}}},
+         .sounds = {{"sound/icedrop.wav", {0.9, 1.1, 1.3, 1.5, 1.7}}}, .waterOnTargets = true},
+        {.solo = "EFF_Fire_2.pe", .sounds = {{"sound/FireHit.wav", {0.7, 1.3}}}},
+        {.solo = "EFF_Wood_2.pe", .sounds = {{"sound/Slash1.wav", {0.9, 1.1, 1.3, 1.5}}}},
+        {.solo = "EFF_Sun_2.pe", .y = 310, .sounds = {{"sound/Slash1.wav", {0.9, 1.5}, {}, true}}},
         // The Moon field goes half a second before the others.
         {.solo = "EFF_Moon_2.pe", .y = 270, .soloRemove = 2.2, .jointRemove = 2.0,
-         .sounds = {{{"sound/Bainianzhiyuan.wav", {0.7}}}}},
+         .sounds = {{"sound/Bainianzhiyuan.wav", {0.7}}}},
     },
     {
         level3({.solo = "EFF_Water_3.pe", .joint = "EFF_Water_3_sp.pe",
-                .sounds = {{{"sound/icedrop.wav", {0.9, 1.1, 1.3, 1.5, 1.7, 1.9, 2.1, 2.3}}}}}),
+                .sounds = {{"sound/icedrop.wav", {0.9, 1.1, 1.3, 1.5, 1.7, 1.9, 2.1, 2.3}}}}),
         // Removed at the member's duration, with its impact.
         {.soloRemove = 3.2, .jointRemove = 3.1,
-         .sounds = {{{"sound/FireHit.wav", {0.6, 1.1}}, {"sound/Fire2.wav", {1.1}}}}, .travellingFire = true},
-        level3({.solo = "EFF_Wood_3.pe", .sounds = {{{"sound/Slash1.wav", {0.9, 1.5, 2.1}}}}}),
-        level3({.solo = "EFF_Sun_3.pe", .sounds = {{{"sound/Hit.wav", {0.9, 1.5, 2.1}, {}, true}}}}),
-        level3({.solo = "EFF_Moon_3.pe", .y = 310, .sounds = {{{"sound/Bainianzhiyuan.wav", {0.7, 1.3}}}}}),
+         .sounds = {{"sound/FireHit.wav", {0.6, 1.1}}, {"sound/Fire2.wav", {1.1}}}, .travellingFire = true},
+        level3({.solo = "EFF_Wood_3.pe", .sounds = {{"sound/Slash1.wav", {0.9, 1.5, 2.1}}}}),
+        level3({.solo = "EFF_Sun_3.pe", .sounds = {{"sound/Hit.wav", {0.9, 1.5, 2.1}, {}, true}}}),
+        level3({.solo = "EFF_Moon_3.pe", .y = 310, .sounds = {{"sound/Bainianzhiyuan.wav", {0.7, 1.3}}}}),
     },
 };
 
@@ -199,35 +181,66 @@ struct Burst {
     std::string_view name;
     Form form;
     int level;
-    double commonAt, commonLength;
-    Times hits;  // each a share of the damage; "Hurt" at each
-    std::array<double, 3> hurtLengths;
-    Times voices;
-    double missAt;
+    Anim common;                // by every acting sponsor
+    Series<Hurt, 3> hits;       // each a share of the damage: its report and its "Hurt"
+    Series<Formula, 3> voices;  // the struck target's hurt voices
+    Popups show;                // at the first hit, in the style of the element
+    Popups missShow;            // `hurt3`
     double secondMask;
     double duration;
-    double swordOutAt = 0.2;
+    double swordOutAt = 0.2;  // the sword units' "sound/Sword_Out.wav"
 };
 
+// The numbers of the struck target: one per hit, 0.6 s apart, each a share of the damage.
+constexpr Popups numbersAt(Formula at, int hits) {
+    return {.at = at, .count = hits, .every = 0.6, .damage = splitDamage};
+}
+
 constexpr Burst kBursts[] = {
-    {.name = "skill_21000", .form = Form::solo, .level = 1, .commonAt = 0, .commonLength = 2.3, .hits = {0.9, 1.5},
-     .hurtLengths = {0.6, 0.6}, .voices = {0.9, 1.5}, .missAt = 0.9, .secondMask = 2.2, .duration = 2.5},
+    {.name = "skill_21000", .form = Form::solo, .level = 1, .common = {0, "Common", 2.3},
+     .hits = {{0.9, 0.6}, {1.5, 0.6}}, .voices = {0.9, 1.5}, .show = numbersAt(0.9, 2), .missShow = {.at = 0.9},
+     .secondMask = 2.2, .duration = 2.5},
     // The hits fall a tenth before the voices and the non-hit number.
-    {.name = "skill_21001", .form = Form::solo, .level = 2, .commonAt = 0, .commonLength = 2.3, .hits = {0.8, 1.4},
-     .hurtLengths = {0.6, 1}, .voices = {0.9, 1.5}, .missAt = 0.9, .secondMask = 2.2, .duration = 2.5},
-    {.name = "skill_21002", .form = Form::solo, .level = 3, .commonAt = 0.5, .commonLength = 2.5,
-     .hits = {0.9, 1.5, 2.1}, .hurtLengths = {0.6, 0.6, 1.2}, .voices = {0.9, 1.5, 2.1}, .missAt = 0.9,
-     .secondMask = 2.9, .duration = 3.2, .swordOutAt = 0.6},
-    {.name = "skill_22000", .form = Form::joint, .level = 1, .commonAt = 0, .commonLength = 2.3, .hits = {1.0},
-     .hurtLengths = {1}, .voices = {1.0}, .missAt = 1.0, .secondMask = 2, .duration = 2.3},
-    {.name = "skill_22001", .form = Form::joint, .level = 2, .commonAt = 0, .commonLength = 2.2, .hits = {1.1},
-     .hurtLengths = {1}, .voices = {1.1}, .missAt = 1.1, .secondMask = 2, .duration = 2.3},
-    {.name = "skill_22002", .form = Form::joint, .level = 3, .commonAt = 0, .commonLength = 2.5, .hits = {1.1},
-     .hurtLengths = {1.8}, .voices = {1.1}, .missAt = 1.1, .secondMask = 2.8, .duration = 3.1},
+    {.name = "skill_21001", .form = Form::solo, .level = 2, .common = {0, "Common", 2.3},
+     .hits = {{0.8, 0.6}, {1.4, 1}}, .voices = {0.9, 1.5}, .show = numbersAt(0.8, 2), .missShow = {.at = 0.9},
+     .secondMask = 2.2, .duration = 2.5},
+    {.name = "skill_21002", .form = Form::solo, .level = 3, .common = {0.5, "Common", 2.5},
+     .hits = {{0.9, 0.6}, {1.5, 0.6}, {2.1, 1.2}}, .voices = {0.9, 1.5, 2.1}, .show = numbersAt(0.9, 3),
+     .missShow = {.at = 0.9}, .secondMask = 2.9, .duration = 3.2, .swordOutAt = 0.6},
+    {.name = "skill_22000", .form = Form::joint, .level = 1, .common = {0, "Common", 2.3}, .hits = {{1.0, 1}},
+     .voices = {1.0}, .show = numbersAt(1.0, 1), .missShow = {.at = 1.0}, .secondMask = 2, .duration = 2.3},
+    {.name = "skill_22001", .form = Form::joint, .level = 2, .common = {0, "Common", 2.2}, .hits = {{1.1, 1}},
+     .voices = {1.1}, .show = numbersAt(1.1, 1), .missShow = {.at = 1.1}, .secondMask = 2, .duration = 2.3},
+    {.name = "skill_22002", .form = Form::joint, .level = 3, .common = {0, "Common", 2.5}, .hits = {{1.1, 1.8}},
+     .voices = {1.1}, .show = numbersAt(1.1, 1), .missShow = {.at = 1.1}, .secondMask = 2.8, .duration = 3.1},
 };
+
+// A burst reads nothing that its times depend on: every cell is a constant, evaluated when called.
+constexpr void checkRow(Check& check, const Burst& m) {
+    check.required(".common", m.common.at, Phase::called);
+    check.times(".hits", m.hits, Phase::called);
+    check.unread(".hits", m.hits.empty(), "as no blow: a burst strikes at least once");
+    check.times(".voices", m.voices, Phase::called);
+    check.displays(m.show, m.missShow, Phase::called);
+    if (m.show.count != static_cast<int>(m.hits.size())) check.fail(".show", "shows one number per hit");
+}
+static_assert(valid<firstFault(kBursts, checkRow)>());
+
+// Every field's sound moments fit their room.
+consteval bool fieldsFit() {
+    for (const auto& level : kFields)
+        for (const ElementField& f : level) {
+            if (f.sounds.written() > f.sounds.capacity) return false;
+            for (const ElementSound& s : f.sounds)
+                if (s.solo.written() > s.solo.capacity || s.joint.written() > s.joint.capacity) return false;
+        }
+    return true;
+}
+static_assert(fieldsFit(), "an element field lists more sounds or moments than its room");
 
 // ---- the template -------------------------------------------------------------------------------
 
+// Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     constexpr const Burst& m = kBursts[I];
@@ -241,7 +254,7 @@ double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     if constexpr (!joint) host.particleEffect("EFF_Common_1.pe", S, tl, host.getX(S) + 20, host.getY(S) + 120, host.getZ(S));
     for (const Actor U : joint ? sp : sp.first(1)) {
         playSound(ctx, U, tl + 0.5, host.getEventString(U, "Attack"));
-        playAnim(ctx, U, tl + m.commonAt, "Common", m.commonLength);
+        playAnim(ctx, U, tl + m.common.at({}), m.common.name, m.common.length);
         flourish(ctx, U, m.form, m.swordOutAt, tl);
         if constexpr (joint) {
             host.clearHitNum(U);
@@ -258,28 +271,27 @@ double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     if (field) elementField(ctx, *field, m.form, S, tg, tl);
 
     // 3. Every target: a flash, the level-2 water, and its blows.
-    const double k = static_cast<double>(m.hits.size());
+    const Point home = positionOf(host, S);
     for (std::size_t a = 0; a < tg.size(); ++a) {
-        const Actor T = tg[a];
-        const HitRecord& hit = pa.hitRecord(a);
+        const Strike t{ctx, S, tg[a], home, pa.hitRecord(a), tl};
         flash(ctx, S, flashAtUnit(host, S), tl + 0.5, tl, tl + 0.8);
         if (field && field->waterOnTargets) {
-            const Actor water = host.particleEffect("EFF_Water_2-1.pe", T, tl + 0.9, host.getFrontX(T, 0),
-                                                    host.getY(T) + 50, host.getZ(T));
+            const Actor water = host.particleEffect("EFF_Water_2-1.pe", t.T, tl + 0.9, host.getFrontX(t.T, 0),
+                                                    host.getY(t.T) + 50, host.getZ(t.T));
             host.addAction(water, tl + (joint ? 2.5 : 2.7), action::remove());
         }
-        if (!hit.hit()) {
-            showDisplay(ctx, hurtDisplay(3), tl + m.missAt, T, hit.damage(), 1, 0);
+        if (!t.hit.hit()) {
+            showOn(t, hurtDisplay(3), t.at(m.missShow.at), m.missShow);
             continue;
         }
-        const double share = hit.damage() / k, stagger = static_cast<double>(a) * 0.5;
-        for (std::size_t i = 0; i < m.hits.size(); ++i) {
-            reportHpLoss(ctx, T, tl + m.hits[i], share, sp, stagger);
-            hurtAnim(ctx, T, tl + m.hits[i], m.hurtLengths[i]);
+        const double share = t.hit.damage() / static_cast<double>(m.hits.size());
+        const double stagger = static_cast<double>(a) * 0.5;
+        for (const Hurt& hit : m.hits) {
+            reportHpLoss(ctx, t.T, t.at(hit.at), share, sp, stagger);
+            hurtAnim(ctx, t.T, t.at(hit.at), hit.length);
         }
-        for (double t : m.voices) hurtVoice(ctx, T, tl + t);
-        if (const Choreography* display = elementDisplay(hit, element))
-            showDisplay(ctx, *display, tl + m.hits[0], T, share, k, 0.6);
+        for (const Formula& at : m.voices) hurtVoice(ctx, t.T, t.at(at));
+        if (const Choreography* display = elementDisplay(t.hit, element)) showOn(t, *display, t.at(m.show.at), m.show);
     }
 
     // 4. The black-out, a little lighter together.
@@ -287,12 +299,7 @@ double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     return m.duration;
 }
 
-template <std::size_t... I>
-constexpr std::array<Choreography, sizeof...(I)> entriesOf(std::index_sequence<I...>) {
-    return {{{kBursts[I].name, Kind::skill, burst<I>}...}};
-}
-
-constexpr auto kEntries = entriesOf(std::make_index_sequence<std::size(kBursts)>{});
+constexpr auto kEntries = entriesOf<kBursts, Kind::skill>([]<std::size_t I> { return burst<I>; });
 
 }  // namespace
 
