@@ -238,6 +238,11 @@ public:
             ++written_;
         }
     }
+    /// Appends one cell, as a row builder that lays out a beat does; beyond N it only counts.
+    constexpr void push(const T& item) noexcept {
+        if (written_ < N) items_[written_] = item;
+        ++written_;
+    }
     static constexpr std::size_t capacity = N;
     constexpr std::size_t size() const noexcept { return written_ < N ? written_ : N; }
     constexpr bool empty() const noexcept { return written_ == 0; }

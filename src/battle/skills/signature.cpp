@@ -6,46 +6,19 @@
 // first hit; all but the Sun dragon choose it by the target's advantage and the sponsor's element.
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
+#include "battle/strike.hpp"
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace battlefx::battle {
 
 namespace {
 
-// Up to twelve moments, each an offset.
-class Times {
-public:
-    constexpr Times() = default;
-    constexpr Times(std::initializer_list<double> at) {
-        for (double t : at) {
-            if (n_ == at_.size()) throw "more moments than the row has room for";
-            at_[n_++] = t;
-        }
-    }
-    /// `count` moments from `from`, `every` apart.
-    static constexpr Times series(double from, double every, int count) {
-        Times s;
-        if (count < 0 || static_cast<std::size_t>(count) > s.at_.size()) throw "more moments than the row has room for";
-        for (int i = 0; i < count; ++i) s.at_[s.n_++] = from + every * i;
-        return s;
-    }
-    constexpr const double* begin() const { return at_.data(); }
-    constexpr const double* end() const { return at_.data() + n_; }
-
-private:
-    std::array<double, 12> at_{};
-    std::size_t n_ = 0;
-};
-
-// A reeling animation of a target: its moment and play length (-1: none).
-struct HurtAt {
-    double at = -1;
-    double length = 0;
-};
+using namespace rows;
 
 // ---- the dragon skills: skill_21010 and skill_21013 ---------------------------------------------
 
@@ -255,9 +228,8 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     // 8. The outcome.
     if (hit.hit()) {
-        for (const HurtAt& h : {HurtAt{1.1, 0.3}, HurtAt{1.4, 0.3}, HurtAt{1.7, 0.4}, HurtAt{2.1, 0.8},
-                                HurtAt{2.9, 1.1}})
-            playAnim(ctx, T, tl + h.at, "Hurt1", h.length);
+        for (const auto& [at, length] : {std::pair{1.1, 0.3}, {1.4, 0.3}, {1.7, 0.4}, {2.1, 0.8}, {2.9, 1.1}})
+            playAnim(ctx, T, tl + at, "Hurt1", length);
         hurtVoice(ctx, T, tl + 2.1);
         reportHpLoss(ctx, T, tl + 2.1, hit.damage(), sp, 0);
         handOverBuff(ctx, T, hit, "920080", tl + 3.9);
@@ -322,62 +294,82 @@ double skill21021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
 // ---- skill_21030: the sword flurry --------------------------------------------------------------
 
-// A sword effect on the first target at the given moments, raised by `dy` and brought forward by
-// `dz`.
+// The sword flurry's rows count from the hurt moment h, worked out after its reading.
+enum Slot : int { kH };
+constexpr Formula h = value(kH, Phase::staged, "h");
+
+/// Up to eleven moments after h (or, for the sword sounds, from the start).
+using Moments = Series<double, 11>;
+/// `count` moments from `from`, `every` apart.
+constexpr Moments evenly(double from, double every, int count) {
+    Moments m;
+    for (int i = 0; i < count; ++i) m.push(from + every * i);
+    return m;
+}
+
+// A sword effect on the first target at the given moments after h, raised by `dy` and brought
+// forward by `dz`.
 struct SwordEffect {
     std::string_view file{};
-    Times at{};
+    Moments at{};
     double dy = 0;
     double dz = 0;
 };
 
-// One sword unit's flurry. Times under `at` are after the hurt moment h, the sounds' from the
-// start of the skill. The damage comes in `blows` equal parts, `every` apart from h, and shows in
-// one display of as many numbers.
+// One sword unit's flurry. The sword sounds count from the start of the skill, every other moment
+// from h. The damage comes in `blows` equal parts, `every` apart from h, and shows in one display
+// of as many numbers.
 struct SwordBranch {
+    std::string_view name;
     double id;
     double dashDistance, dashDuration;
     double swordOut;
-    Times shua;
+    Moments shua;
     double swordIn;
-    Times fights;
-    std::array<SwordEffect, 2> effects;
+    Moments fights;
+    Series<SwordEffect, 2> effects;
     double whiteAt, whiteFor;
     bool quake;
-    std::array<HurtAt, 4> hurts;
+    Series<Hurt, 4> hurts;
     int blows;
     double every;
 };
 
-constexpr std::array<HurtAt, 4> fourHurts(double last) { return {{{0, 0.4}, {0.4, 0.4}, {0.8, 0.4}, {1.2, last}}}; }
+constexpr Series<Hurt, 4> fourHurts(double last) { return {{h, 0.4}, {h + 0.4, 0.4}, {h + 0.8, 0.4}, {h + 1.2, last}}; }
 
 constexpr SwordBranch kSwordBranches[] = {
-    // Water
-    {.id = 21070, .dashDistance = 220, .dashDuration = 0, .swordOut = 0.2, .shua = {0.3, 0.4, 0.5, 0.6},
-     .swordIn = 3.8, .fights = Times::series(0.2, 0.2, 7),
-     .effects = {{{"EFF_SwordWater_1.pe", {0, 0.3, 0.5, 0.7, 0.9, 1.1, 1.3}}}},
+    {.name = "21070 (Water)", .id = 21070, .dashDistance = 220, .dashDuration = 0, .swordOut = 0.2,
+     .shua = {0.3, 0.4, 0.5, 0.6}, .swordIn = 3.8, .fights = evenly(0.2, 0.2, 7),
+     .effects = {{"EFF_SwordWater_1.pe", {0, 0.3, 0.5, 0.7, 0.9, 1.1, 1.3}}},
      .whiteAt = 1.5, .whiteFor = 0.8, .quake = false, .hurts = fourHurts(1.4), .blows = 7, .every = 0.2},
-    // Fire
-    {.id = 21071, .dashDistance = 220, .dashDuration = 0.1, .swordOut = 0.2, .shua = {0.3, 0.4, 0.5, 0.6},
-     .swordIn = 3.75, .fights = {},
-     .effects = {{{"EFF_SwordFire_2.pe", {-0.1}, 90, -0.01}, {"EFF_SwordFire_1.pe", {0}}}},
-     .whiteAt = 0, .whiteFor = 0.8, .quake = true, .hurts = {{{0, 1.8}}}, .blows = 1, .every = 0},
-    // Wood
-    {.id = 21072, .dashDistance = 160, .dashDuration = 0, .swordOut = 0.2, .shua = {0.3, 0.4, 0.5, 0.6},
-     .swordIn = 4.3, .fights = Times::series(0.2, 0.2, 10),
-     .effects = {{{"EFF_SwordWood_1.pe", Times::series(-0.1, 0.2, 11)}}},
+    {.name = "21071 (Fire)", .id = 21071, .dashDistance = 220, .dashDuration = 0.1, .swordOut = 0.2,
+     .shua = {0.3, 0.4, 0.5, 0.6}, .swordIn = 3.75, .fights = {},
+     .effects = {{"EFF_SwordFire_2.pe", {-0.1}, 90, -0.01}, {"EFF_SwordFire_1.pe", {0}}},
+     .whiteAt = 0, .whiteFor = 0.8, .quake = true, .hurts = {{h, 1.8}}, .blows = 1, .every = 0},
+    {.name = "21072 (Wood)", .id = 21072, .dashDistance = 160, .dashDuration = 0, .swordOut = 0.2,
+     .shua = {0.3, 0.4, 0.5, 0.6}, .swordIn = 4.3, .fights = evenly(0.2, 0.2, 10),
+     .effects = {{"EFF_SwordWood_1.pe", evenly(-0.1, 0.2, 11)}},
      .whiteAt = 2.1, .whiteFor = 0.6, .quake = false, .hurts = fourHurts(2), .blows = 10, .every = 0.2},
-    // Sun
-    {.id = 21073, .dashDistance = 220, .dashDuration = 0.1, .swordOut = 0.2, .shua = {3.1, 3.2, 3.3},
-     .swordIn = 4.4, .fights = Times::series(0.25, 0.25, 9),
-     .effects = {{{"EFF_SwordSun_1.pe", Times::series(-0.1, 0.25, 7)}, {"EFF_SwordSun_2.pe", {0, 0.5, 1.0, 1.5}}}},
+    {.name = "21073 (Sun)", .id = 21073, .dashDistance = 220, .dashDuration = 0.1, .swordOut = 0.2,
+     .shua = {3.1, 3.2, 3.3}, .swordIn = 4.4, .fights = evenly(0.25, 0.25, 9),
+     .effects = {{"EFF_SwordSun_1.pe", evenly(-0.1, 0.25, 7)}, {"EFF_SwordSun_2.pe", {0, 0.5, 1.0, 1.5}}},
      .whiteAt = 2.25, .whiteFor = 0.6, .quake = false, .hurts = fourHurts(2), .blows = 8, .every = 0.25},
-    // Moon
-    {.id = 21074, .dashDistance = 200, .dashDuration = 0, .swordOut = 0.4, .shua = {2.2, 2.3, 2.4, 2.5},
-     .swordIn = 3.7, .fights = Times::series(0.2, 0.2, 6),
-     .effects = {{{"EFF_SwordMoon_1.pe", Times::series(-0.1, 0.2, 7)}, {"EFF_SwordMoon_2.pe", {-0.1, 0.2, 0.5, 0.8}}}},
+    {.name = "21074 (Moon)", .id = 21074, .dashDistance = 200, .dashDuration = 0, .swordOut = 0.4,
+     .shua = {2.2, 2.3, 2.4, 2.5}, .swordIn = 3.7, .fights = evenly(0.2, 0.2, 6),
+     .effects = {{"EFF_SwordMoon_1.pe", evenly(-0.1, 0.2, 7)}, {"EFF_SwordMoon_2.pe", {-0.1, 0.2, 0.5, 0.8}}},
      .whiteAt = 1.34, .whiteFor = 0.8, .quake = false, .hurts = fourHurts(1), .blows = 7, .every = 0.2},
 };
+
+// Every list fits its room; the "Hurt" moments are evaluated after h is worked out.
+constexpr void checkRow(Check& check, const SwordBranch& b) {
+    check.series(".shua", b.shua);
+    check.series(".fights", b.fights);
+    check.series(".effects", b.effects);
+    for (const SwordEffect& e : b.effects) check.series(".effects.at", e.at);
+    check.times(".hurts", b.hurts, Phase::staged);
+    if (b.blows < 1) check.fail(".blows", "strikes at least once");
+}
+static_assert(valid<firstFault(kSwordBranches, checkRow)>());
 
 const SwordBranch* swordBranch(Host& host, Actor unit) {
     const std::optional<double> id = unitId(host, unit);
@@ -387,49 +379,49 @@ const SwordBranch* swordBranch(Host& host, Actor unit) {
     return nullptr;
 }
 
-void flurry(const Context& ctx, const SwordBranch& b, ActorList sp, Actor S, Actor T, const Params& pa, double tl,
-            double h) {
+// The branch of a sword unit: `s` holds the hurt moment h.
+void flurry(const Strike& s, const SwordBranch& b, ActorList sp, const SponsorRecord& sponsor) {
+    const Context& ctx = s.ctx;
     Host& host = ctx.host();
-    const HitRecord& hit = pa.hitRecord(0);
-    const Point foe = positionOf(host, T);
-    dash(ctx, S, T, tl, b.dashDistance, b.dashDuration);
-    playSound(ctx, S, tl + b.swordOut, "sound/Sword_Out.wav");
-    for (double t : b.shua) playSound(ctx, S, tl + t, "sound/Shua.wav");
-    playSound(ctx, S, tl + b.swordIn, "sound/Sword_In.wav");
-    const std::string_view fight = host.getEventString(S, "Fight");
-    for (double t : b.fights) playSound(ctx, S, tl + (h + t), fight);
+    const double tl = s.tl, hv = s.v[kH];
+    const Point foe = positionOf(host, s.T);
+    dash(ctx, s.S, s.T, tl, b.dashDistance, b.dashDuration);
+    playSound(ctx, s.S, tl + b.swordOut, "sound/Sword_Out.wav");
+    for (double t : b.shua) playSound(ctx, s.S, tl + t, "sound/Shua.wav");
+    playSound(ctx, s.S, tl + b.swordIn, "sound/Sword_In.wav");
+    const std::string_view fight = host.getEventString(s.S, "Fight");
+    for (double t : b.fights) playSound(ctx, s.S, tl + (hv + t), fight);
     for (const SwordEffect& e : b.effects)
-        for (double t : e.at) host.particleEffect(e.file, T, tl + (h + t), foe.x, foe.y + e.dy, foe.z + e.dz);
-    host.mask(tl + (h + b.whiteAt), b.whiteFor, 0xffffff, maskOpacity(1));
-    if (b.quake) host.quake(tl + h, 0.4, 90, 2, 0.1);
-    for (const HurtAt& hurt : b.hurts)
-        if (hurt.at >= 0) hurtAnim(ctx, T, tl + (h + hurt.at), hurt.length);
-    const double share = hit.damage() / b.blows;
-    for (int i = 0; i < b.blows; ++i) reportHpLoss(ctx, T, tl + (h + b.every * i), share, sp, 0);
-    if (const Choreography* display = elementDisplay(hit, pa.firstSponsor()))
-        showDisplay(ctx, *display, tl + h, T, share, b.blows, b.every);
+        for (double t : e.at) host.particleEffect(e.file, s.T, tl + (hv + t), foe.x, foe.y + e.dy, foe.z + e.dz);
+    host.mask(tl + (hv + b.whiteAt), b.whiteFor, 0xffffff, maskOpacity(1));
+    if (b.quake) host.quake(tl + hv, 0.4, 90, 2, 0.1);
+    for (const Hurt& hurt : b.hurts) hurtAnim(ctx, s.T, s.at(hurt.at), hurt.length);
+    const double share = s.hit.damage() / b.blows;
+    for (int i = 0; i < b.blows; ++i) reportHpLoss(ctx, s.T, tl + (hv + b.every * i), share, sp, 0);
+    if (const Choreography* display = elementDisplay(s.hit, sponsor))
+        showDisplay(ctx, *display, tl + hv, s.T, share, b.blows, b.every);
 }
 
 // The sponsor strikes the first target with a flurry of its element's swords; every blow lands.
 // A unit that is none of the five sword units only swings and speaks.
 double skill21030(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    const Actor S = first(sp), T = first(tg);
-    if (!S || !T) return 0;
+    if (sp.empty() || tg.empty()) return 0;
+    Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
-    const double E = host.getAnimEventTime(S, "Skill1", "hurt");
-    const double D = host.getAnimDuration(S, "Skill1");
-    const Point home = positionOf(host, S);
-    const double h = E + 0.1;
+    const double E = host.getAnimEventTime(s.S, "Skill1", "hurt");
+    const double D = host.getAnimDuration(s.S, "Skill1");
+    const double hv = E + 0.1;
+    s.v[kH] = hv;
 
-    playAnim(ctx, S, tl + 0.1, "Skill1", 0);
-    playSound(ctx, S, tl + h, host.getEventString(S, "Attack"));
-    playSound(ctx, S, tl + h, host.getEventString(S, "Fight"));
-    hurtVoice(ctx, T, tl + (h + 0.02));
-    if (const SwordBranch* b = swordBranch(host, S)) flurry(ctx, *b, sp, S, T, pa, tl, h);
+    playAnim(ctx, s.S, tl + 0.1, "Skill1", 0);
+    playSound(ctx, s.S, tl + hv, host.getEventString(s.S, "Attack"));
+    playSound(ctx, s.S, tl + hv, host.getEventString(s.S, "Fight"));
+    hurtVoice(ctx, s.T, tl + (hv + 0.02));
+    if (const SwordBranch* b = swordBranch(host, s.S)) flurry(s, *b, sp, pa.firstSponsor());
 
     // The sponsor returns when "Skill1" has played out after the blow, or 0.5 s after it.
-    const double end = D - E > 0.5 ? h + D - E : h + 0.5;
-    returnMove(ctx, S, home, tl + end);
+    const double end = D - E > 0.5 ? hv + D - E : hv + 0.5;
+    returnMove(ctx, s.S, s.home, tl + end);
     dim(ctx, tl, end + 0.2, 1);
     return end + 0.2;
 }
