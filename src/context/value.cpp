@@ -550,21 +550,22 @@ std::int64_t locate(const TableData* t, const Value& key) noexcept {
     return -1;
 }
 
-// The same for a string key, without making a Value of it.
+// The same for a string key, without making a Value of it. The key's words are read here
+// directly: a buff lookup of a choreography runs through this loop on the script thread.
 std::int64_t locate(const TableData* t, std::string_view key) noexcept {
+    const auto matches = [key](const Value& k) {
+        return ValueAccess::kind(k) == Value::Kind::String && ValueAccess::string(k) == key;
+    };
     if (t->index) {
         std::uint64_t h = hashBytes(key) & t->indexMask;
         while (const std::uint32_t slot = t->index[h]) {
-            const Value& k = t->entries[slot - 1].key;
-            if (k.isString() && k.asString() == key) return slot - 1;
+            if (matches(t->entries[slot - 1].key)) return slot - 1;
             h = (h + 1) & t->indexMask;
         }
         return -1;
     }
-    for (std::uint32_t i = t->sequence; i < t->size; ++i) {
-        const Value& k = t->entries[i].key;
-        if (k.isString() && k.asString() == key) return i;
-    }
+    for (std::uint32_t i = t->sequence; i < t->size; ++i)
+        if (matches(t->entries[i].key)) return i;
     return -1;
 }
 
