@@ -286,27 +286,27 @@ constexpr ComboBlow kComboBlows[] = {
 constexpr double kComboHits[] = {1.5, 1.8, 2.1, 2.4, 2.7};
 
 // The sponsor charges, jumps in front of the first target behind a fire that flies there, strikes
-// it five times and returns. D is the length of the sponsor's "Skill1".
+// it five times and returns. D, here `skill1`, is the length of the sponsor's "Skill1".
 double skill20020(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp), T = first(tg);
     if (!S || !T) return 0;
     Host& host = ctx.host();
     const HitRecord& hit = pa.hitRecord(0);
-    const double D = host.getAnimDuration(S, "Skill1");
+    const double skill1 = host.getAnimDuration(S, "Skill1");
     const Point home = positionOf(host, S);
     const Point foe = positionOf(host, T);
 
     // 1. The charge, 20 in front of the sponsor and higher than usual, held for 1.2 s; the
     // background is black from the start.
     prologue(ctx, S, tl,
-             {.effectAt = {host.getFrontX(S, 20), home.y + 150, home.z}, .commonLength = 1.2, .restLength = D + 0.8});
+             {.effectAt = {host.getFrontX(S, 20), home.y + 150, home.z}, .commonLength = 1.2, .restLength = skill1 + 0.8});
 
     // 2. Laughter and a fire behind the sponsor that flies in front of the target.
     playSound(ctx, S, tl + 0.5, "sound/FireHit.wav");
     playSound(ctx, S, tl + 0.5, "sound/Demon_Laugh.wav");
     const Actor fire = host.particleEffect("EFF_Demon_5.pe", S, tl + 0.5, host.getFrontX(S, -50), -20, home.z + 0.1);
     host.addAction(fire, tl + 1.18, action::moveTo(host.getFrontX(T, 200), foe.y, foe.z, 0.2, Easing::linear));
-    host.addAction(fire, tl + (D + 1.2), action::remove());
+    host.addAction(fire, tl + (skill1 + 1.2), action::remove());
 
     // 3. A second fire behind the sponsor.
     host.particleEffect("EFF_Demon_3.pe", S, tl + 0.6, host.getFrontX(S, -30), -40, home.z + 0.1);
@@ -315,7 +315,7 @@ double skill20020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     const double jumpX = host.getFrontX(T, 150);
     host.addAction(S, tl + 1.2, action::moveTo(jumpX, foe.y, foe.z - 0.1, 0, Easing::linear));
     flash(ctx, S, {jumpX, foe.y + 100, foe.z - 0.1}, tl + 1.2, tl, tl + 1.5);
-    returnMove(ctx, S, home, tl + (D + 1.2));
+    returnMove(ctx, S, home, tl + (skill1 + 1.2));
 
     // 5. The combo animation.
     playAnim(ctx, S, tl + 1.3, "Skill1", 0);
@@ -337,14 +337,14 @@ double skill20020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         const Choreography& display = hurtDisplay(hit.kz == 1.0 ? 6 : 1);
         showDisplay(ctx, display, tl + 1.5, T, dm / 6, 4, 0.3);
         showDisplay(ctx, display, tl + 2.7, T, dm / 3, 1, 0);
-        handOverBuff(ctx, T, hit, "920010", tl + (D - 0.1));
+        handOverBuff(ctx, T, hit, "920010", tl + (skill1 - 0.1));
     } else {
         showDisplay(ctx, hurtDisplay(3), tl + 1.5, T, hit.damage(), 5, 0.3);
     }
 
     // 8. The white flash of the last blow.
     host.mask(tl + 2.7, 0.4, 0xffffff, maskOpacity(1));
-    return D + 1.3;
+    return skill1 + 1.3;
 }
 
 // ---- skill_20021: the Demon meteor rain ---------------------------------------------------------
@@ -352,13 +352,13 @@ double skill20020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 constexpr int kMeteors = 15;  // three waves of five
 
 // The sponsor conjures fifteen meteors that rain across the stage while every target is struck
-// five times. E is the time of "cast" in the sponsor's "Skill2", D the length of "Skill2".
+// five times. E is the time of "cast" in the sponsor's "Skill2", D (`skill2`) the length of "Skill2".
 double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp);
     if (!S) return 0;
     Host& host = ctx.host();
     const double E = host.getAnimEventTime(S, "Skill2", "cast");
-    const double D = host.getAnimDuration(S, "Skill2");
+    const double skill2 = host.getAnimDuration(S, "Skill2");
 
     // 1. The charge plays "Skill2" itself; the background is black from the start (8).
     prologue(ctx, S, tl,
@@ -398,7 +398,7 @@ double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     }
 
     // 6. The sponsor's triumph until the end of the rain.
-    playAnim(ctx, S, tl + D, "Win", E + 2.6 - D);
+    playAnim(ctx, S, tl + skill2, "Win", E + 2.6 - skill2);
 
     // 7. Every target: five blows, the reactions on a 0.3 s beat, the reports and numbers on a
     // 0.4 s beat; the fire style of the numbers whatever the element.
