@@ -11,9 +11,7 @@
 
 #include <array>
 #include <cstddef>
-#include <initializer_list>
 #include <optional>
-#include <utility>
 
 namespace battlefx::battle {
 
@@ -110,7 +108,6 @@ void elementField(const Context& ctx, const ElementField& f, Form form, Actor S,
     const bool joint = form == Form::joint;
     const double removeAt = joint ? f.jointRemove : f.soloRemove;
     for (const ElementSound& s : f.sounds) {
-        if (s.name.empty()) continue;
         const Actor on = s.onFirstTarget ? first(tg) : S;
         if (!on) continue;  // the Sun sounds need a target
         for (double t : joint && !s.joint.empty() ? s.joint : s.solo) playSound(ctx, on, tl + t, s.name);
