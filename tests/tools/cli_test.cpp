@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,11 @@ TEST(Cli, PlaysAScene) {
 TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
     const std::string bad = writeScene("bad.json", R"({"units": {"hero": {"x": "200"}}})");
     const std::string broken = writeScene("broken.json", R"({"units": )");
+    const std::string counted = writeScene("counted.json", R"({"units": {"u": {}}, "sponsors": ["u"], "params": [100, 1e6, 0.1]})");
+    const std::string spaced = writeScene("spaced.json", R"({"units": {"u": {}}, "sponsors": ["u"], "params": [1, 1, 1e6]})");
+    const std::string huge = writeScene("huge.json", R"({"units": {"u": {"x": 1e400}}})");
+    const std::string deep = writeScene("deep.json", R"({"params":{"tg":[{"ba":)" + std::string(50000, '[') +
+                                                         std::string(50000, ']') + "}]}}");
     struct Case {
         const char* what;
         std::string args;
@@ -100,14 +106,72 @@ TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
         {"start that is no number", "play skill_common --start soon", "--start"},
         {"start that is not finite", "play skill_common --start inf", "finite"},
         {"no subcommand", "", "subcommand"},
-        {"unknown subcommand", "dance", "subcommand"},
+        {"unknown subcommand", "dance", "battlefx: unknown command 'dance'; the commands are: list, play, value"},
+        {"a misspelt play", "plya ac_0", "battlefx: unknown command 'plya'; closest: play\n"},
+        {"a misspelt list", "lst", "battlefx: unknown command 'lst'; closest: list\n"},
+        {"a misspelt value write", "value writ", "battlefx value: unknown command 'writ'; closest: write\n"},
         {"play without a name", "play", "name"},
+        {"a negative seed", "play skill_common --seed -1", "--seed: expected a whole number from 0 to 18446744073709551615"},
+        {"a seed past 2^64 - 1", "play skill_common --seed 18446744073709551616", "--seed: expected a whole number"},
+        {"a seed that is no number", "play skill_common --seed 0x10", "--seed: expected a whole number"},
+        {"a start beyond a million", "play skill_common --start 2e6", "--start: expected a finite number of seconds"},
+        {"a count beyond a display's", "play hurt '" + counted + "'", counted + ": params[1]: expected a whole number"},
+        {"an interval beyond a display's", "play hurt '" + spaced + "'", spaced + ": params[2]: expected a number"},
+        {"a number beyond a double", "play skill_common '" + huge + "'", huge + ": units.u.x: number out of range"},
+        {"a ba nested 50,000 deep", "play ac_0 '" + deep + "'",
+         deep + ": params.tg[0].ba: nested deeper than the value text's 200 levels"},
     };
     for (const Case& c : cases) {
         const ToolRun r = tool(c.args);
         EXPECT_EQ(r.code, 2) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
+    }
+}
+
+TEST(Cli, TheLargestSeedIsAccepted) {
+    const ToolRun r = tool("play hurt5 --json --seed 18446744073709551615");
+    EXPECT_EQ(r.code, 0) << r.err;
+    // Decimal, also with a leading zero (not octal).
+    EXPECT_EQ(tool("play hurt5 --json --seed 010").out, tool("play hurt5 --json --seed 10").out);
+}
+
+// A misspelt field is named even when the scene is then refused: it is often why.
+TEST(Cli, UnknownFieldsAreNamedBeforeALaterError) {
+    const std::string path = writeScene("typo.json", R"({"unit": {"hero": {}}, "sponsors": ["hero"]})");
+    const ToolRun r = tool("play ac_0 '" + path + "'");
+    EXPECT_EQ(r.code, 2);
+    const auto field = r.err.find(path + ": unit: unknown field, ignored");
+    const auto error = r.err.find(path + ": sponsors[0]: no unit named 'hero'");
+    ASSERT_NE(field, std::string::npos) << r.err;
+    ASSERT_NE(error, std::string::npos) << r.err;
+    EXPECT_LT(field, error);
+}
+
+// A scene without sponsors, or without targets for an attack or a skill, plays as before and
+// says so on stderr; the trace is the same.
+TEST(Cli, MissingSponsorsAndTargetsAreWarnedAbout) {
+    const std::string lonely = writeScene("lonely.json", R"({"units": {"u": {}}})");
+    const std::string alone = writeScene("alone.json", R"({"units": {"u": {}}, "sponsors": ["u"]})");
+    struct Case {
+        const char* what;
+        std::string args;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"an attack with neither", "play ac_0 '" + lonely + "' --json",
+         {lonely + ": no sponsors; ac_0 plays with none", lonely + ": no targets; ac_0 plays with none"}},
+        {"a skill with no targets", "play skill_common '" + alone + "' --json", {alone + ": no targets; skill_common"}},
+        {"a display needs no targets", "play hurt '" + alone + "' --json", {}},
+        {"a display with no unit to show on", "play hurt '" + lonely + "' --json", {lonely + ": no sponsors; hurt"}},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = tool(c.args);
+        EXPECT_EQ(r.code, 0) << c.what << ": " << r.err;
+        EXPECT_TRUE(nlohmann::json::accept(r.out)) << c.what;
+        std::size_t lines = 0;
+        for (char ch : r.err) lines += ch == '\n';
+        EXPECT_EQ(lines, c.warnings.size()) << c.what << ": " << r.err;
+        for (const std::string& w : c.warnings) EXPECT_NE(r.err.find("battlefx: " + w), std::string::npos) << c.what << ": " << r.err;
     }
 }
 

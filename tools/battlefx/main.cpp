@@ -2,12 +2,14 @@
 #include "commands.hpp"
 
 #include <iostream>
+#include <new>
 
 int main(int argc, char** argv) {
     using namespace battlefx::tool;
     CLI::App app{"battlefx: run a battle choreography on the reference stage and print its timeline"};
     app.require_subcommand(1);
     const Command commands[] = {addListCommand(app), addPlayCommand(app), addValueCommand(app)};
+    if (refuseUnknownCommand(app, argc, argv)) return kUsageError;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
     try {
         for (const Command& c : commands)
             if (c.app->parsed()) return c.run();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "battlefx: out of memory\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "battlefx: " << e.what() << "\n";
         return 1;
