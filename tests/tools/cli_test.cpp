@@ -186,6 +186,55 @@ TEST(Cli, DrawsTheTimelineAsAPicture) {
     EXPECT_EQ(tool("play skill_common --svg /nonexistent/dir/t.svg").code, 1);
 }
 
+// ---- the README, as a new user reads it ------------------------------------------------------
+
+std::string readme() { return slurp(std::filesystem::path(BATTLEFX_SOURCE_DIR) / "README.md"); }
+
+// The first command builds the command it runs, not the test suite.
+TEST(Readme, TheFirstCommandBuildsOnlyTheCommand) {
+    const std::string text = readme();
+    const auto first = text.find("    ./scripts/setup.sh");
+    ASSERT_NE(first, std::string::npos);
+    const std::string line = text.substr(first, text.find('\n', first) - first);
+    EXPECT_NE(line.find("cmake --build build --target battlefx_tool && ./build/battlefx play ac_0"), std::string::npos)
+        << line;
+}
+
+// The example scene holds everything the example command reads: a timeline with no warning.
+TEST(Readme, TheExampleScenePlaysWithNoWarning) {
+    const std::string text = readme();
+    const auto command = text.find("`./build/battlefx play ac_0 scene.json`");
+    ASSERT_NE(command, std::string::npos);
+    const auto begin = text.find("```json\n", command);
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = text.find("```", begin + 8);
+    const std::string path = writeScene("readme.json", text.substr(begin + 8, end - begin - 8));
+    const ToolRun r = tool("play ac_0 '" + path + "' --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["warnings"], nlohmann::json::array());
+    for (const auto& record : doc["records"]) {
+        if (record.contains("t")) {
+            EXPECT_GE(record["t"].get<double>(), doc["start"].get<double>()) << record;
+        }
+    }
+    EXPECT_FALSE(doc["records"].empty());
+}
+
+// `battlefx value --help` says what the value text is and what the JSON conversion drops.
+TEST(Readme, ValueHelpDescribesTheValueText) {
+    const ToolRun r = tool("value --help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* fact : {"14 significant digits", "longer integers are rounded", "\\000", "200 levels",
+                             "never evaluated", "drops nulls", "order of object keys"})
+        EXPECT_NE(r.out.find(fact), std::string::npos) << fact << "\n" << r.out;
+    const std::string text = readme();
+    for (const char* fact : {"14 significant digits", "200 levels", "never evaluated", "drops what the value text",
+                             "a display's count is a whole number from 0 to 1000", "within ±1000000"})
+        EXPECT_NE(text.find(fact), std::string::npos) << fact;
+}
+
 TEST(Cli, HelpExitsWithZero) {
     const ToolRun r = tool("--help");
     EXPECT_EQ(r.code, 0);

@@ -115,6 +115,19 @@ int read(const ValueOptions& o) {
 Command addValueCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand("value", "Convert between JSON and the value text");
     app->require_subcommand(1);
+    app->footer(R"(The value text is what the library's serialize writes and deserialize reads: numbers,
+booleans, strings and tables. A table is "{", a line feed, one "[key]=value," line per
+entry, then "}"; keys are numbers, booleans, strings or tables.
+  Numbers keep 14 significant digits (longer integers are rounded); infinities are
+  1e+999 and -1e+999.
+  Strings are in double quotes, any bytes allowed; the escapes are \", \\, a backslash
+  before a line feed, \r, and a backslash with up to three decimal digits (\000 is a zero
+  byte). A backslash, CR and LF (a CRLF conversion) reads as the line feed.
+  Tables nest at most 200 levels deep.
+  The text is read as data and never evaluated; `value read` says where and why a text is
+  not a value.
+JSON to value text drops nulls (in arrays too: [1,null,3] comes back as {"1":1,"3":3})
+and the order of object keys (they come back sorted).)");
     auto options = std::make_shared<ValueOptions>();
 
     CLI::App* writeApp = app->add_subcommand("write", "Read JSON and print its value text");
