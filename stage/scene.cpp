@@ -251,6 +251,8 @@ Scene parseScene(std::string_view text, std::string_view file, std::vector<std::
         return reader.scene(root);
     } catch (const SceneError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;  // no fault of the scene's
     } catch (const std::exception& e) {
         reader.fail("", e.what());
     }

@@ -25,12 +25,14 @@ std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Runs the command with `args` (a shell fragment), capturing both streams.
-ToolRun tool(const std::string& args, const std::string& input = "") {
+// Runs the command with `args` (a shell fragment), capturing both streams; with `megabytes`, under
+// that limit of address space.
+ToolRun tool(const std::string& args, const std::string& input = "", int megabytes = 0) {
     const auto dir = std::filesystem::temp_directory_path() / ("battlefx-cli-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "in") << input;
-    const std::string cmd = std::string("'") + BATTLEFX_TOOL_PATH + "' " + args + " <'" + (dir / "in").string() +
+    const std::string limit = megabytes ? "ulimit -v " + std::to_string(megabytes * 1024) + "; " : "";
+    const std::string cmd = limit + std::string("'") + BATTLEFX_TOOL_PATH + "' " + args + " <'" + (dir / "in").string() +
                             "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
@@ -173,6 +175,32 @@ TEST(Cli, MissingSponsorsAndTargetsAreWarnedAbout) {
         EXPECT_EQ(lines, c.warnings.size()) << c.what << ": " << r.err;
         for (const std::string& w : c.warnings) EXPECT_NE(r.err.find("battlefx: " + w), std::string::npos) << c.what << ": " << r.err;
     }
+}
+
+// A run that runs out of memory part-way ends with a message and exit code 1, never an abort:
+// the largest display a scene allows, under address-space limits from too small to enough.
+TEST(Cli, RunningOutOfMemoryPartWayNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    const std::string path =
+        writeScene("big.json", R"({"units": {"u": {}}, "sponsors": ["u"], "params": [5, 1000, 0.01]})");
+    int outOfMemory = 0, played = 0;
+    for (int megabytes = 8; megabytes <= 96; megabytes += 4) {
+        for (const char* output : {"--json", "", "--svg /dev/null"}) {
+            const ToolRun r = tool("play hurt5 '" + path + "' " + output, "", megabytes);
+            ASSERT_TRUE(r.code == 0 || r.code == 1) << megabytes << " MB " << output << ": " << r.code << " " << r.err;
+            if (r.code == 1) {
+                EXPECT_NE(r.err.find("battlefx: out of memory"), std::string::npos) << r.err;
+                ++outOfMemory;
+            } else {
+                ++played;
+            }
+        }
+    }
+    EXPECT_GT(outOfMemory, 0);
+    EXPECT_GT(played, 0);
+#endif
 }
 
 TEST(Cli, DrawsTheTimelineAsAPicture) {

@@ -1,6 +1,7 @@
 // battlefx list, battlefx play.
 #include "commands.hpp"
 
+#include "stage/memory_reserve.hpp"
 #include "stage/recording_host.hpp"
 #include "stage/timeline_svg.hpp"
 
@@ -74,6 +75,8 @@ int play(const PlayOptions& o) {
     if (o.random == "low") random.mode = stage::RandomChoice::Mode::low;
     if (o.random == "high") random.mode = stage::RandomChoice::Mode::high;
     random.seed = o.seed.value_or(1);
+    // Held until the trace is written: running out of memory while writing it unwinds too.
+    const stage::MemoryReserve reserve;
     const stage::Trace trace = stage::run(*c, scene, o.start, random);
     if (!o.svg.empty()) {
         std::ofstream out(o.svg, std::ios::binary);
