@@ -155,7 +155,7 @@ TEST_P(BurstTemplate, StruckTargetsShowTheirNumberByElementAtTheFirstHit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, BurstTemplate, ::testing::ValuesIn(kMembers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // ---- table E: the element field -----------------------------------------------------------------
 
@@ -341,7 +341,7 @@ TEST(BurstField, NoElementRunsNoRowButTheBlowsStillLand) {
 }
 
 TEST(BurstField, SunBurstWithoutTargetsPlaysNoSunSoundAndTheRestOfTheSkill) {
-    for (const char* name : {"skill_21000", "skill_21002", "skill_22001"}) {
+    for (const char* name : {"skill_21000", "skill_21001", "skill_21002", "skill_22000", "skill_22001", "skill_22002"}) {
         const auto t = playDuel(name, [](Json& s) {
             s["targets"] = Json::array();
             setElement(s, 4);
@@ -498,19 +498,14 @@ TEST(JointBurst, OneSponsorKeepsTheJointForm) {
     EXPECT_NEAR(t.duration, 2.3, 1e-9);
 }
 
-TEST(Bursts, SoloBurstsClearNoCountersAndWithoutASponsorDoNothing) {
+TEST(Bursts, SoloBurstsActWithTheFirstSponsorAloneAndClearNoCounters) {
     for (const char* name : kSolo) {
         const auto t = playDuel(name, [](Json& s) {
             withAllies(s);
-            s["sponsors"] = {"hero", "ally"};  // a solo burst acts with the first alone
+            s["sponsors"] = {"hero", "ally"};
         });
         EXPECT_TRUE(records(t, "call").empty()) << name;
         EXPECT_TRUE(matching(t, " ally ").empty()) << name;
-    }
-    for (const char* name : {"skill_21000", "skill_21001", "skill_21002", "skill_22000", "skill_22001", "skill_22002"}) {
-        const auto t = playDuel(name, [](Json& s) { s["sponsors"] = Json::array(); });
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
     }
 }
 

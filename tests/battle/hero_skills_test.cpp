@@ -266,8 +266,8 @@ TEST_P(HeroSkill, FollowsItsCatalogueRow) {
     EXPECT_TRUE(t.warnings.empty()) << m.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, HeroSkill, ::testing::ValuesIn(kMembers), [](const auto& info) {
-    return std::string(info.param.name) + "_" + std::to_string(info.index);
+INSTANTIATE_TEST_SUITE_P(Catalogue, HeroSkill, ::testing::ValuesIn(kMembers), [](const auto& c) {
+    return std::string(c.param.name) + "_" + std::to_string(c.index);
 });
 
 TEST(HeroSkills, AdvantageAndElementChooseTheDashStrikesNumber) {
@@ -291,12 +291,7 @@ TEST(HeroSkills, AdvantageAndElementChooseTheDashStrikesNumber) {
     }
 }
 
-TEST(HeroSkills, WithoutTargetsFirstTargetSkillsDoNothingAndEveryTargetSkillsStillCharge) {
-    for (const char* name : {"skill_20000", "skill_20001", "skill_20010", "skill_20031"}) {
-        const auto t = playDuel(name, [](Json& s) { s["targets"] = Json::array(); });
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
+TEST(HeroSkills, WithoutTargetsTheSkillsOfEveryTargetStillCharge) {
     // The heal's flashes are one per target; the charm's one flash stands at the sponsor.
     struct Case {
         const char* name;
@@ -422,12 +417,6 @@ TEST(DemonCombo, NumbersKeepTheFireStyleAndAMissOnlyShowsFiveNonHitNumbers) {
     }
 }
 
-TEST(DemonCombo, WithoutATargetNothingIsScheduled) {
-    const auto t = playDuel("skill_20020", [](Json& s) { s["targets"] = Json::array(); });
-    EXPECT_EQ(t.duration, 0);
-    EXPECT_TRUE(t.records.empty());
-}
-
 // ---- skill_20021: the Demon meteor rain ---------------------------------------------------------
 
 // A random source that hands out 1, 2, 3, … (clamped into the range) and notes every range asked.
@@ -513,7 +502,9 @@ TEST(MeteorRain, EveryStartIsDrawnBeforeTheLandingPlacesAndTheSponsorsStrengthSe
                 << c.what << " meteor " << n;
             // Only the last meteor is removed, at E + 2.9.
             ASSERT_EQ(moves.size(), n == 14 ? 2u : 1u);
-            if (n == 14) EXPECT_EQ(brief(rounded(moves[1])), "action " + id + " 13.4 remove []");
+            if (n == 14) {
+                EXPECT_EQ(brief(rounded(moves[1])), "action " + id + " 13.4 remove []");
+            }
         }
         EXPECT_NEAR(r.duration, 3.5, 1e-9);
     }

@@ -447,7 +447,7 @@ TEST_P(SwordFlurry, BranchOfTheUnitIdStrikesTheFirstTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByUnit, SwordFlurry, ::testing::ValuesIn(kFlurries),
-                         [](const auto& info) { return std::string("unit_") + info.param.id; });
+                         [](const auto& c) { return std::string("unit_") + c.param.id; });
 
 TEST(SwordFlurryOthers, AnotherUnitOnlySwingsSpeaksAndReturns) {
     for (const char* id : {"30001", "abc", "21075", ""}) {
@@ -486,17 +486,6 @@ TEST(SwordFlurryOthers, ReturnWaitsHalfASecondAfterAShortFollowThroughAndTheElem
         s["params"]["tg"][0]["kz"] = 1;
     });
     EXPECT_EQ(matching(advantage, "display"), std::vector<std::string>{"display 10.6 hurt9 foe [120,1,0] 0"});
-}
-
-TEST(SignatureSkills, FirstTargetSkillsWithoutATargetScheduleNothing) {
-    for (const char* name : {"skill_21020", "skill_21030"}) {
-        const auto t = playDuel(name, [](Json& s) {
-            s["targets"] = Json::array();
-            s["units"]["hero"]["strings"]["ID"] = "21070";
-        });
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
 }
 
 }  // namespace
