@@ -551,10 +551,18 @@ std::int64_t locate(const TableData* t, const Value& key) noexcept {
 }
 
 // The same for a string key, without making a Value of it. The key's words are read here
-// directly: a buff lookup of a choreography runs through this loop on the script thread.
+// directly: a buff lookup of a choreography runs through this loop on the script thread. Keys of
+// one table often share their start ("920010", "920090"), so two keys of one length are compared
+// from their last byte, which tells most of them apart at once; short keys without a library call.
 std::int64_t locate(const TableData* t, std::string_view key) noexcept {
     const auto matches = [key](const Value& k) {
-        return ValueAccess::kind(k) == Value::Kind::String && ValueAccess::string(k) == key;
+        if (ValueAccess::kind(k) != Value::Kind::String) return false;
+        const std::string_view s = ValueAccess::string(k);
+        if (s.size() != key.size()) return false;
+        if (s.size() > 16) return s == key;
+        for (std::size_t i = s.size(); i-- > 0;)
+            if (s[i] != key[i]) return false;
+        return true;
     };
     if (t->index) {
         std::uint64_t h = hashBytes(key) & t->indexMask;
