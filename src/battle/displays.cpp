@@ -55,7 +55,8 @@ double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double t
     if (!unit) return 0;
     Host& host = ctx.host();
     const double ux = host.getX(unit), uz = host.getZ(unit);
-    for (double i = 0; i <= d.count - 1; ++i) {
+    for (std::uint64_t k = 0, n = displayRepetitions(d.count); k < n; ++k) {
+        const double i = static_cast<double>(k);
         const double t = tl + d.interval * i;
         if (style.advantage) playSound(ctx, unit, t, "sound/Reflect.wav");
         host.particleEffect("HitSpark_1.pe", unit, t, ux, 0, uz - 0.1);
@@ -117,7 +118,8 @@ double addHp(const Context& ctx, ActorList sp, ActorList, const Params& pa, doub
     Host& host = ctx.host();
     const double z = host.getZ(unit) - 0.1;
     const NumberText text(d.amount, "+");  // the same for every repetition
-    for (double i = 0; i <= d.count - 1; ++i) {
+    for (std::uint64_t k = 0, n = displayRepetitions(d.count); k < n; ++k) {
+        const double i = static_cast<double>(k);
         const double t = tl + d.interval * i;
         const Actor num = healNumber(ctx, unit, t, text, z);
         host.addAction(num, t, kHealPop);

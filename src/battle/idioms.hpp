@@ -8,6 +8,7 @@
 #include <battlefx/registry.hpp>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -93,16 +94,26 @@ inline void dim(const Context& ctx, double t, double duration, double opacity = 
 }
 
 /// The charge-up prologue at `tl`: "EFF_Common_1.pe" at `effectAt`, "sound/SkillPre.wav" and
-/// "Common" (with `commonLength`) on the sponsor, a black mask for 0.5 s at `firstOpacity` and
-/// a second one from 0.5 for `restLength` at `restOpacity`.
+/// "Common" (with `commonLength`; some skills play their own animation in its place) on the
+/// sponsor, a black mask for 0.5 s at `firstOpacity` and a second one from 0.5 for `restLength`
+/// at `restOpacity`.
 struct Prologue {
     Point effectAt{};
     double commonLength = 0.5;
     double firstOpacity = 1.0;
     double restLength = 0;
     double restOpacity = 1.0;
+    std::string_view animation = "Common";
 };
 void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p);
+/// The prologue's charge alone: the effect, the sound and the animation, without the masks.
+void chargeUp(const Context& ctx, Actor sponsor, double tl, const Prologue& p);
+/// The prologue's masks alone: black from `tl` for 0.5 s, then from `tl` + 0.5 for `restLength`.
+void blackOut(const Context& ctx, double tl, const Prologue& p);
+/// The charge particle's common place at a unit: (x + 20, y + `dy`, z).
+inline Point chargeAt(Host& host, Actor unit, double dy = 120) {
+    return {host.getX(unit) + 20, host.getY(unit) + dy, host.getZ(unit)};
+}
 
 // ---- displays -----------------------------------------------------------------------------------
 
@@ -120,6 +131,16 @@ inline Actor healNumber(const Context& ctx, Actor unit, double t, const NumberTe
 }
 /// How a heal number rises: 100 in 1 s.
 inline constexpr Action kHealRise = action::moveBy(0, 100, 0, 1, Easing::linear);
+/// How many numbers a display with `count` repetitions shows: one for each i = 0, 1, … with
+/// i <= count − 1, counted in whole numbers so that the loop ends for every finite count (a
+/// double counter stops advancing at 2^53). None for a count below 1 or NaN; the largest
+/// std::uint64_t for counts beyond it.
+constexpr std::uint64_t displayRepetitions(double count) noexcept {
+    const double last = count - 1;  // the largest i shown
+    if (!(last >= 0)) return 0;
+    if (last >= 18446744073709551616.0) return ~std::uint64_t{0};
+    return static_cast<std::uint64_t>(last) + 1;  // the whole part of last, plus i = 0
+}
 
 /// Start a display through addRef on one unit at `t`; returns what the display returns.
 inline double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,
