@@ -21,6 +21,9 @@ constexpr std::string_view kDemoScene = R"json({
         "Skill1B": {"duration": 1.3, "events": {"cast": 0.6}},
         "Skill1E": {"duration": 0.6},
         "Skill2":  {"duration": 1.0, "events": {"cast": 0.4, "hurt": 0.6}},
+        "Skill3":  {"duration": 2.0},
+        "Skill3B": {"duration": 1.0, "events": {"fly": 0.5}},
+        "Skill4":  {"duration": 1.2, "events": {"cast": 0.3}},
         "Common":  {"duration": 0.5},
         "Hurt":    {"duration": 0.4}
       }
@@ -53,7 +56,31 @@ constexpr std::string_view kDemoScene = R"json({
     "EFF_Fairy_2.json":  {"animations": {"Skill": {"duration": 1.6, "events": {"hurt": 0.9}}}},
     "EFF_Pet_0.json":    {"animations": {"Skill": {"duration": 0.8, "events": {"hurt": 0.3}}}},
     "EFF_Pet_3.json":    {"animations": {"Skill": {"duration": 1.0}}},
-    "EFF_2.json":        {"animations": {"Skill": {"duration": 0.6}}}
+    "EFF_2.json":        {"animations": {"Skill": {"duration": 0.6}}},
+    "EFF_Human_0.json":  {"animations": {"Skill": {"duration": 1.0, "events": {"hurt": 0.4}}}},
+    "EFF_Human_2.json":  {"animations": {"Skill": {"duration": 1.2, "events": {"hurt": 0.5}}}},
+    "EFF_Human_3.json":  {"animations": {"Skill": {"duration": 1.0}}},
+    "EFF_Human_4.json":  {"animations": {"Skill": {"duration": 1.6}}},
+    "EFF_Human_5.json":  {"animations": {"Skill": {"duration": 1.4, "events": {"hurt": 0.3}}}},
+    "EFF_Human_6.json":  {"animations": {"Skill": {"duration": 1.2, "events": {"hurt": 0.5}}}},
+    "EFF_Human_7.json":  {"animations": {"Skill": {"duration": 1.0, "events": {"hurt": 0.4}}}},
+    "EFF_Human_8.json":  {"animations": {"Skill": {"duration": 1.2, "events": {"hurt": 0.4}}}},
+    "EFF_Fairy_1.json":  {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.4}}}},
+    "EFF_Fairy_4.json":  {"animations": {"Skill": {"duration": 1.6, "events": {"hurt": 0.6}}}},
+    "EFF_Fairy_5.json":  {"animations": {"Skill": {"duration": 1.8, "events": {"hurt": 0.5}}}},
+    "EFF_Fairy_6.json":  {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.6}}}},
+    "EFF_Fairy_7.json":  {"animations": {"Skillbefore": {"duration": 0.6}, "Skill": {"duration": 1.2}}},
+    "EFF_Demon_1.json":  {"animations": {"Skill": {"duration": 1.4, "events": {"hurt": 0.5}}}},
+    "EFF_Demon_3.json":  {"animations": {"Skill": {"duration": 2.4}}},
+    "EFF_Demon_4.json":  {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.3}}}},
+    "EFF_Demon_5.json":  {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.6}}}},
+    "EFF_Demon_6.json":  {"animations": {"Skill": {"duration": 1.4, "events": {"hurt": 0.4}}}},
+    "EFF_Demon_7.json":  {"animations": {"Skill": {"duration": 1.2, "events": {"hurt": 0.3}}}},
+    "EFF_Elf_1.json":    {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.3}}}},
+    "EFF_Elf_3.json":    {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.4}}}},
+    "EFF_Elf_5.json":    {"animations": {"Skill": {"duration": 1.8, "events": {"hurt": 0.3}}}},
+    "EFF_Elf_6.json":    {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.2, "hurt1": 0.4, "hurt2": 0.6,
+                                                                          "hurt3": 0.8, "hurt4": 1.0}}}}
   },
   "sponsors": ["hero"],
   "targets": ["foe", "foe2"],
@@ -62,7 +89,8 @@ constexpr std::string_view kDemoScene = R"json({
     "tg": [{"dm": 120, "ht": 1, "kz": 0, "ct": 0,
             "ba": {"920000": {"turns": 2}, "920010": {"turns": 2}, "920090": {"turns": 2},
                    "920030": {"turns": 2}, "920080": {"turns": 1}, "920100": {"turns": 1},
-                   "920101": {"turns": 1}}},
+                   "920101": {"turns": 1}, "920020": {"turns": 2}, "920102": {"turns": 1},
+                   "920122": {"turns": 1}, "920123": {"turns": 2}}},
            {"dm": 80, "ht": 1, "kz": 1, "ct": 1}]
   }
 })json";

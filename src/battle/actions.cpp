@@ -24,6 +24,7 @@ const std::vector<const Choreography*>& sortedEntries() {
         const std::array families = {
             battle::displayEntries(),       battle::genericAttackEntries(), battle::raceHeroAttackEntries(),
             battle::petAttackEntries(),     battle::commonSkillEntries(),
+            battle::classHumanFairyEntries(), battle::classDemonElfEntries(),
         };
         std::vector<const Choreography*> all;
         for (auto family : families)

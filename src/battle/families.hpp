@@ -12,5 +12,7 @@ std::span<const Choreography> genericAttackEntries();  // ac_0, ac_2
 std::span<const Choreography> raceHeroAttackEntries();
 std::span<const Choreography> petAttackEntries();
 std::span<const Choreography> commonSkillEntries();  // skill_common
+std::span<const Choreography> classHumanFairyEntries();  // skill_30000 .. skill_30018
+std::span<const Choreography> classDemonElfEntries();    // skill_30020 .. skill_30038
 
 }  // namespace battlefx::battle
