@@ -215,16 +215,25 @@ public:
         return a;
     }
     friend constexpr Formula operator-(Formula a, double constant) { return a + Formula(-constant); }
+    /// Appends a value taken away: `c + De - D`, summed as (c + De) − D.
+    friend constexpr Formula operator-(Formula a, Formula b) {
+        if (b.n_ != 1 || b.terms_[0].slot < 0) throw "a formula takes away one value at a time";
+        b.terms_[0].negate = true;
+        return a + b;
+    }
 
 private:
     static constexpr int kMaxTerms = 4;
     struct Term {
         int slot = -1;  // -1: the constant
         double constant = 0;
+        bool negate = false;  // the value is taken away
     };
     [[gnu::always_inline]] constexpr double term(int i, const Values& v) const noexcept {
         const Term& t = terms_[static_cast<std::size_t>(i)];
-        return t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
+        if (t.slot < 0) return t.constant;
+        const double x = v[static_cast<std::size_t>(t.slot)];
+        return t.negate ? -x : x;
     }
     std::array<Term, kMaxTerms> terms_{};
     int n_ = 0;

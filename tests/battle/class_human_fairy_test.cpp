@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,18 @@ constexpr std::string_view kScene = R"({
              "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
   },
   "effects": {
+    "EFF_Human_0.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
+    "EFF_Human_1.json": {"animations": {"SkillB": {"duration": 0.5}}},
     "EFF_Human_2.json": {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.5}}}},
+    "EFF_Human_3.json": {"animations": {"Skill": {"duration": 2.0}}},
+    "EFF_Human_4.json": {"animations": {"Skill": {"duration": 2.0}}},
+    "EFF_Human_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
+    "EFF_Human_6.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
+    "EFF_Human_7.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
+    "EFF_Human_8.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
+    "EFF_Fairy_2.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
+    "EFF_Fairy_4.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
+    "EFF_Fairy_6.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
     "EFF_Fairy_1.json": {"animations": {"Skill": {"duration": 2.5, "events": {"hurt": 0.5}}}},
     "EFF_Fairy_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.75}}}},
     "EFF_Fairy_7.json": {"animations": {"Skillbefore": {"duration": 0.75}, "Skill": {"duration": 1.25}}}
@@ -317,10 +329,379 @@ TEST(ClassHumanFairy, Skill30018InSetA) {
                                         R"(action hero 10.4 spineAnim ["Skill1E",2.2])"}));
 }
 
+// ---- the members built on the template: both branches -------------------------------------------
+// Every effect here lasts 2 s in "Skill" with "hurt" at 0.5 (so De = 2 and H = c + 0.5), and
+// "SkillB" of "EFF_Human_1.json" lasts 0.5. A hit is a plain one (`ct` 0) with buff data under
+// every id the class skills hand over; a miss (`ht` 0) carries the same data.
+
+const Json kAllBuffs = {{"920000", 0},   {"920010", 10},  {"920020", 20},  {"920080", 80},  {"920090", 90},
+                        {"920100", 100}, {"920102", 102}, {"920122", 122}, {"920123", 123}};
+
+struct Member {
+    const char* name;
+    std::vector<std::string> hit;   // the member's own records on a hit
+    std::vector<std::string> miss;  // what concerns the foe on a miss
+    double duration;
+};
+
+// The standard flash as fx2, and its variant at x of S − 10.
+#define STANDARD_FLASH                                                                   \
+    "spine fx2 guang.json hero 10 200 110 149.9", R"(action fx2 10 spineAnim ["guang",0])", \
+        "action fx2 10.3 remove []"
+#define FLASH_LEFT_10                                                                    \
+    "spine fx2 guang.json hero 10 190 110 149.9", R"(action fx2 10 spineAnim ["guang",0])", \
+        "action fx2 10.3 remove []"
+
+const Member kMembers[] = {
+    {"skill_30000",  // c = E("Skill1", "cast") = 0.5, H = 1
+     {"spine fx1 EFF_Human_0.json foe 10.5 700 100 640", R"(action hero 10 sound ["sound/Human_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", FLASH_LEFT_10, R"(action fx1 10.5 spineAnim ["Skill",0])",
+      "action fx1 12.5 remove []", R"(action hero 10.5 sound ["sound/Poison.wav"])",
+      R"(action foe 10.88 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.7])",
+      "event foe 11 DECREASE_HP [120]", R"(action foe 11 color [6356821,1,0.2,"linear"])",
+      R"(event foe 11 ADD_BUFF ["920000",0])", "display 11 hurt foe [120,1,0] 0", "mask 10 2.5 0 0.4"},
+     {"display 11 hurt3 foe [120,1,0] 0"},
+     2.5},
+    {"skill_30001",  // c = 0.5, b = De("SkillB") = 0.5, h = c + b + 0.3 = 1.3
+     {"spine fx1 EFF_Human_1.json hero 10.5 500 0 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", FLASH_LEFT_10, R"(action fx1 10.5 spineAnim ["SkillB",0])",
+      R"(action fx1 11 spineAnim ["SkillE",0.6])", R"(action fx1 11 moveBy [500,10,0,0.6,"pow2In"])",
+      "action fx1 11.6 remove []", R"(action hero 10.7 sound ["sound/Jianqi.wav"])",
+      R"(action foe 11.28 sound ["sound/foe_behit1.wav"])", R"(action foe 11.3 spineAnim ["Hurt",0.5])",
+      "event foe 11.3 DECREASE_HP [120]", "display 11.3 hurt foe [120,1,0] 0", "mask 10 1.9 0 0.4"},
+     {"display 11.3 hurt3 foe [120,1,0] 0"},
+     1.9},
+    {"skill_30003",  // c = D("Skill2") = 1; a status skill
+     {"spine fx1 EFF_Human_3.json hero 11 200 100 150", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", STANDARD_FLASH, R"(action fx1 11 spineAnim ["Skill",0])",
+      "action fx1 13 remove []", R"(action hero 11 sound ["sound/Adddefense.wav"])",
+      R"(event foe 12.9 ADD_BUFF ["920020",20])", "mask 10 3 0 0.4"},
+     {R"(event foe 12.9 ADD_BUFF ["920020",20])"},
+     3},
+    {"skill_30004",  // c = D("Skill2") = 1; "Win" for De − 0.8
+     {"spine fx1 EFF_Human_4.json hero 11 620 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.2])", STANDARD_FLASH,
+      R"(action fx1 11 spineAnim ["Skill",0])", "action fx1 13 remove []", R"(action hero 11.1 sound ["sound/Hit.wav"])",
+      R"(action foe 11.1 sound ["sound/foe_behit1.wav"])", R"(action foe 11.1 spineAnim ["Hurt",0.4])",
+      R"(action foe 11.5 spineAnim ["Hurt",1.3])", R"(event foe 12.9 ADD_BUFF ["920080",80])", "mask 10 3 0 0.4"},
+     {"text fx3 Num/Cha.atlas w foe 12 700 100 639.9"},
+     3},
+    {"skill_30005",  // c = 0.5, H = 1; the effect slides by x of T − front x of T at 100 = 100
+     {"spine fx1 EFF_Human_5.json foe 10.5 500 100 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", STANDARD_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+      R"(action fx1 10.5 moveBy [100,0,0,0.3,"pow2In"])", "action fx1 12.5 remove []",
+      R"(action hero 11 sound ["sound/Slash1.wav"])", R"(action hero 11.2 sound ["sound/Slash1.wav"])",
+      R"(action hero 11.4 sound ["sound/Slash1.wav"])", R"(action hero 11.6 sound ["sound/Slash1.wav"])",
+      R"(action foe 11 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.2])",
+      R"(action foe 11.2 spineAnim ["Hurt",0.2])", R"(action foe 11.4 spineAnim ["Hurt",0.2])",
+      R"(action foe 11.6 spineAnim ["Hurt",0.7])", "event foe 11.6 DECREASE_HP [120]",
+      R"(event foe 12.4 ADD_BUFF ["920010",10])", "display 11 hurt foe [30,4,0.2] 0.8", "mask 10 2.5 0 0.4"},
+     {"display 11 hurt3 foe [120,4,0.2] 0.8"},
+     2.5},
+    {"skill_30006",  // c = E("Skill2", "cast") = 0.25, H = 0.75; "Win" from D("Skill2") = 1
+     {"spine fx1 EFF_Human_6.json hero 10.25 700 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.25])", STANDARD_FLASH,
+      R"(action fx1 10.25 spineAnim ["Skill",0])", "action fx1 12.25 remove []",
+      R"(action hero 10.35 sound ["sound/Lagong.wav"])", R"(action hero 10.55 sound ["sound/Cut.wav"])",
+      R"(action foe 10.75 sound ["sound/foe_behit1.wav"])", R"(action foe 10.75 spineAnim ["Hurt",0.6])",
+      "event foe 10.75 DECREASE_HP [120]", "display 10.75 hurt foe [120,1,0] 0", "mask 10 2.25 0 0.4"},
+     {"display 10.75 hurt3 foe [120,1,0] 0"},
+     2.25},
+    {"skill_30007",  // c = 0.5, H = 1
+     {"spine fx1 EFF_Human_7.json foe 10.5 690 0 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", FLASH_LEFT_10, R"(action fx1 10.5 spineAnim ["Skill",0])",
+      "action fx1 12.5 remove []", R"(action hero 11 sound ["sound/Slash1.wav"])",
+      R"(action hero 11.1 sound ["sound/Slash1.wav"])", R"(action hero 11.2 sound ["sound/Slash1.wav"])",
+      R"(action foe 11 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.1])",
+      R"(action foe 11.1 spineAnim ["Hurt",0.1])", R"(action foe 11.2 spineAnim ["Hurt",0.6])",
+      "event foe 11.2 DECREASE_HP [120]", "display 11.1 hurt foe [40,3,0.2] 0.6", "mask 10 2.5 0 0.4"},
+     {"display 11.1 hurt3 foe [120,3,0.2] 0.6"},
+     2.5},
+    {"skill_30008",  // c = 0.25, H = 0.75
+     {"spine fx1 EFF_Human_8.json hero 10.25 700 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.25])", STANDARD_FLASH,
+      R"(action fx1 10.25 spineAnim ["Skill",0])", "action fx1 12.25 remove []",
+      R"(action hero 10.25 sound ["sound/Yingzi.wav"])", R"(action hero 10.75 sound ["sound/Slash1.wav"])",
+      R"(action hero 10.85 sound ["sound/Slash1.wav"])", R"(action hero 10.95 sound ["sound/Slash1.wav"])",
+      R"(action hero 11.05 sound ["sound/Slash1.wav"])", R"(action hero 11.15 sound ["sound/Slash1.wav"])",
+      R"(action foe 10.75 sound ["sound/foe_behit1.wav"])", R"(action foe 10.75 spineAnim ["Hurt",0.1])",
+      R"(action foe 10.85 spineAnim ["Hurt",0.1])", R"(action foe 10.95 spineAnim ["Hurt",0.1])",
+      R"(action foe 11.05 spineAnim ["Hurt",0.1])", R"(action foe 11.15 spineAnim ["Hurt",0.5])",
+      "event foe 11.15 DECREASE_HP [120]", "display 10.85 hurt foe [24,5,0.1] 0.5", "mask 10 2.25 0 0.4"},
+     {"display 10.85 hurt3 foe [120,5,0.1] 0.5"},
+     2.25},
+    {"skill_30010",  // set B: c = D("Skill1B") = 1.5; the particle effect is made at c − 0.2
+     {"particle fx1 EFF_Fairy_0.pe hero 11.3 220 165 150", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",1.1])", R"(action hero 11 spineAnim ["Skill1E",0.6])", STANDARD_FLASH,
+      "action fx1 13.6 remove []", R"(action hero 11.4 sound ["sound/Heal1.wav"])",
+      R"(event foe 13.5 ADD_BUFF ["920123",123])", "mask 10 3.6 0 0.4"},
+     {R"(event foe 13.5 ADD_BUFF ["920123",123])"},
+     3.6},
+    {"skill_30011",  // set B: c = D("Skill2") = 1, H = 1.5
+     {"spine fx1 EFF_Human_0.json foe 11 700 100 640", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", STANDARD_FLASH, R"(action fx1 11 spineAnim ["Skill",0])",
+      "action fx1 13 remove []", R"(action hero 11 sound ["sound/Poison.wav"])",
+      R"(action foe 11.4 sound ["sound/foe_behit1.wav"])", R"(action foe 11.5 spineAnim ["Hurt",0.7])",
+      "event foe 11.5 DECREASE_HP [120]", R"(action foe 11.5 color [6356821,1,0.2,"linear"])",
+      R"(event foe 11.5 ADD_BUFF ["920000",0])", "display 11.5 hurt foe [120,1,0] 0", "mask 10 3 0 0.4"},
+     {"display 11.5 hurt3 foe [120,1,0] 0"},
+     3},
+    {"skill_30013",  // set B: c = 0, the effect shows at once; H = 0.5
+     {"spine fx1 EFF_Fairy_2.json hero 10 750 100 640", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",1.3])", R"(action hero 11.3 spineAnim ["Skill1E",0.6])", STANDARD_FLASH,
+      R"(action fx1 10 spineAnim ["Skill",0])", "action fx1 12 remove []",
+      R"(action hero 10.5 sound ["sound/Lagong.wav"])", R"(action hero 10.5 sound ["sound/Slash0.wav"])",
+      R"(action foe 10.5 sound ["sound/foe_behit1.wav"])", R"(action foe 10.5 spineAnim ["Hurt",0.5])",
+      "event foe 10.5 DECREASE_HP [120]", R"(action foe 10.5 color [52479,1,0.2,"linear"])",
+      R"(event foe 11.9 ADD_BUFF ["920100",100])", "display 10.6 hurt foe [120,1,0] 0", "mask 10 2 0 0.4"},
+     {"display 10.6 hurt3 foe [120,1,0] 0"},
+     2},
+    {"skill_30014",  // set B: c = D("Skill1B") = 1.5; a particle effect of life 1.2
+     {"particle fx1 EFF_Fairy_3.pe hero 11.5 510 50 640", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",0])", R"(action hero 11.5 spineAnim ["Skill1E",0.8])", STANDARD_FLASH,
+      "action fx1 12.7 remove []", R"(action hero 11.7 sound ["sound/ice.wav"])",
+      R"(action foe 11.6 sound ["sound/foe_behit1.wav"])", R"(action foe 11.6 spineAnim ["Hurt",0.2])",
+      R"(action foe 11.8 spineAnim ["Hurt",0.2])", R"(action foe 12 spineAnim ["Hurt",0.5])",
+      "event foe 12 DECREASE_HP [120]", "display 11.6 hurt foe [40,3,0.2] 0.6", "mask 10 2.7 0 0.4"},
+     {"display 11.6 hurt3 foe [120,3,0.2] 0.6"},
+     2.7},
+    {"skill_30015",  // one set: c = D("Skill2") = 1, H = 1.5
+     {"spine fx1 EFF_Fairy_4.json hero 11 690 140 640", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", STANDARD_FLASH, R"(action fx1 11 spineAnim ["Skill",0])",
+      "action fx1 13 remove []", R"(action hero 11.4 sound ["sound/Slash0.wav"])",
+      R"(action hero 11.6 sound ["sound/Slash0.wav"])", R"(action hero 11.8 sound ["sound/Slash0.wav"])",
+      R"(action hero 12 sound ["sound/Slash0.wav"])", R"(action hero 11.5 sound ["sound/Slash1.wav"])",
+      R"(action hero 11.6 sound ["sound/Slash1.wav"])", R"(action hero 11.7 sound ["sound/Slash1.wav"])",
+      R"(action hero 11.8 sound ["sound/Slash1.wav"])", R"(action hero 11.9 sound ["sound/Slash1.wav"])",
+      R"(action foe 11.5 sound ["sound/foe_behit1.wav"])", R"(action foe 11.5 spineAnim ["Hurt",0.1])",
+      R"(action foe 11.6 spineAnim ["Hurt",0.1])", R"(action foe 11.7 spineAnim ["Hurt",0.1])",
+      R"(action foe 11.8 spineAnim ["Hurt",0.1])", R"(action foe 11.9 spineAnim ["Hurt",0.5])",
+      "event foe 11.9 DECREASE_HP [120]", "display 11.5 hurt foe [24,5,0.15] 0.75", "mask 10 3 0 0.4"},
+     {"display 11.5 hurt3 foe [120,5,0.15] 0.75"},
+     3},
+    {"skill_30017",  // set B: c = D("Skill1B") = 1.5, H = 2
+     {"spine fx1 EFF_Fairy_6.json foe 11.5 710 230 639.9", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",2])", STANDARD_FLASH, R"(action fx1 11.5 spineAnim ["Skill",0])",
+      "action fx1 13.5 remove []", R"(action hero 11.5 sound ["sound/guangzhu.wav"])",
+      R"(action foe 12 sound ["sound/foe_behit1.wav"])", R"(action foe 11.7 spineAnim ["Hurt",0.2])",
+      R"(action foe 11.9 spineAnim ["Hurt",0.2])", R"(action foe 12.1 spineAnim ["Hurt",0.2])",
+      R"(action foe 12.3 spineAnim ["Hurt",0.2])", R"(action foe 12.5 spineAnim ["Hurt",0.8])",
+      "event foe 12.5 DECREASE_HP [120]", "display 12 hurt foe [24,5,0.2] 1", "mask 10 3.5 0 0.4"},
+     {"display 12.1 hurt3 foe [120,5,0.2] 1"},
+     3.5},
+};
+
+// What concerns the foe, without the effects it owns: its actions, events, displays, labels.
+std::vector<std::string> onTheFoe(const stage::Trace& t) {
+    std::vector<TraceJson> rs;
+    for (const auto& r : own(t))
+        if (r["op"] != "spine" && r["op"] != "particle" &&
+            (r.value("actor", "") == "foe" || r.value("owner", "") == "foe" || r.value("on", "") == "foe"))
+            rs.push_back(r);
+    auto s = steps(rs);
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
+
+class ClassHumanFairyMember : public ::testing::TestWithParam<Member> {};
+
+TEST_P(ClassHumanFairyMember, OnAHit) {
+    const Member& m = GetParam();
+    const auto t = cast(m.name, {landed({{"ct", 0}, {"ba", kAllBuffs}})});
+    EXPECT_EQ(timeline(t), sorted(m.hit));
+    EXPECT_DOUBLE_EQ(t.duration, m.duration);
+    EXPECT_TRUE(t.warnings.empty()) << t.warnings.front();
+}
+
+TEST_P(ClassHumanFairyMember, OnAMiss) {
+    const Member& m = GetParam();
+    const auto t = cast(m.name, {missed({{"ba", kAllBuffs}})});
+    EXPECT_EQ(onTheFoe(t), sorted(m.miss));
+    EXPECT_DOUBLE_EQ(t.duration, m.duration);
+    // The sponsor's steps do not depend on the outcome.
+    const auto hit = cast(m.name, {landed({{"ct", 0}, {"ba", kAllBuffs}})});
+    EXPECT_EQ(only(records(t, "action", "hero")), only(records(hit, "action", "hero")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Template, ClassHumanFairyMember, ::testing::ValuesIn(kMembers),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ClassHumanFairy, OnlyAnHtOfExactlyOneLands) {
+    for (const Member& m : kMembers)
+        for (const Json& hit : {missed({{"ht", 2}}), missed({{"ht", 0.5}}), Json{{"dm", 120}}}) {
+            const auto t = cast(m.name, {hit});
+            EXPECT_TRUE(events(t, "DECREASE_HP").empty()) << m.name << " " << hit.dump();
+            EXPECT_TRUE(actions(t, "spineAnim", "foe").empty()) << m.name << " " << hit.dump();
+            for (const auto& d : records(t, "display")) EXPECT_EQ(d["name"], "hurt3") << m.name;
+        }
+}
+
+TEST(ClassHumanFairy, CriticalHitsShowHurt1AndTwoMembersShowItEarlier) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"skill_30000", {"display 11 hurt1 foe [120,1,0] 0"}},
+        {"skill_30005", {"display 11 hurt1 foe [30,4,0.2] 0.8"}},
+        {"skill_30013", {"display 10.5 hurt1 foe [120,1,0] 0"}},  // at H, not H + 0.1
+        {"skill_30017", {"display 11.8 hurt1 foe [24,5,0.2] 1"}},  // at H − 0.2, not H
+    };
+    for (const auto& c : cases) EXPECT_EQ(only(records(cast(c.name, {landed({{"ct", 1}})}), "display")), c.shown) << c.name;
+    // Any other ct is a plain hit.
+    EXPECT_EQ(only(records(cast("skill_30013", {landed({{"ct", 2}})}), "display")),
+              std::vector<std::string>{"display 10.6 hurt foe [120,1,0] 0"});
+}
+
+TEST(ClassHumanFairy, BuffsNeedTheirDataAndOnlyTheStatusSkillsIgnoreTheOutcome) {
+    struct Case {
+        const char* name;
+        Json hit;
+        std::vector<std::string> buffs;  // ADD_BUFF events and tints
+    } const cases[] = {
+        {"skill_30000", landed({{"ba", {{"920010", 1}}}}), {}},
+        {"skill_30000", landed({{"ba", {{"920000", "p"}}}}),
+         {R"(event foe 11 ADD_BUFF ["920000","p"])", R"(action foe 11 color [6356821,1,0.2,"linear"])"}},
+        {"skill_30013", landed({{"ba", {{"920000", 1}}}}), {}},
+        {"skill_30004", landed(), {}},
+        {"skill_30004", missed({{"ba", {{"920080", 1}}}}), {}},
+        {"skill_30003", missed({{"ht", 2}, {"ba", {{"920020", 1}}}}), {R"(event foe 12.9 ADD_BUFF ["920020",1])"}},
+        {"skill_30003", Json{{"ba", {{"920020", 1}}}}, {R"(event foe 12.9 ADD_BUFF ["920020",1])"}},
+        {"skill_30003", landed(), {}},
+        {"skill_30010", missed({{"ba", {{"920123", {1, 2}}}}}), {R"(event foe 13.5 ADD_BUFF ["920123",[1,2]])"}},
+        {"skill_30006", landed({{"ba", kAllBuffs}}), {}},
+    };
+    for (const auto& c : cases) {
+        const auto t = cast(c.name, {c.hit});
+        std::vector<TraceJson> got = events(t, "ADD_BUFF");
+        for (const auto& r : actions(t, "color")) got.push_back(r);
+        EXPECT_EQ(only(got), c.buffs) << c.name << " " << c.hit.dump();
+    }
+}
+
+TEST(ClassHumanFairy, Skill30004ShowsTheNonHitLabelWheneverHtIsNotOne) {
+    for (const Json& hit : {missed(), missed({{"ht", 2}}), Json{{"dm", 120}}}) {
+        const auto t = cast("skill_30004", {hit});
+        EXPECT_EQ(only(records(t, "text")), std::vector<std::string>{"text fx3 Num/Cha.atlas w foe 12 700 100 639.9"})
+            << hit.dump();
+        EXPECT_TRUE(actions(t, "spineAnim", "foe").empty());
+    }
+    EXPECT_TRUE(records(cast("skill_30004", {landed()}), "text").empty());
+}
+
+TEST(ClassHumanFairy, FairyMembersInSetA) {
+    // gd 0: set A. c = D("Skill1") = 1.25 or D("Skill2") = 1.
+    struct Case {
+        const char* name;
+        std::vector<std::string> anims;
+        std::string effect;
+        const char* voice;
+    } const cases[] = {
+        {"skill_30010",
+         {R"(action hero 10 spineAnim ["Skill1",0])", R"(action hero 11.25 spineAnim ["Skill1E",1.7])"},
+         "particle fx1 EFF_Fairy_0.pe hero 11.05 220 165 150", "sound/Fairy_Skill0_0.wav"},
+        {"skill_30011",
+         {R"(action hero 10 spineAnim ["Skill1",0])", R"(action hero 11.25 spineAnim ["Skill1E",0.6])"},
+         "spine fx1 EFF_Human_0.json foe 11.25 700 100 640", "sound/Fairy_Skill1_0.wav"},
+        {"skill_30013",
+         {R"(action hero 10 spineAnim ["Skill1",0])", R"(action hero 11.25 spineAnim ["Skill1E",1.2])",
+          R"(action hero 12.45 spineAnim ["Skill2",0])"},
+         "spine fx1 EFF_Fairy_2.json hero 11.25 750 100 640", "sound/Fairy_Skill0_0.wav"},
+        {"skill_30014", {R"(action hero 10 spineAnim ["Skill2",0])"}, "particle fx1 EFF_Fairy_3.pe hero 11 510 50 640",
+         "sound/Fairy_Skill0_0.wav"},
+        {"skill_30015", {R"(action hero 10 spineAnim ["Skill2",0])"}, "spine fx1 EFF_Fairy_4.json hero 11 690 140 640",
+         "sound/Fairy_Skill1_0.wav"},
+        {"skill_30017",
+         {R"(action hero 10 spineAnim ["Skill1",0])", R"(action hero 11.25 spineAnim ["Skill1E",1.5])"},
+         "spine fx1 EFF_Fairy_6.json foe 11.25 710 230 639.9", "sound/Fairy_Skill1_0.wav"},
+    };
+    for (const auto& c : cases) {
+        const auto t = cast(c.name, {landed()}, [](Json& s) { gd(s, 0); });
+        EXPECT_EQ(only(actions(t, "spineAnim", "hero")), c.anims) << c.name;
+        const std::string op = c.effect.substr(0, c.effect.find(' '));
+        EXPECT_EQ(only(records(t, op))[0], c.effect) << c.name;
+        EXPECT_EQ(only(actions(t, "sound", "hero"))[0], std::string(R"(action hero 10 sound [")") + c.voice + "\"]")
+            << c.name;
+        // Without "gd" the sponsor plays set A as with 0.
+        const auto absent = cast(c.name, {landed()}, [](Json& s) { s["units"]["hero"].erase("properties"); });
+        EXPECT_EQ(only(actions(absent, "spineAnim", "hero")), c.anims) << c.name;
+    }
+}
+
+TEST(ClassHumanFairy, EveryTargetMembersStrikeEachTargetWithItsOwnEffect) {
+    // Two targets: the foe is hit for 120, foe2 (800, 0, 100) for 80 on a critical hit.
+    const std::vector<Json> hits = {landed(), landed({{"dm", 80}, {"ct", 1}})};
+    {
+        const auto t = cast("skill_30001", hits);
+        EXPECT_EQ(only(records(t, "spine")), (std::vector<std::string>{
+                                                 "spine fx1 EFF_Human_1.json hero 10.5 500 0 640",
+                                                 "spine fx2 EFF_Human_1.json hero 10.5 600 0 100",
+                                                 "spine fx3 guang.json hero 10 190 110 149.9",
+                                             }));
+        EXPECT_EQ(only(actions(t, "moveBy", "fx1")), std::vector<std::string>{R"(action fx1 11 moveBy [500,10,0,0.6,"pow2In"])"});
+        EXPECT_EQ(only(actions(t, "moveBy", "fx2")), std::vector<std::string>{R"(action fx2 11 moveBy [600,-10,0,0.6,"pow2In"])"});
+        EXPECT_EQ(only(records(t, "display")),
+                  (std::vector<std::string>{"display 11.3 hurt foe [120,1,0] 0", "display 11.3 hurt1 foe2 [80,1,0] 0"}));
+        EXPECT_EQ(actions(t, "sound", "hero").size(), 2u);  // the voice and one "Jianqi"
+    }
+    {
+        const auto t = cast("skill_30007", hits);
+        EXPECT_EQ(only(records(t, "spine"))[1], "spine fx2 EFF_Human_7.json foe2 10.5 790 0 100");
+        EXPECT_EQ(actions(t, "sound", "hero").size(), 7u);  // the voice and three "Slash1" per target
+        EXPECT_EQ(only(events(t, "DECREASE_HP")),
+                  (std::vector<std::string>{"event foe 11.2 DECREASE_HP [120]", "event foe2 11.2 DECREASE_HP [80]"}));
+    }
+    {
+        const auto t = cast("skill_30017", hits);
+        EXPECT_EQ(only(records(t, "spine")), (std::vector<std::string>{
+                                                 "spine fx1 EFF_Fairy_6.json foe 11.5 710 230 639.9",
+                                                 "spine fx2 EFF_Fairy_6.json foe2 11.5 810 230 99.9",
+                                                 "spine fx3 guang.json hero 10 200 110 149.9",
+                                                 "spine fx4 guang.json hero 10 200 110 149.9",
+                                             }));
+        EXPECT_EQ(only(records(t, "display")),
+                  (std::vector<std::string>{"display 12 hurt foe [24,5,0.2] 1", "display 11.8 hurt1 foe2 [16,5,0.2] 1"}));
+    }
+}
+
+TEST(ClassHumanFairy, EveryTargetMembersWithoutTargets) {
+    struct Case {
+        const char* name;
+        double duration;
+        std::size_t sponsorActions;  // voice, animations, sounds
+    } const cases[] = {
+        {"skill_30001", 1.4, 3},  // c + 0.9
+        {"skill_30007", 0.5, 2},  // c; no "Slash1" without a target
+        {"skill_30017", 1.5, 3},  // c; no flash without a target
+    };
+    for (const auto& c : cases) {
+        const auto t = cast(c.name, {});
+        EXPECT_DOUBLE_EQ(t.duration, c.duration) << c.name;
+        EXPECT_EQ(records(t, "action", "hero").size(), c.sponsorActions) << c.name;
+        const auto masks = records(t, "mask");
+        ASSERT_EQ(masks.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(masks[0]["duration"].get<double>(), c.duration) << c.name;
+        EXPECT_TRUE(records(t, "event").empty() && records(t, "display").empty()) << c.name;
+        EXPECT_EQ(records(t, "spine").size(), std::string(c.name) == "skill_30017" ? 0u : 1u) << c.name;
+    }
+}
+
 // ---- every member ---------------------------------------------------------------------------------
 
+constexpr const char* kFirstTargetMembers[] = {"skill_30000", "skill_30002", "skill_30003", "skill_30004",
+                                               "skill_30005", "skill_30006", "skill_30008", "skill_30010",
+                                               "skill_30011", "skill_30013", "skill_30014", "skill_30015",
+                                               "skill_30016", "skill_30018"};
+constexpr const char* kEveryTargetMembers[] = {"skill_30001", "skill_30007", "skill_30012", "skill_30017"};
+
 TEST(ClassHumanFairy, WithoutSponsorsNothingHappens) {
-    for (const char* name : {"skill_30002", "skill_30012", "skill_30016", "skill_30018"}) {
+    for (const char* name : kFirstTargetMembers) {
+        const auto t = cast(name, {landed()}, [](Json& s) { s["sponsors"] = Json::array(); });
+        EXPECT_EQ(t.duration, 0) << name;
+        EXPECT_TRUE(t.records.empty()) << name;
+    }
+    for (const char* name : kEveryTargetMembers) {
         const auto t = cast(name, {landed()}, [](Json& s) { s["sponsors"] = Json::array(); });
         EXPECT_EQ(t.duration, 0) << name;
         EXPECT_TRUE(t.records.empty()) << name;
@@ -328,7 +709,7 @@ TEST(ClassHumanFairy, WithoutSponsorsNothingHappens) {
 }
 
 TEST(ClassHumanFairy, FirstTargetMembersWithoutTargetsDoNothing) {
-    for (const char* name : {"skill_30002", "skill_30016", "skill_30018"}) {
+    for (const char* name : kFirstTargetMembers) {
         const auto t = cast(name, {});
         EXPECT_EQ(t.duration, 0) << name;
         EXPECT_TRUE(t.records.empty()) << name;
