@@ -89,8 +89,7 @@ constexpr std::string_view kDemoScene = R"json({
     "tg": [{"dm": 120, "ht": 1, "kz": 0, "ct": 0,
             "ba": {"920000": {"turns": 2}, "920010": {"turns": 2}, "920090": {"turns": 2},
                    "920030": {"turns": 2}, "920080": {"turns": 1}, "920100": {"turns": 1},
-                   "920101": {"turns": 1}, "920020": {"turns": 2}, "920102": {"turns": 1},
-                   "920122": {"turns": 1}, "920123": {"turns": 2}}},
+                   "920101": {"turns": 1}}},
            {"dm": 80, "ht": 1, "kz": 1, "ct": 1}]
   }
 })json";

@@ -170,7 +170,7 @@ inline constexpr Formula H = Formula::value(kH);
 /// The cast moment fixed by the row, not read.
 constexpr Reading fixedAt(double t) { return {Reading::From::nothing, {}, {}, t}; }
 /// The fixed life L of a particle main effect, which stands where skeletal members read De.
-constexpr Reading life(double L) { return {Reading::From::nothing, {}, {}, L}; }
+constexpr Reading life(double seconds) { return {Reading::From::nothing, {}, {}, seconds}; }
 /// De("Skill") and Ee("hurt") of the main effect.
 inline constexpr Reading kSkillLength = effectLengthOf("Skill");
 inline constexpr Reading kHurtOfSkill = effectEventOf("Skill", "hurt");
@@ -344,8 +344,16 @@ using namespace row;
     return read(host, {}, effect, r);
 }
 
+// Calls f(i) for i = 0 .. N − 1 as constants, so that each step of a row's series is settled
+// while the member is compiled and an empty cell costs nothing.
+template <std::size_t N, class F>
+[[gnu::always_inline]] inline void unrolled(F&& f) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<std::size_t, I>{}), ...); }(
+        std::make_index_sequence<N>{});
+}
+
 template <const ClassSkill& m>
-Actor makeEffect(const Call& call, Actor target) {
+[[gnu::always_inline]] inline Actor makeEffect(const Call& call, Actor target) {
     Host& host = call.ctx.host();
     const Point p = placeOf(host, call.S, target, m.effect.at);
     const Actor owner = m.effect.owner == byS ? call.S : target;
@@ -355,32 +363,47 @@ Actor makeEffect(const Call& call, Actor target) {
 }
 
 template <const ClassSkill& m>
-void stageEffect(const Call& call, Actor effect, Actor target) {
+[[gnu::always_inline]] inline void stageEffect(const Call& call, Actor effect, Actor target) {
     if constexpr (m.effect.type == MainEffect::Type::skeletal) playAnim(call.ctx, effect, call.at(m.effect.animAt), m.effect.anim, 0);
     if constexpr (m.effect.step != nullptr) m.effect.step(call, effect, target);
     call.ctx.host().addAction(effect, call.at(m.effect.removeAt), action::remove());
 }
 
-template <std::size_t N>
-void playSounds(const Call& call, const std::array<Sound, N>& sounds) {
-    for (const Sound& s : sounds)
-        if (!s.name.empty()) playSound(call.ctx, call.S, call.at(s.at), s.name);
+template <const ClassSkill& m, auto cell>
+[[gnu::always_inline]] inline void playSounds(const Call& call) {
+    unrolled<(m.*cell).size()>([&](auto i) {
+        constexpr const Sound& snd = (m.*cell)[i];
+        if constexpr (!snd.name.empty()) playSound(call.ctx, call.S, call.at(snd.at), snd.name);
+    });
 }
 
-template <std::size_t N>
-void showAll(const Call& call, Actor target, const HitRecord& hit, const std::array<Show, N>& shows) {
-    for (const Show& s : shows)
-        if (s.at.given()) showOn(call.ctx, target, hit, call.at(s.at), hit.damage() / s.divideBy, s.count, s.interval);
+template <const ClassSkill& m, auto cell>
+[[gnu::always_inline]] inline void playAnims(const Call& call) {
+    unrolled<(m.*cell).size()>([&](auto i) {
+        constexpr const Anim& a = (m.*cell)[i];
+        if constexpr (!a.name.empty()) playAnim(call.ctx, call.S, call.at(a.at), a.name, a.length);
+    });
+}
+
+template <const ClassSkill& m, auto cell>
+[[gnu::always_inline]] inline void showAll(const Call& call, Actor target, const HitRecord& hit) {
+    unrolled<(m.*cell).size()>([&](auto i) {
+        constexpr const Show& sh = (m.*cell)[i];
+        if constexpr (sh.at.given())
+            showOn(call.ctx, target, hit, call.at(sh.at), hit.damage() / sh.divideBy, sh.count, sh.interval);
+    });
 }
 
 // Table B on one struck target.
 template <const ClassSkill& m>
-void outcome(const Call& call, Actor target, const HitRecord& hit) {
+[[gnu::always_inline]] inline void outcome(const Call& call, Actor target, const HitRecord& hit) {
     const Context& ctx = call.ctx;
     if (hit.hit()) {
         if constexpr (m.hurtVoice.given()) hurtVoice(ctx, target, call.at(m.hurtVoice));
-        for (const Hurt& h : m.hurts)
-            if (h.at.given()) hurtAnim(ctx, target, call.at(h.at), h.length);
+        unrolled<m.hurts.size()>([&](auto i) {
+            constexpr const Hurt& h = m.hurts[i];
+            if constexpr (h.at.given()) hurtAnim(ctx, target, call.at(h.at), h.length);
+        });
         if constexpr (m.hpLossAt.given()) reportHpLoss(ctx, target, call.at(m.hpLossAt), hit.damage());
         if constexpr (!m.buff.id.empty() && m.buff.when == Buff::When::onHit) {
             if constexpr (m.buff.tint != 0) handOverTinted(ctx, target, hit, m.buff.id, call.at(m.buff.at), m.buff.tint,
@@ -388,14 +411,14 @@ void outcome(const Call& call, Actor target, const HitRecord& hit) {
             else handOverBuff(ctx, target, hit, m.buff.id, call.at(m.buff.at));
         }
         if constexpr (m.showsCritical[0].at.given()) {
-            if (hit.ct == 1.0) showAll(call, target, hit, m.showsCritical);
-            else showAll(call, target, hit, m.shows);
+            if (hit.ct == 1.0) showAll<m, &ClassSkill::showsCritical>(call, target, hit);
+            else showAll<m, &ClassSkill::shows>(call, target, hit);
         } else {
-            showAll(call, target, hit, m.shows);
+            showAll<m, &ClassSkill::shows>(call, target, hit);
         }
     } else {
         if constexpr (m.voiceWhateverOutcome) hurtVoice(ctx, target, call.at(m.hurtVoice));
-        showAll(call, target, hit, m.missShows);
+        showAll<m, &ClassSkill::missShows>(call, target, hit);
         if constexpr (m.label.when == MissLabel::When::htNotOne) missLabel(ctx, target, call.at(m.label.at));
     }
     if constexpr (m.label.when == MissLabel::When::htZero)
@@ -437,8 +460,8 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     // Staging: the voice, the cast, the jump, the flash.
     voice(ctx, S, tl, m.race, m.k);
-    for (const Anim& a : (setB ? m.anims : m.animsA))
-        if (!a.name.empty()) playAnim(ctx, S, call.at(a.at), a.name, a.length);
+    if (setB) detail::playAnims<m, &ClassSkill::anims>(call);
+    else detail::playAnims<m, &ClassSkill::animsA>(call);
     if constexpr (m.win.at.given()) playAnim(ctx, S, call.at(m.win.at), "Win", m.win.length(call.v));
     Point home{};
     if constexpr (m.jump != 0) {
@@ -453,16 +476,16 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     // The main effect, the sounds and the outcome on each struck target.
     if constexpr (every) {
-        detail::playSounds(call, m.sounds);
+        detail::playSounds<m, &ClassSkill::sounds>(call);
         for (std::size_t a = 0; a < tg.size(); ++a) {
             const Actor Ta = tg[a];
             if constexpr (m.effect.type != MainEffect::Type::none) detail::stageEffect<m>(call, effects.of(a), Ta);
-            detail::playSounds(call, m.soundsPerTarget);
+            detail::playSounds<m, &ClassSkill::soundsPerTarget>(call);
             detail::outcome<m>(call, Ta, pa.hitRecord(a));
         }
     } else {
         if constexpr (m.effect.type != MainEffect::Type::none) detail::stageEffect<m>(call, first, tg[0]);
-        detail::playSounds(call, m.sounds);
+        detail::playSounds<m, &ClassSkill::sounds>(call);
         detail::outcome<m>(call, tg[0], pa.hitRecord(0));
     }
     if constexpr (m.jump != 0) jumpBack(ctx, S, home, call.at(D));
