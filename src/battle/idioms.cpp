@@ -41,14 +41,6 @@ NumberText::NumberText(double amount, std::string_view prefix) noexcept {
     appendNumber(buf_, len_, amount);
 }
 
-Point flashAtUnit(Host& host, Actor unit, double dx, double dy) {
-    return {host.getX(unit) + dx, host.getY(unit) + dy, host.getZ(unit) - 0.1};
-}
-
-Point flashInFront(Host& host, Actor unit, double front, double dy) {
-    return {host.getFrontX(unit, front), host.getY(unit) + dy, host.getZ(unit) - 0.1};
-}
-
 Actor flash(const Context& ctx, Actor owner, Point at, double createAt, double animAt, double removeAt) {
     Host& host = ctx.host();
     const Actor fx = host.spineEffect("guang.json", owner, createAt, at.x, at.y, at.z);
@@ -138,7 +130,10 @@ std::optional<double> unitId(Host& host, Actor unit) {
 
 VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept {
     append(buf_, len_, prefix);
-    appendNumber(buf_, len_, host.getProperty(sponsor, "gd").value_or(0));
+    const double gd = host.getProperty(sponsor, "gd").value_or(0);
+    // Voice variants are numbered 0 to 9 nearly always: one digit, written directly.
+    if (gd >= 0 && gd <= 9 && gd == std::trunc(gd) && len_ < buf_.size()) buf_[len_++] = static_cast<char>('0' + static_cast<int>(gd));
+    else appendNumber(buf_, len_, gd);
     append(buf_, len_, ".wav");
 }
 

@@ -40,10 +40,15 @@ private:
 
 // ---- flash effect -------------------------------------------------------------------------------
 
-/// The usual flash anchor at a unit: (x + dx, y + dy, z − 0.1).
-Point flashAtUnit(Host& host, Actor unit, double dx = 0, double dy = 100);
+/// The usual flash anchor at a unit: (x + dx, y + dy, z − 0.1). Inline, so that the point goes
+/// on to `flash` in registers rather than back through memory.
+inline Point flashAtUnit(Host& host, Actor unit, double dx = 0, double dy = 100) {
+    return {host.getX(unit) + dx, host.getY(unit) + dy, host.getZ(unit) - 0.1};
+}
 /// The flash anchor in front of a unit: (front x at `front`, y + dy, z − 0.1).
-Point flashInFront(Host& host, Actor unit, double front, double dy = 100);
+inline Point flashInFront(Host& host, Actor unit, double front, double dy = 100) {
+    return {host.getFrontX(unit, front), host.getY(unit) + dy, host.getZ(unit) - 0.1};
+}
 
 /// "guang.json" owned by `owner`, created at `createAt`, its animation "guang" (play length 0)
 /// at `animAt`, removed at `removeAt`. Returns the effect.
@@ -160,7 +165,7 @@ public:
     std::string_view view() const noexcept { return {buf_.data(), len_}; }
 
 private:
-    std::array<char, 128> buf_{};
+    std::array<char, 128> buf_;  // only the first len_ are written and read
     std::size_t len_ = 0;
 };
 

@@ -551,20 +551,31 @@ std::int64_t locate(const TableData* t, const Value& key) noexcept {
     return -1;
 }
 
+// Whether two texts are equal; short keys (buff ids, field names) are compared in place, without
+// a call into the library's memcmp, which costs more than the comparison itself.
+inline bool sameText(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    // From the end: keys of one table often share their beginning ("920010", "920020").
+    for (std::size_t i = a.size(); i > 0; --i)
+        if (a[i - 1] != b[i - 1]) return false;
+    return true;
+}
+
 // The same for a string key, without making a Value of it.
 std::int64_t locate(const TableData* t, std::string_view key) noexcept {
     if (t->index) {
         std::uint64_t h = hashBytes(key) & t->indexMask;
         while (const std::uint32_t slot = t->index[h]) {
             const Value& k = t->entries[slot - 1].key;
-            if (k.isString() && k.asString() == key) return slot - 1;
+            if (k.isString() && sameText(k.asString(), key)) return slot - 1;
             h = (h + 1) & t->indexMask;
         }
         return -1;
     }
     for (std::uint32_t i = t->sequence; i < t->size; ++i) {
         const Value& k = t->entries[i].key;
-        if (k.isString() && k.asString() == key) return i;
+        if (k.isString() && sameText(k.asString(), key)) return i;
     }
     return -1;
 }
