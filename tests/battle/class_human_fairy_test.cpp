@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -663,6 +664,24 @@ TEST(ClassHumanFairy, EveryTargetMembersStrikeEachTargetWithItsOwnEffect) {
         EXPECT_EQ(only(records(t, "display")),
                   (std::vector<std::string>{"display 12 hurt foe [24,5,0.2] 1", "display 11.8 hurt1 foe2 [16,5,0.2] 1"}));
     }
+}
+
+TEST(ClassHumanFairy, ALongTargetListGetsAnEffectForEveryTarget) {
+    // More targets than the effects held from the call's start: the later ones are made on their
+    // turn, and every target is still struck under its own effect.
+    std::vector<Json> hits(20, landed());
+    const auto t = cast("skill_30012", hits, [](Json& s) {
+        s["targets"] = Json::array();
+        for (int i = 0; i < 20; ++i) s["targets"].push_back(i % 2 ? "foe2" : "foe");
+    });
+    std::set<std::string> effects;
+    for (const auto& r : records(t, "spine"))
+        if (r["file"] == "EFF_Fairy_1.json") effects.insert(r["id"].get<std::string>());
+    EXPECT_EQ(effects.size(), 20u);
+    std::size_t removed = 0;
+    for (const auto& r : actions(t, "remove")) removed += effects.count(r["actor"].get<std::string>());
+    EXPECT_EQ(removed, 20u);
+    EXPECT_EQ(events(t, "DECREASE_HP").size(), 20u);
 }
 
 TEST(ClassHumanFairy, EveryTargetMembersWithoutTargets) {
