@@ -216,6 +216,7 @@ void RecordingHost::displayStarted(std::string_view name, double start, ActorLis
 void RecordingHost::displayEnded(double returned) {
     if (openDisplays_.empty()) return;
     records_[openDisplays_.back()]["returned"] = traceNumber(returned);
+    displays_.emplace_back(openDisplays_.back(), records_.size());
     openDisplays_.pop_back();
 }
 

@@ -21,6 +21,8 @@ struct Trace {
     double duration = 0;
     std::vector<TraceJson> records;    ///< in call order, nested displays included
     std::vector<std::string> warnings;  ///< missing data the stage answered with a default
+    /// Each nested display: the index of its `display` record and one past its last record.
+    std::vector<std::pair<std::size_t, std::size_t>> displays;
 };
 
 /// A host and event sink that answers from a scene, as it stands when the choreography is
@@ -37,6 +39,7 @@ public:
 
     std::vector<TraceJson>& records() noexcept { return records_; }
     std::vector<std::string>& warnings() noexcept { return warnings_; }
+    std::vector<std::pair<std::size_t, std::size_t>>& displays() noexcept { return displays_; }
 
     using Host::getFrontX;
     using Host::getX;
@@ -88,6 +91,7 @@ private:
     std::size_t effectCount_ = 0;
     std::vector<TraceJson> records_;
     std::vector<std::size_t> openDisplays_;
+    std::vector<std::pair<std::size_t, std::size_t>> displays_;
     std::vector<std::string> warnings_;
 };
 

@@ -85,13 +85,14 @@ public:
 
     Unit unit(const std::string& name, const Json& j, const std::string& path) const {
         object(j, path);
-        known(j, {"x", "y", "z", "facing", "strings", "properties", "animations"}, path);
+        known(j, {"x", "y", "z", "facing", "hp", "strings", "properties", "animations"}, path);
         Unit u;
         u.name = name;
         u.x = optNumber(j, "x", path).value_or(0);
         u.y = optNumber(j, "y", path).value_or(0);
         u.z = optNumber(j, "z", path).value_or(0);
         u.facing = optNumber(j, "facing", path).value_or(1);
+        u.hp = optNumber(j, "hp", path).value_or(1000);
         if (auto s = j.find("strings"); s != j.end() && !s->is_null()) {
             const std::string sp = child(path, "strings");
             for (auto& [k, v] : object(*s, sp).items()) u.strings[k] = string(v, child(sp, k));

@@ -27,6 +27,7 @@ struct Unit {
     std::string name;
     double x = 0, y = 0, z = 0;
     double facing = 1;
+    double hp = 1000;  ///< hit points, for playback and a scripted battle; no choreography reads it
     std::map<std::string, std::string, std::less<>> strings;
     std::map<std::string, double, std::less<>> properties;
     Animations animations;

@@ -109,6 +109,7 @@ Trace run(const Choreography& c, const Scene& scene, std::optional<double> start
     trace.duration = c(ctx, host.sponsors(), host.targets(), pa, trace.start);
     trace.records = std::move(host.records());
     trace.warnings = std::move(host.warnings());
+    trace.displays = std::move(host.displays());
     return trace;
 }
 

@@ -19,5 +19,7 @@ inline constexpr int kUsageError = 2;
 Command addListCommand(CLI::App& parent);
 Command addPlayCommand(CLI::App& parent);
 Command addValueCommand(CLI::App& parent);
+Command addViewCommand(CLI::App& parent);
+Command addCheckCommand(CLI::App& parent);
 
 }  // namespace battlefx::tool

@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
     using namespace battlefx::tool;
     CLI::App app{"battlefx: run a battle choreography on the reference stage and print its timeline"};
     app.require_subcommand(1);
-    const Command commands[] = {addListCommand(app), addPlayCommand(app), addValueCommand(app)};
+    const Command commands[] = {addListCommand(app),  addPlayCommand(app),  addValueCommand(app),
+                                addViewCommand(app),  addCheckCommand(app)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

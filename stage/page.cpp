@@ -1,0 +1,349 @@
+// The page of a run. Everything that depends on the timeline's rules (which record is a bar and
+// how long, when an effect shows, where an actor stands) is worked out here, from playback;
+// the page's script (page_script.cpp) only lays it out and draws it.
+#include "stage/page.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace battlefx::stage {
+
+std::string_view pageTemplate() noexcept;  // page_script.cpp
+
+namespace {
+
+double num(const TraceJson& j, double fallback = 0) { return j.is_number() ? j.get<double>() : fallback; }
+
+std::string str(const TraceJson& r, const char* key) {
+    auto it = r.find(key);
+    return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string readable(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v == 0 ? 0.0 : v);
+    return buf;
+}
+
+std::string hex(std::uint32_t rgb) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06x", rgb & 0xffffffu);
+    return buf;
+}
+
+// A number for the embedded frames: three decimals are more than a screen can show.
+TraceJson rounded(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    const double r = std::round(v * 1000) / 1000;
+    return traceNumber(r == 0 ? 0.0 : r);
+}
+
+const TraceJson& argsOf(const TraceJson& r) {
+    static const TraceJson none = TraceJson::array();
+    auto it = r.find("args");
+    return it != r.end() && it->is_array() ? *it : none;
+}
+double arg(const TraceJson& r, std::size_t i, double fallback = 0) {
+    const auto& a = argsOf(r);
+    return i < a.size() ? num(a[i], fallback) : fallback;
+}
+std::string argText(const TraceJson& r, std::size_t i) {
+    const auto& a = argsOf(r);
+    return i < a.size() && a[i].is_string() ? a[i].get<std::string>() : std::string();
+}
+
+// "sound/hero_attack.wav" reads as "hero_attack".
+std::string soundName(std::string s) {
+    if (auto slash = s.find_last_of('/'); slash != std::string::npos) s.erase(0, slash + 1);
+    if (s.size() > 4 && s.compare(s.size() - 4, 4, ".wav") == 0) s.resize(s.size() - 4);
+    return s;
+}
+
+std::string point3(double x, double y, double z) {
+    return "(" + readable(x) + ", " + readable(y) + (z != 0 ? ", " + readable(z) : std::string()) + ")";
+}
+
+std::string amountText(const TraceJson& params) {
+    return params.is_array() && !params.empty() ? (params[0].is_number() ? readable(params[0].get<double>())
+                                                                         : params[0].dump())
+                                                : std::string("?");
+}
+
+struct Mark {
+    std::size_t lane;
+    double t, len;
+    std::string cls, label, colour;
+    std::size_t record;
+};
+
+}  // namespace
+
+TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Finding>& findings) {
+    const auto& rs = trace.records;
+
+    // Lanes: the stage, the units, then effects and texts in creation order.
+    TraceJson lanes = TraceJson::array();
+    std::map<std::string, std::size_t, std::less<>> laneOf;
+    const auto addLane = [&](const std::string& id, std::string label, const char* kind) {
+        laneOf.emplace(id, lanes.size());
+        lanes.push_back({{"id", id}, {"label", std::move(label)}, {"kind", kind}});
+    };
+    addLane("scene", "stage", "stage");
+    for (const ActorTrack& a : pb.actors()) {
+        switch (a.kind) {
+            case ActorKind::unit: addLane(a.id, a.id, "unit"); break;
+            case ActorKind::particle: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "particle"); break;
+            case ActorKind::spine: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "spine"); break;
+            case ActorKind::text:
+                addLane(a.id, a.id + " “" + a.text + "” " + a.file + " · " + a.owner, "text");
+                break;
+        }
+    }
+    const auto laneFor = [&](const std::string& id) {
+        auto it = laneOf.find(id);
+        if (it != laneOf.end()) return it->second;
+        addLane(id, id.empty() ? "(no actor)" : id, "unit");  // an actor the scene does not know
+        return lanes.size() - 1;
+    };
+
+    std::vector<Mark> marks;
+    double viewEnd = pb.end();
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        const TraceJson& r = rs[i];
+        const std::string op = str(r, "op");
+        const double t = pb.effectiveTime(i);
+        if (op == "action") {
+            const std::string a = str(r, "action");
+            const std::size_t lane = laneFor(str(r, "actor"));
+            Mark m{lane, t, 0, a, a, "", i};
+            if (a == "moveTo" || a == "moveBy") {
+                m.cls = "move";
+                m.len = std::max(arg(r, 3), 0.0);
+                m.label = std::string(a == "moveTo" ? (m.len > 0 ? "move to " : "jump to ") : "move by ") +
+                          point3(arg(r, 0), arg(r, 1), arg(r, 2));
+            } else if (a == "scaleTo") {
+                m.cls = "look";
+                m.len = std::max(arg(r, 2), 0.0);
+                m.label = "scale " + readable(arg(r, 0, 1)) + "×" + readable(arg(r, 1, 1));
+            } else if (a == "rotateTo") {
+                m.cls = "look";
+                m.len = std::max(arg(r, 1), 0.0);
+                m.label = "rotate " + readable(arg(r, 0)) + "°";
+            } else if (a == "alpha") {
+                m.cls = "fade";
+                m.len = std::max(arg(r, 1), 0.0);
+                m.label = "fade to " + readable(arg(r, 0, 1));
+            } else if (a == "color") {
+                m.cls = "tint";
+                m.len = std::max(arg(r, 2), 0.0);
+                const auto rgb = static_cast<std::uint32_t>(std::clamp(arg(r, 0, 0xffffff), 0.0, 16777215.0));
+                m.colour = hex(rgb);
+                m.label = rgb == 0xffffff ? "tint off" : "tint " + hex(rgb);
+            } else if (a == "spineAnim") {
+                m.cls = "anim";
+                m.len = pb.animationLength(i);
+                m.label = argText(r, 0) + (m.len > 0 ? " " + readable(m.len) + " s" : " (no length)");
+            } else if (a == "sound") {
+                m.cls = "sound";
+                m.label = "♪ " + soundName(argText(r, 0));
+            } else if (a == "remove") {
+                m.cls = "remove";
+                m.label = "✕ remove";
+            } else if (a == "flip") {
+                m.cls = "flip";
+                m.label = "⇄ flip";
+            } else if (a == "bindParticles") {
+                m.cls = "bind";
+                double until = viewEnd;
+                for (std::size_t k = i + 1; k < rs.size(); ++k)
+                    if (str(rs[k], "op") == "action" && str(rs[k], "action") == "unbindParticles" &&
+                        str(rs[k], "actor") == str(r, "actor") && argText(rs[k], 0) == argText(r, 0) &&
+                        pb.effectiveTime(k) >= t) {
+                        until = pb.effectiveTime(k);
+                        break;
+                    }
+                m.len = std::max(until - t, 0.0);
+                m.label = "bind " + argText(r, 1);
+            } else if (a == "unbindParticles") {
+                m.cls = "bind";
+                m.label = "unbind " + argText(r, 0);
+            }
+            marks.push_back(std::move(m));
+        } else if (op == "particle" || op == "spine" || op == "text") {
+            const ActorTrack* who = pb.find(str(r, "id"));
+            if (!who) continue;
+            const double until = who->removed ? *who->removed
+                                 : who->endsByItself ? who->created + kParticleShown
+                                                     : viewEnd;
+            std::string label = op == "text" ? "“" + who->text + "”" : who->file;
+            if (who->endsByItself) label += " (ends by itself)";
+            if (op == "spine" && !who->removed) label += " (never removed)";
+            marks.push_back({laneFor(who->id), who->created, std::max(until - who->created, 0.0), "life",
+                             std::move(label), "", i});
+        } else if (op == "mask") {
+            const double d = std::max(num(r["duration"]), 0.0);
+            const auto rgb = static_cast<std::uint32_t>(std::clamp(num(r["rgb"]), 0.0, 16777215.0));
+            const double opacity = num(r["opacity"], kMaskDefaultOpacity);
+            marks.push_back({0, t, d, "mask",
+                             "mask " + hex(rgb) + " " + readable(opacity) + (r["opacity"].is_null() ? " (none passed)" : ""),
+                             hex(rgb), i});
+        } else if (op == "quake") {
+            marks.push_back({0, t, std::max(num(r["duration"]), 0.0), "quake",
+                             "quake " + readable(num(r["b"])), "", i});
+        } else if (op == "event") {
+            const std::string type = str(r, "type");
+            const TraceJson& params = r.contains("params") ? r["params"] : TraceJson();
+            std::string label = type;
+            if (type == "DECREASE_HP") label = "−" + amountText(params) + " HP";
+            if (type == "ADD_HP") label = "+" + amountText(params) + " HP";
+            if (type == "ADD_BUFF")
+                label = "+ buff " + (params.is_array() && !params.empty() && params[0].is_string()
+                                         ? params[0].get<std::string>()
+                                         : amountText(params));
+            marks.push_back({laneFor(str(r, "actor")), t, 0, "event", std::move(label), "", i});
+        } else if (op == "display") {
+            const TraceJson& p = r.contains("params") ? r["params"] : TraceJson();
+            std::string label = str(r, "name") + " " + amountText(p);
+            if (p.is_array() && p.size() >= 3 && num(p[1], 1) != 1)
+                label += " ×" + readable(num(p[1])) + " every " + readable(num(p[2])) + " s";
+            marks.push_back({laneFor(str(r, "on")), t, 0, "display", std::move(label), "", i});
+        } else if (op == "call") {
+            marks.push_back({laneFor(str(r, "actor")), trace.start, 0, "call", str(r, "name") + " (at once)", "", i});
+        } else {
+            marks.push_back({0, t, 0, "other", op.empty() ? "record" : op, "", i});
+        }
+    }
+
+    TraceJson markJson = TraceJson::array();
+    for (const Mark& m : marks)
+        markJson.push_back({{"lane", m.lane}, {"t", traceNumber(m.t)}, {"len", traceNumber(m.len)}, {"cls", m.cls},
+                            {"label", m.label}, {"colour", m.colour.empty() ? TraceJson(nullptr) : TraceJson(m.colour)},
+                            {"record", m.record}});
+
+    TraceJson warnings = TraceJson::array();
+    for (const Finding& f : findings)
+        warnings.push_back({{"check", f.check}, {"message", f.message},
+                            {"record", f.record ? TraceJson(*f.record) : TraceJson(nullptr)}});
+
+    // Frames: playback sampled from `begin` to `end`, at least kPageFps a second.
+    const double span = std::max(pb.end() - pb.begin(), 0.0);
+    double fps = kPageFps;
+    if (span * fps + 1 > kPageMaxFrames) fps = (kPageMaxFrames - 1) / span;
+    const auto count = static_cast<std::size_t>(std::floor(span * fps + 1e-9)) + 2;  // one past the end
+    const auto timeOf = [&](std::size_t f) { return pb.begin() + static_cast<double>(f) / fps; };
+    TraceJson actors = TraceJson::array();
+    for (std::size_t k = 0; k < pb.actors().size(); ++k) {
+        const ActorTrack& a = pb.actors()[k];
+        TraceJson x = TraceJson::array(), y = x, z = x, sx = x, sy = x, rot = x, op = x, tint = x, facing = x,
+                  anim = x, animT = x, animLen = x, hp = x;
+        std::optional<std::size_t> first;
+        std::size_t last = 0;
+        std::vector<ActorState> states(count);
+        for (std::size_t f = 0; f < count; ++f) {
+            states[f] = pb.at(k, timeOf(f));
+            if (states[f].present) {
+                if (!first) first = f;
+                last = f;
+            }
+        }
+        if (!first) continue;  // never on the stage within the run
+        for (std::size_t f = *first; f <= last; ++f) {
+            const ActorState& s = states[f];
+            if (!s.present) {  // removed and shown again cannot happen; keep the arrays aligned
+                for (auto* v : {&x, &y, &z, &sx, &sy, &rot, &op, &tint, &facing, &animT, &animLen, &hp})
+                    v->push_back(nullptr);
+                anim.push_back(nullptr);
+                continue;
+            }
+            x.push_back(rounded(s.x));
+            y.push_back(rounded(s.y));
+            z.push_back(rounded(s.z));
+            sx.push_back(rounded(s.sx));
+            sy.push_back(rounded(s.sy));
+            rot.push_back(rounded(s.rotation));
+            op.push_back(rounded(s.opacity));
+            tint.push_back(s.tint);
+            facing.push_back(traceNumber(s.facing));
+            anim.push_back(s.animation ? TraceJson(s.animation->name) : TraceJson(nullptr));
+            animT.push_back(s.animation ? rounded(s.animation->elapsed) : TraceJson(nullptr));
+            animLen.push_back(s.animation ? rounded(s.animation->length) : TraceJson(nullptr));
+            hp.push_back(s.hp ? rounded(*s.hp) : TraceJson(nullptr));
+        }
+        const char* kind = a.kind == ActorKind::unit       ? "unit"
+                           : a.kind == ActorKind::particle ? "particle"
+                           : a.kind == ActorKind::spine    ? "spine"
+                                                           : "text";
+        TraceJson actor = {{"id", a.id}, {"kind", kind}, {"file", a.file}, {"owner", a.owner}, {"text", a.text},
+                           {"first", *first}};
+        if (a.kind == ActorKind::unit) actor["hp0"] = rounded(states[0].hp.value_or(0));
+        actor["x"] = std::move(x), actor["y"] = std::move(y), actor["z"] = std::move(z);
+        actor["sx"] = std::move(sx), actor["sy"] = std::move(sy), actor["rot"] = std::move(rot);
+        actor["op"] = std::move(op), actor["tint"] = std::move(tint), actor["facing"] = std::move(facing);
+        actor["anim"] = std::move(anim), actor["animT"] = std::move(animT), actor["animLen"] = std::move(animLen);
+        actor["hp"] = std::move(hp);
+        actors.push_back(std::move(actor));
+    }
+    TraceJson masks = TraceJson::array();
+    for (const SceneSpan& m : pb.masks()) masks.push_back({{"rgb", hex(m.rgb)}, {"opacity", rounded(m.opacity)}});
+    TraceJson maskOn = TraceJson::array(), shakeX = TraceJson::array(), shakeY = TraceJson::array();
+    for (std::size_t f = 0; f < count; ++f) {
+        const SceneState s = pb.sceneAt(timeOf(f));
+        maskOn.push_back(s.masks);
+        shakeX.push_back(rounded(s.shakeX));
+        shakeY.push_back(rounded(s.shakeY));
+    }
+
+    return {{"name", trace.name},
+            {"start", traceNumber(trace.start)},
+            {"duration", traceNumber(trace.duration)},
+            {"begin", traceNumber(pb.begin())},
+            {"end", traceNumber(pb.end())},
+            {"records", rs},
+            {"lanes", std::move(lanes)},
+            {"marks", std::move(markJson)},
+            {"warnings", std::move(warnings)},
+            {"frames",
+             {{"fps", traceNumber(fps)},
+              {"t0", traceNumber(pb.begin())},
+              {"count", count},
+              {"actors", std::move(actors)},
+              {"masks", std::move(masks)},
+              {"maskOn", std::move(maskOn)},
+              {"shakeX", std::move(shakeX)},
+              {"shakeY", std::move(shakeY)}}}};
+}
+
+std::string pageHtml(const TraceJson& data) {
+    // The data goes into a <script type="application/json"> element: "</" inside a string would
+    // end the element, so it is written "<\/", which JSON reads back the same.
+    std::string json = data.dump(-1, ' ', false, TraceJson::error_handler_t::replace);
+    std::string safe;
+    safe.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') {
+            safe += "<\\/";
+            ++i;
+        } else {
+            safe += json[i];
+        }
+    }
+    std::string title = data.value("name", std::string("battlefx"));
+    std::string escaped;
+    for (char c : title) {
+        if (c == '<') escaped += "&lt;";
+        else if (c == '&') escaped += "&amp;";
+        else escaped += c;
+    }
+    std::string page(pageTemplate());
+    const auto put = [&](std::string_view key, const std::string& value) {
+        const auto at = page.find(key);
+        if (at != std::string::npos) page.replace(at, key.size(), value);
+    };
+    put("@@TITLE@@", escaped);
+    put("@@DATA@@", safe);
+    return page;
+}
+
+}  // namespace battlefx::stage

@@ -1,0 +1,500 @@
+// The page's HTML, style and script. The script reads the embedded data (page.hpp) and only
+// draws it: the timeline's lanes, bars and markers, the stage at the scrubbed time from the
+// sampled frames, and the timing checks. It computes no state of its own.
+#include <string_view>
+
+namespace battlefx::stage {
+
+namespace {
+
+constexpr std::string_view kPage = R"html(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>@@TITLE@@ · battlefx</title>
+<style>
+  :root { --ink: #1f2933; --muted: #6b7785; --line: #d9dee4; --panel: #f6f7f9; }
+  * { box-sizing: border-box; }
+  body { margin: 0; font: 13px/1.4 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; color: var(--ink); background: #fff; }
+  header { padding: 10px 16px; border-bottom: 1px solid var(--line); display: flex; gap: 16px; align-items: baseline; flex-wrap: wrap; }
+  header h1 { font-size: 18px; margin: 0; }
+  header .facts { color: var(--muted); }
+  main { padding: 10px 16px 40px; }
+  .top { display: flex; gap: 16px; align-items: flex-start; flex-wrap: wrap; }
+  #stage-panel { flex: 0 0 auto; }
+  #stage { width: 720px; height: 300px; border: 1px solid var(--line); border-radius: 4px; background: #fff; display: block; }
+  #controls { display: flex; gap: 8px; align-items: center; margin-top: 6px; width: 720px; }
+  #controls button { font: inherit; padding: 3px 10px; min-width: 76px; }
+  #scrub { flex: 1; }
+  #time { font-variant-numeric: tabular-nums; min-width: 72px; text-align: right; }
+  #side { flex: 1 1 360px; min-width: 320px; }
+  h2 { font-size: 13px; margin: 0 0 4px; text-transform: uppercase; letter-spacing: .04em; color: var(--muted); }
+  #state { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nums; margin-bottom: 12px; }
+  #state th, #state td { border-bottom: 1px solid var(--line); padding: 2px 6px; text-align: right; white-space: nowrap; }
+  #state th:first-child, #state td:first-child, #state td.anim { text-align: left; }
+  #state .swatch { display: inline-block; width: 10px; height: 10px; border: 1px solid #999; vertical-align: -1px; }
+  #warnings { list-style: none; margin: 0; padding: 0; max-height: 190px; overflow: auto; }
+  #warnings li { padding: 4px 6px; border-left: 3px solid #d9822b; background: #fdf6ee; margin-bottom: 4px; cursor: pointer; }
+  #warnings li.none { border-color: #3f9c35; background: #f0f8ee; cursor: default; }
+  #warnings .check { font-weight: 600; margin-right: 6px; }
+  #warnings pre { margin: 2px 0 0; font-size: 11px; white-space: pre-wrap; color: var(--muted); }
+  #timeline-panel { margin-top: 14px; }
+  #timeline-box { display: flex; border: 1px solid var(--line); border-radius: 4px; }
+  #labels { flex: 0 0 270px; border-right: 1px solid var(--line); background: var(--panel); }
+  #timeline-wrap { flex: 1; overflow-x: auto; }
+  svg text { font-family: system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; }
+  .mark { cursor: pointer; }
+  .mark:hover rect { stroke: #111; stroke-width: 1.5; }
+  #tip { position: fixed; z-index: 10; max-width: 520px; background: #1f2933; color: #f4f6f8; padding: 6px 8px; border-radius: 4px;
+         font: 12px/1.35 ui-monospace, SFMono-Regular, Menlo, monospace; white-space: pre-wrap; pointer-events: none; box-shadow: 0 2px 8px rgba(0,0,0,.3); }
+  #tip b { font-family: system-ui, sans-serif; }
+  .legend { margin-top: 6px; color: var(--muted); display: flex; gap: 14px; flex-wrap: wrap; }
+  .legend span::before { content: ""; display: inline-block; width: 12px; height: 8px; margin-right: 4px; background: var(--c); border-radius: 2px; }
+</style>
+</head>
+<body>
+<header><h1 id="name"></h1><span class="facts" id="facts"></span></header>
+<main>
+  <div class="top">
+    <section id="stage-panel">
+      <svg id="stage" viewBox="0 0 720 300" role="img" aria-label="the stage at the scrubbed time"></svg>
+      <div id="controls">
+        <button id="play" type="button">▶ Play</button>
+        <label>speed <select id="speed"><option>0.1</option><option>0.25</option><option>0.5</option><option selected>1</option><option>2</option></select></label>
+        <input id="scrub" type="range" min="0" step="1" value="0" aria-label="time">
+        <span id="time"></span>
+      </div>
+    </section>
+    <section id="side">
+      <h2>On the stage</h2>
+      <table id="state"><thead><tr><th>actor</th><th>x</th><th>y</th><th>z</th><th>opacity</th><th>scale</th><th>tint</th><th>facing</th><th>animation</th><th>HP</th></tr></thead><tbody></tbody></table>
+      <h2 id="warnings-title">Timing checks</h2>
+      <ul id="warnings"></ul>
+    </section>
+  </div>
+  <section id="timeline-panel">
+    <h2>Timeline</h2>
+    <div id="timeline-box"><svg id="labels"></svg><div id="timeline-wrap"><svg id="timeline"></svg></div></div>
+    <div class="legend" id="legend"></div>
+  </section>
+</main>
+<div id="tip" hidden></div>
+<script type="application/json" id="battlefx-data">@@DATA@@</script>
+<script>
+"use strict";
+(function () {
+  const D = JSON.parse(document.getElementById("battlefx-data").textContent);
+  const F = D.frames;
+  const NS = "http://www.w3.org/2000/svg";
+  const $ = (id) => document.getElementById(id);
+  function el(tag, attrs, parent) {
+    const e = document.createElementNS(NS, tag);
+    for (const k in attrs) e.setAttribute(k, attrs[k]);
+    if (parent) parent.appendChild(e);
+    return e;
+  }
+  function text(parent, x, y, s, attrs) {
+    const t = el("text", Object.assign({ x: x, y: y }, attrs || {}), parent);
+    t.textContent = s;
+    return t;
+  }
+  const fmt = (v) => (v === null || v === undefined) ? "" : String(Math.round(v * 1000) / 1000);
+  const hex = (rgb) => "#" + (rgb >>> 0).toString(16).padStart(6, "0");
+  const frameAt = (t) => Math.max(0, Math.min(F.count - 1, Math.round((t - F.t0) * F.fps)));
+  const timeOf = (f) => F.t0 + f / F.fps;
+  const endT = D.start + D.duration;
+
+  $("name").textContent = D.name;
+  $("facts").textContent = "starts at " + fmt(D.start) + " · returns " + fmt(D.duration) + " s (ends at " + fmt(endT) +
+    ") · shown " + fmt(D.begin) + " to " + fmt(D.end) + " · " + D.records.length + " records";
+
+  // ---- the stage view ------------------------------------------------------------------------
+  const W = 720, H = 300;
+  const stage = $("stage");
+  let minX = Infinity, maxX = -Infinity, minH = Infinity, maxH = -Infinity;
+  for (const a of F.actors) {
+    for (let i = 0; i < a.x.length; i++) {
+      if (a.x[i] === null) continue;
+      const h = a.y[i] + a.z[i];
+      minX = Math.min(minX, a.x[i]); maxX = Math.max(maxX, a.x[i]);
+      minH = Math.min(minH, h); maxH = Math.max(maxH, h + (a.kind === "unit" ? 110 : 10));
+    }
+  }
+  if (!isFinite(minX)) { minX = 0; maxX = 1; minH = 0; maxH = 1; }
+  const pad = 60;
+  const scale = Math.min((W - 2 * pad) / Math.max(maxX - minX, 1), (H - 70) / Math.max(maxH - minH, 1), 1.5);
+  const offX = (W - (maxX - minX) * scale) / 2;
+  const sxOf = (x) => offX + (x - minX) * scale;
+  const syOf = (h) => H - 30 - (h - minH) * scale;
+  const size = Math.max(0.55, Math.min(scale, 1.3));
+
+  el("rect", { x: 0, y: 0, width: W, height: H, fill: "#e9eef5" }, stage);
+  el("rect", { x: 0, y: H * 0.55, width: W, height: H * 0.45, fill: "#dfe6d8" }, stage);
+  const maskLayer = el("g", { id: "masks" }, stage);
+  const world = el("g", { id: "world" }, stage);
+
+  const atlasColour = (atlas) => {
+    const m = /Number(\d)(?:_(\d))?\.atlas$/.exec(atlas || "");
+    const element = { 1: "#2f7fd8", 2: "#e0442b", 3: "#33a447", 4: "#e6a700", 5: "#8e5bd0" };
+    if (/Cha\.atlas$/.test(atlas || "")) return "#7b8794";
+    if (!m) return "#333";
+    if (m[2]) return element[m[2]] || "#333";
+    return { 0: "#f4f4f4", 1: "#ff7a1a", 2: "#25b35a" }[m[1]] || "#333";
+  };
+  const tinted = (base, tint) => {
+    const b = parseInt(base.slice(1), 16);
+    const c = (s) => Math.round(((b >> s) & 255) * (((tint >> s) & 255) / 255));
+    return "rgb(" + c(16) + "," + c(8) + "," + c(0) + ")";
+  };
+
+  function drawActor(a, i) {
+    const x = a.x[i], y = a.y[i], z = a.z[i];
+    const px = sxOf(x), py = syOf(y + z);
+    const g = el("g", {
+      class: "actor " + a.kind, "data-actor": a.id, "data-x": x, "data-y": y, "data-z": z,
+      "data-facing": a.facing[i], "data-opacity": a.op[i], "data-tint": hex(a.tint[i]),
+      transform: "translate(" + px.toFixed(2) + " " + py.toFixed(2) + ")", opacity: a.op[i]
+    }, world);
+    if (a.hp[i] !== null) g.setAttribute("data-hp", a.hp[i]);
+    if (a.anim[i] !== null) g.setAttribute("data-anim", a.anim[i]);
+    const body = el("g", { transform: "scale(" + (a.facing[i] * a.sx[i] * size) + " " + (a.sy[i] * size) + ") rotate(" + (-a.rot[i]) + ")" }, g);
+    if (a.kind === "unit") {
+      const fill = tinted("#8fa3b8", a.tint[i]);
+      el("ellipse", { cx: 0, cy: 2, rx: 26, ry: 6, fill: "rgba(0,0,0,.18)" }, body);
+      el("path", { d: "M-16 0 L-18 -52 Q0 -62 18 -52 L16 0 Z", fill: fill, stroke: "#3e4c59", "stroke-width": 1.5 }, body);
+      el("circle", { cx: 0, cy: -72, r: 14, fill: fill, stroke: "#3e4c59", "stroke-width": 1.5 }, body);
+      el("circle", { cx: 7, cy: -74, r: 2.6, fill: "#1f2933" }, body);
+      el("path", { d: "M18 -40 L30 -34 L18 -28 Z", fill: "#3e4c59" }, body);  // faces this way
+      const hp0 = a.hp0 || 1, hp = a.hp[i] || 0;
+      el("rect", { x: -28, y: -108 * size, width: 56, height: 6, fill: "#fff", stroke: "#3e4c59", "stroke-width": 1 }, g);
+      el("rect", { x: -28, y: -108 * size, width: Math.max(0, Math.min(1, hp / hp0)) * 56, height: 6, fill: hp / hp0 > 0.3 ? "#3f9c35" : "#d64545" }, g);
+      text(g, 0, -113 * size, a.id + "  HP " + fmt(hp), { "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933" });
+      if (a.anim[i] !== null)
+        text(g, 0, 16, a.anim[i] + " " + fmt(a.animT[i]) + "/" + fmt(a.animLen[i]) + " s", { "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" });
+    } else if (a.kind === "spine") {
+      const fill = tinted("#ffd36b", a.tint[i]);
+      el("circle", { cx: 0, cy: 0, r: 16, fill: fill, "fill-opacity": 0.55, stroke: "#b7791f", "stroke-dasharray": "3 2" }, body);
+      el("circle", { cx: 0, cy: 0, r: 6, fill: fill, stroke: "#b7791f" }, body);
+      text(g, 0, 28, a.file + (a.anim[i] !== null ? " · " + a.anim[i] : ""), { "text-anchor": "middle", "font-size": 9.5, fill: "#7c5a12" });
+    } else if (a.kind === "particle") {
+      const fill = tinted("#ff9f43", a.tint[i]);
+      el("path", { d: "M0 -13 L3 -4 L13 -4 L5 2 L8 12 L0 6 L-8 12 L-5 2 L-13 -4 L-3 -4 Z", fill: fill, stroke: "#c05621" }, body);
+      text(g, 0, 24, a.file, { "text-anchor": "middle", "font-size": 9.5, fill: "#9c4221" });
+    } else {
+      const colour = tinted(atlasColour(a.file), a.tint[i]);
+      const t = text(body, 0, 0, a.text, { "text-anchor": "middle", "dominant-baseline": "central", "font-size": 20, "font-weight": 800,
+        fill: colour, stroke: "#1f2933", "stroke-width": 1.2, "paint-order": "stroke" });
+      t.setAttribute("class", "number");
+    }
+  }
+
+  const stateBody = $("state").querySelector("tbody");
+  function drawState(f) {
+    stateBody.textContent = "";
+    for (const a of F.actors) {
+      const i = f - a.first;
+      if (i < 0 || i >= a.x.length || a.x[i] === null) continue;
+      const tr = document.createElement("tr");
+      tr.dataset.actor = a.id;
+      const cells = [a.kind === "text" ? a.id + " “" + a.text + "”" : a.id, fmt(a.x[i]), fmt(a.y[i]), fmt(a.z[i]), fmt(a.op[i]),
+        fmt(a.sx[i]) + "×" + fmt(a.sy[i]), null, a.facing[i] > 0 ? "→" : "←",
+        a.anim[i] !== null ? a.anim[i] + " " + fmt(a.animT[i]) + "/" + fmt(a.animLen[i]) : "", a.hp[i] !== null ? fmt(a.hp[i]) : ""];
+      cells.forEach((c, k) => {
+        const td = document.createElement("td");
+        if (k === 6) {
+          const s = document.createElement("span");
+          s.className = "swatch";
+          s.style.background = hex(a.tint[i]);
+          td.appendChild(s);
+          td.append(" " + (a.tint[i] === 0xffffff ? "none" : hex(a.tint[i])));
+        } else td.textContent = c;
+        if (k === 8) td.className = "anim";
+        tr.appendChild(td);
+      });
+      stateBody.appendChild(tr);
+    }
+  }
+
+  function drawStage(f) {
+    maskLayer.textContent = "";
+    for (const m of F.maskOn[f]) {
+      const mask = F.masks[m];
+      el("rect", { x: 0, y: 0, width: W, height: H, fill: mask.rgb, "fill-opacity": mask.opacity, class: "mask", "data-mask": m }, maskLayer);
+    }
+    world.textContent = "";
+    world.setAttribute("transform", "translate(" + (F.shakeX[f] * scale).toFixed(2) + " " + (-F.shakeY[f] * scale).toFixed(2) + ")");
+    const shown = [];
+    F.actors.forEach((a, k) => {
+      const i = f - a.first;
+      if (i >= 0 && i < a.x.length && a.x[i] !== null) shown.push([a, i, k]);
+    });
+    // A smaller z is drawn in front: draw from the largest z down.
+    shown.sort((p, q) => (q[0].z[q[1]] - p[0].z[p[1]]) || (p[2] - q[2]));
+    for (const [a, i] of shown) drawActor(a, i);
+  }
+
+  // ---- the timeline ----------------------------------------------------------------------------
+  const wrap = $("timeline-wrap"), tl = $("timeline"), labels = $("labels");
+  const span = Math.max(D.end - D.begin, 0.5);
+  const pxs = Math.max(160, (Math.max(wrap.clientWidth, 600) - 150) / span);
+  const X = (t) => 14 + (t - D.begin) * pxs;
+  const measure = document.createElement("canvas").getContext("2d");
+  measure.font = "11px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
+  const tw = (s) => measure.measureText(s).width;
+  const colours = { move: "#4f81bd", anim: "#8cbf4f", look: "#8064a2", fade: "#a58bc4", bind: "#f4a460", life: "#cfd8e3",
+    quake: "#b5651d", sound: "#f79646", event: "#d64545", display: "#2ea8c4", remove: "#8b1e1e", flip: "#8064a2",
+    call: "#7b8794", other: "#7b8794" };
+  const legend = [["move", "move"], ["anim", "animation"], ["look", "scale, rotate"], ["fade", "fade"], ["tint", "tint (its colour)"],
+    ["mask", "mask (its colour)"], ["quake", "quake"], ["life", "effect or text on stage"], ["bind", "attached particles"],
+    ["sound", "sound"], ["event", "event"], ["display", "display call"], ["remove", "removal"], ["call", "counter reset"]];
+  for (const [cls, name] of legend) {
+    const s = document.createElement("span");
+    s.style.setProperty("--c", colours[cls] || (cls === "tint" ? "linear-gradient(90deg,#60ff55,#ff6630)" : "#555"));
+    if (cls === "mask") s.style.setProperty("--c", "#000000aa");
+    s.textContent = name;
+    $("legend").appendChild(s);
+  }
+
+  const rowH = 20, rulerH = 42;
+  const plural = { move: "moves", look: "scale and rotation steps", fade: "fades", tint: "tints", anim: "animations",
+    bind: "attachments", life: "effects", mask: "masks", quake: "quakes" };
+  const byLane = D.lanes.map(() => []);
+  D.marks.forEach((m, k) => byLane[m.lane].push(Object.assign({ k: k }, m)));
+  let y = rulerH;
+  const laneTops = [];
+  const items = [];
+  let right = X(D.begin + span);
+  D.lanes.forEach((lane, l) => {
+    const ms = byLane[l].slice().sort((a, b) => a.t - b.t || a.k - b.k);
+    // Markers of one moment form a group laid side by side; bars stand alone.
+    const groups = [];
+    for (const m of ms) {
+      if (m.len > 0) { groups.push({ bar: m, x0: X(m.t) }); continue; }
+      const last = groups.length ? groups[groups.length - 1] : null;
+      if (last && last.points && Math.abs(last.t - m.t) < 1e-9) last.points.push(m);
+      else groups.push({ points: [m], t: m.t, x0: X(m.t) - 3 });
+    }
+    for (const g of groups) {
+      if (g.bar) {
+        g.w = Math.max(g.bar.len * pxs, 3);
+        g.labelW = tw(g.bar.label) + 8;
+        g.x1 = g.x0 + (g.labelW <= g.w ? g.w : g.w + 4 + g.labelW);
+      } else {
+        g.widths = g.points.map((p) => tw(p.label) + 12);
+        g.x1 = g.x0 + g.widths.reduce((s, w) => s + w + 2, 0);
+      }
+    }
+    // A run of short bars of one kind whose labels would run into what follows (the shake of
+    // a number) shares one row and one label; each bar's hover still tells all. Within the run
+    // shorter bars are drawn over longer ones, so that every bar can be hovered.
+    const labelledEnd = (g) => g.x0 + g.w + (g.labelW <= g.w ? 0 : 4 + g.labelW);
+    const used = new Set();
+    const packed = [];
+    groups.forEach((g, k) => {
+      if (used.has(k)) return;
+      if (!g.bar) { packed.push(g); return; }
+      const run = [g];
+      for (let cur = k, n = k + 1; n < groups.length; n++) {
+        const h = groups[n];
+        if (!h.bar || h.bar.cls !== g.bar.cls || used.has(n)) continue;
+        if (h.x0 >= labelledEnd(groups[cur]) || groups[cur].labelW <= groups[cur].w) break;
+        run.push(h);
+        used.add(n);
+        cur = n;
+      }
+      if (run.length === 1) { packed.push(g); return; }
+      const end = Math.max(...run.map((r) => r.x0 + r.w));
+      const label = run.length + " " + (plural[g.bar.cls] || "bars");
+      packed.push({ run: run, label: label, x0: g.x0, end: end, x1: end + 4 + tw(label) + 8 });
+    });
+    groups.length = 0;
+    groups.push(...packed);
+    const rows = [];
+    for (const g of groups) {
+      let r = rows.findIndex((right) => right + 3 <= g.x0);
+      if (r < 0) { r = rows.length; rows.push(0); }
+      rows[r] = g.x1;
+      g.row = r;
+      right = Math.max(right, g.x1);
+    }
+    const height = Math.max(rows.length, 1) * rowH + 8;
+    laneTops.push([y, height]);
+    for (const g of groups) items.push({ lane: l, top: y + 4 + g.row * rowH, g: g });
+    y += height;
+  });
+  const totalH = y + 6;
+  const width = right + 24;
+  tl.setAttribute("width", width); tl.setAttribute("height", totalH);
+  labels.setAttribute("width", 270); labels.setAttribute("height", totalH);
+  labels.style.height = totalH + "px";
+
+  // Ruler: a tick every step, labelled every fifth.
+  const steps = [0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 30, 60];
+  const step = steps.find((s) => s * pxs >= 12) || 60;
+  const ruler = el("g", { id: "ruler" }, tl);
+  const firstTick = Math.ceil((D.begin - 1e-9) / step);
+  for (let n = firstTick; n * step <= D.begin + span + 1e-9; n++) {
+    const t = n * step, x = X(t), major = n % 5 === 0;
+    el("line", { x1: x, y1: major ? 14 : 20, x2: x, y2: totalH, stroke: major ? "#c5ccd4" : "#eceff2" }, ruler);
+    if (major) text(ruler, x + 2, 12, fmt(t) + " s", { "font-size": 10, fill: "#6b7785" });
+  }
+  const startLabel = "start " + fmt(D.start);
+  // The end's label goes a line lower when it would run into the start's.
+  const endLow = X(endT) >= X(D.start) && X(endT) - X(D.start) < tw(startLabel) + 10;
+  for (const [t, name, colour, lineY] of [[D.start, startLabel, "#3f9c35", 26],
+       [endT, "end " + fmt(endT) + " (returns " + fmt(D.duration) + ")", "#d64545", endLow ? 38 : 26]]) {
+    el("line", { x1: X(t), y1: 14, x2: X(t), y2: totalH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3", class: "ruler-mark" }, ruler);
+    text(ruler, X(t) + 3, lineY, name, { "font-size": 10.5, fill: colour, "font-weight": 600, class: "ruler-label" });
+  }
+  text(labels, 8, 22, "lane", { "font-size": 10, fill: "#6b7785" });
+  D.lanes.forEach((lane, l) => {
+    const [top, h] = laneTops[l];
+    el("line", { x1: 0, y1: top + h, x2: width, y2: top + h, stroke: "#e3e7eb" }, tl);
+    el("line", { x1: 0, y1: top + h, x2: 270, y2: top + h, stroke: "#e3e7eb" }, labels);
+    const g = el("g", { class: "lane-label", "data-lane": lane.id, "data-kind": lane.kind }, labels);
+    let name = lane.label;
+    while (tw(name) > 250 && name.length > 4) name = name.slice(0, -2);
+    if (name !== lane.label) name = name.slice(0, -1) + "…";
+    const t = text(g, 8, top + 15, name, { "font-size": 11.5, "font-weight": lane.kind === "unit" || lane.kind === "stage" ? 700 : 400 });
+    el("title", {}, g).textContent = lane.label;
+    t.setAttribute("fill", lane.kind === "unit" ? "#1f2933" : "#3e4c59");
+  });
+
+  const tip = $("tip");
+  function showTip(ev, m) {
+    const r = D.records[m.record];
+    const b = document.createElement("b");
+    b.textContent = m.label + " at " + fmt(m.t) + (r && typeof r.t === "number" && Math.abs(r.t - m.t) > 1e-9 ? " (scheduled at " + fmt(r.t) + ")" : "");
+    tip.textContent = "";
+    tip.appendChild(b);
+    tip.append("\n" + JSON.stringify(r, null, 2));
+    tip.hidden = false;
+    moveTip(ev);
+  }
+  function moveTip(ev) {
+    const w = tip.offsetWidth, h = tip.offsetHeight;
+    tip.style.left = Math.min(ev.clientX + 14, window.innerWidth - w - 8) + "px";
+    tip.style.top = (ev.clientY + 16 + h > window.innerHeight ? ev.clientY - h - 10 : ev.clientY + 16) + "px";
+  }
+  function hook(node, m) {
+    node.addEventListener("mouseenter", (ev) => showTip(ev, m));
+    node.addEventListener("mousemove", moveTip);
+    node.addEventListener("mouseleave", () => { tip.hidden = true; });
+    node.addEventListener("click", () => setFrame(frameAt(m.t)));
+  }
+  const marksLayer = el("g", { id: "marks" }, tl);
+  for (const { top, g } of items) {
+    if (g.run) {
+      const bars = g.run.slice().sort((a, b) => b.w - a.w);
+      for (const b of bars) {
+        const m = b.bar;
+        const node = el("g", { class: "mark bar " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
+        el("rect", { x: b.x0, y: top + 1, width: b.w, height: rowH - 4, rx: 2, fill: m.colour || colours[m.cls] || "#7b8794",
+          "fill-opacity": 0.8, stroke: "#fff", "stroke-width": 0.6 }, node);
+        el("title", {}, node).textContent = m.label;
+        hook(node, m);
+      }
+      text(marksLayer, g.end + 4, top + rowH / 2 + 2, g.label, { "font-size": 11, "dominant-baseline": "middle", fill: "#1f2933", class: "run-label" });
+    } else if (g.bar) {
+      const m = g.bar;
+      const node = el("g", { class: "mark bar " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
+      let fill = m.colour || colours[m.cls] || "#7b8794", opacity = 0.85;
+      if (m.cls === "mask") opacity = Math.max(0.3, D.records[m.record].opacity === null ? 1 : D.records[m.record].opacity);
+      el("rect", { x: g.x0, y: top + 1, width: g.w, height: rowH - 4, rx: 3, fill: fill, "fill-opacity": opacity,
+        stroke: m.cls === "tint" || m.cls === "mask" || m.cls === "life" ? "#5b6875" : "none", "stroke-width": 0.8 }, node);
+      const inside = g.labelW <= g.w;
+      const dark = (() => { const c = parseInt(fill.slice(1, 7), 16); return ((c >> 16 & 255) * 0.3 + (c >> 8 & 255) * 0.59 + (c & 255) * 0.11) * opacity + 255 * (1 - opacity) < 140; })();
+      text(node, inside ? g.x0 + 4 : g.x0 + g.w + 4, top + rowH / 2 + 2, m.label,
+          { "font-size": 11, "dominant-baseline": "middle", fill: inside && dark ? "#fff" : "#1f2933" });
+      el("title", {}, node).textContent = m.label;
+      hook(node, m);
+    } else {
+      let x = g.x0;
+      el("line", { x1: X(g.t), y1: top - 1, x2: X(g.t), y2: top + rowH - 2, stroke: "#1f2933", "stroke-width": 1 }, marksLayer);
+      g.points.forEach((m, k) => {
+        const w = g.widths[k];
+        const node = el("g", { class: "mark point " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
+        el("rect", { x: x + 3, y: top + 1, width: w - 2, height: rowH - 4, rx: 8, fill: colours[m.cls] || "#7b8794" }, node);
+        text(node, x + 9, top + rowH / 2 + 2, m.label, { "font-size": 11, "dominant-baseline": "middle", fill: "#fff" });
+        hook(node, m);
+        x += w + 2;
+      });
+    }
+  }
+  const playhead = el("line", { id: "playhead", x1: 0, y1: 0, x2: 0, y2: totalH, stroke: "#0b6bcb", "stroke-width": 2 }, tl);
+
+  // ---- the checks ------------------------------------------------------------------------------
+  const list = $("warnings");
+  $("warnings-title").textContent = "Timing checks (" + D.warnings.length + ")";
+  if (!D.warnings.length) {
+    const li = document.createElement("li");
+    li.className = "none";
+    li.textContent = "No timing check fires.";
+    list.appendChild(li);
+  }
+  for (const w of D.warnings) {
+    const li = document.createElement("li");
+    li.className = "warning";
+    li.dataset.check = w.check;
+    const b = document.createElement("span");
+    b.className = "check";
+    b.textContent = w.check;
+    li.appendChild(b);
+    li.append(w.message);
+    if (w.record !== null) {
+      const pre = document.createElement("pre");
+      pre.textContent = JSON.stringify(D.records[w.record]);
+      li.appendChild(pre);
+      const r = D.records[w.record];
+      if (typeof r.t === "number") li.addEventListener("click", () => setFrame(frameAt(r.t)));
+    }
+    list.appendChild(li);
+  }
+
+  // ---- time: the scrubber, play and pause --------------------------------------------------------
+  const scrub = $("scrub"), playBtn = $("play"), speed = $("speed");
+  scrub.max = F.count - 1;
+  let frame = 0, playing = false, clock = F.t0, last = 0;
+  function setFrame(f, keepClock) {
+    frame = Math.max(0, Math.min(F.count - 1, f));
+    if (!keepClock) clock = timeOf(frame);
+    scrub.value = frame;
+    const t = timeOf(frame);
+    $("time").textContent = fmt(t) + " s";
+    $("time").dataset.t = t;
+    playhead.setAttribute("x1", X(t)); playhead.setAttribute("x2", X(t));
+    drawStage(frame);
+    drawState(frame);
+  }
+  function tick(now) {
+    if (!playing) return;
+    clock += (now - last) / 1000 * parseFloat(speed.value);
+    last = now;
+    if (clock >= timeOf(F.count - 1)) { setFrame(F.count - 1); pause(); return; }
+    setFrame(frameAt(clock), true);
+    requestAnimationFrame(tick);
+  }
+  function pause() { playing = false; playBtn.textContent = "▶ Play"; }
+  playBtn.addEventListener("click", () => {
+    if (playing) { pause(); return; }
+    if (frame >= F.count - 1) setFrame(0);
+    playing = true; playBtn.textContent = "❚❚ Pause"; last = performance.now();
+    requestAnimationFrame(tick);
+  });
+  scrub.addEventListener("input", () => { pause(); setFrame(parseInt(scrub.value, 10)); });
+  window.battlefx = { data: D, setTime: (t) => setFrame(frameAt(t)), time: () => timeOf(frame), frame: () => frame };
+  // "#t=1.25" in the address opens the page at that time.
+  const asked = /(?:^#|&)t=([-0-9.e+]+)/.exec(location.hash);
+  setFrame(frameAt(asked && isFinite(parseFloat(asked[1])) ? parseFloat(asked[1]) : D.start));
+})();
+</script>
+</body>
+</html>
+)html";
+
+}  // namespace
+
+std::string_view pageTemplate() noexcept { return kPage; }
+
+}  // namespace battlefx::stage

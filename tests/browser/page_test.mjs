@@ -1,0 +1,224 @@
+// The browser test of the page that `battlefx view` writes: the pages of a display, of ac_0,
+// of a pet attack and of explem open in the system's Chromium, driven by playwright-core,
+// and then the page of every registered choreography.
+// For each it checks the lanes and their labels, that marks of one moment lie side by side,
+// scrubs to a time and reads the stage there against the frames that playback computed,
+// hovers a mark and reads its record, and saves a screenshot.
+//
+//   node tests/browser/page_test.mjs --tool build/battlefx --out build/tests/browser
+//
+// Chromium is the one on PATH (or BATTLEFX_CHROMIUM); no browser is downloaded. Exits 0 when
+// every check passes, 1 when one fails, and 77 (skipped) when Chromium or playwright-core is
+// not installed (scripts/setup.sh installs both).
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+const tool = option("--tool", "build/battlefx");
+const out = path.resolve(option("--out", "build/tests/browser"));
+fs.mkdirSync(out, { recursive: true });
+
+function onPath(names) {
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of names) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  return null;
+}
+const executablePath = process.env.BATTLEFX_CHROMIUM || onPath(["chromium", "chromium-browser"]);
+if (!executablePath) {
+  console.log("skipped: no chromium on PATH (scripts/setup.sh installs Debian's chromium)");
+  process.exit(77);
+}
+let chromium;
+try {
+  ({ chromium } = await import("playwright-core"));
+} catch {
+  console.log("skipped: playwright-core is not installed (scripts/setup.sh runs npm ci)");
+  process.exit(77);
+}
+
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) passed++;
+  else {
+    failed++;
+    console.log("FAIL " + what + (detail !== undefined ? ": " + detail : ""));
+  }
+}
+const near = (a, b) => Math.abs(a - b) < 1e-6;
+
+// The page's own data, read from the file rather than through the page's script.
+function pageData(file) {
+  const html = fs.readFileSync(file, "utf8");
+  const m = /<script type="application\/json" id="battlefx-data">([\s\S]*?)<\/script>/.exec(html);
+  return JSON.parse(m[1]);
+}
+// What playback put for actor `id` at time t: the frame the page shows for t.
+function frameOf(data, t) {
+  const F = data.frames;
+  return Math.max(0, Math.min(F.count - 1, Math.round((t - F.t0) * F.fps)));
+}
+function played(data, id, t) {
+  const a = data.frames.actors.find((x) => x.id === id);
+  const i = frameOf(data, t) - a.first;
+  return { x: a.x[i], y: a.y[i], z: a.z[i], hp: a.hp[i], op: a.op[i] };
+}
+
+const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
+const browser = await chromium.launch({
+  executablePath,
+  chromiumSandbox: !isRoot,  // Chromium refuses to start as root with its sandbox
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", ...(isRoot ? ["--no-sandbox"] : [])],
+});
+
+const cases = [
+  {
+    name: "hurt1", lanes: ["stage", "hero", "fx1 HitSpark_1.pe · hero", "fx2 “120” Num/Number0_2.atlas · hero"],
+    labels: ["scale 2×2", "move by (0, 80)", "fade to 0", "✕ remove", "HitSpark_1.pe (ends by itself)"],
+    at: 0.11, actor: "fx2", hover: "✕ remove", hoverHas: ['"action": "remove"', '"actor": "fx2"'], shot: 0.15,
+  },
+  {
+    name: "ac_0", lanes: ["stage", "hero", "foe", "foe2", "fx1 HitSpark_1.pe · foe", "fx2 “120” Num/Number0_2.atlas · foe"],
+    labels: ["Attack 1.2 s", "Hurt 1 s", "−120 HP", "hurt1 120", "move to (580, 0, 149.9)", "♪ hero_attack"],
+    at: 0.05, actor: "hero", expect: { x: 390 }, hp: { actor: "foe", t: 0.65, hp: 880 },
+    hover: "−120 HP", hoverHas: ['"type": "DECREASE_HP"', "120"], shot: 0.7,
+  },
+  {
+    name: "attack_11004", lanes: ["stage", "hero", "foe", "fx1 guang.json · hero", "fx2 EFF_Pet_15.pe · hero"],
+    labels: ["Skill2 1.5 s", "guang 0.3 s", "+ buff 920010", "mask #000000 0.4"],
+    at: 0.9, actor: "hero", expect: { x: 500 }, mask: true,
+    hover: "+ buff 920010", hoverHas: ['"type": "ADD_BUFF"', '"920010"'], shot: 0.9,
+  },
+  {
+    name: "explem", lanes: ["stage", "hero"], labels: ["hurt 120 ×5 every 0.2 s"], warning: "numbers-outlive",
+    at: 0.85, actor: "fx10", hover: "hurt 120 ×5 every 0.2 s", hoverHas: ['"op": "display"'], shot: 0.9,
+  },
+];
+
+for (const c of cases) {
+  const file = path.join(out, c.name + ".html");
+  execFileSync(tool, ["view", c.name, "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const data = pageData(file);
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const requests = [];
+  page.on("request", (r) => { if (!r.url().startsWith("file:")) requests.push(r.url()); });
+  await page.goto(pathToFileURL(file).href);
+
+  // Lanes and their labels.
+  const lanes = await page.$$eval(".lane-label", (gs) => gs.map((g) => g.querySelector("title").textContent));
+  check(JSON.stringify(lanes) === JSON.stringify(data.lanes.map((l) => l.label)), c.name + ": one lane label per lane", lanes);
+  for (const want of c.lanes) check(lanes.includes(want), c.name + ": lane " + want, lanes.join(" | "));
+  const labels = await page.$$eval(".mark", (ms) => ms.map((m) => m.dataset.label));
+  for (const want of c.labels) check(labels.includes(want), c.name + ": mark " + want);
+  check(labels.length === data.marks.length, c.name + ": every record is drawn", labels.length + " of " + data.marks.length);
+
+  // Markers never cover each other.
+  const boxes = await page.$$eval(".mark.point rect", (rs) => rs.map((r) => { const b = r.getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; }));
+  let overlaps = 0;
+  for (let i = 0; i < boxes.length; i++)
+    for (let j = i + 1; j < boxes.length; j++) {
+      const [a, b] = [boxes[i], boxes[j]];
+      if (a[0] < b[2] - 0.5 && b[0] < a[2] - 0.5 && a[1] < b[3] - 0.5 && b[1] < a[3] - 0.5) overlaps++;
+    }
+  check(overlaps === 0, c.name + ": markers lie side by side, none over another", overlaps + " overlaps");
+
+  // Scrub, and read the stage against playback's frames.
+  await page.locator("#scrub").fill(String(frameOf(data, c.at)));
+  const shownT = parseFloat(await page.locator("#time").getAttribute("data-t"));
+  check(Math.abs(shownT - c.at) <= 0.5 / data.frames.fps + 1e-9, c.name + ": the scrubber goes to " + c.at, shownT);
+  const drawn = page.locator(`#stage [data-actor="${c.actor}"]`);
+  check((await drawn.count()) === 1, c.name + ": " + c.actor + " is on the stage at " + c.at);
+  if ((await drawn.count()) === 1) {
+    const want = played(data, c.actor, c.at);
+    for (const k of ["x", "y", "z"]) {
+      const got = parseFloat(await drawn.getAttribute("data-" + k));
+      check(near(got, want[k]), `${c.name}: ${c.actor} ${k} at ${c.at} as playback puts it`, got + " against " + want[k]);
+    }
+    for (const [k, v] of Object.entries(c.expect || {}))
+      check(near(parseFloat(await drawn.getAttribute("data-" + k)), v), `${c.name}: ${c.actor} ${k} at ${c.at} is ${v}`);
+    const row = await page.locator(`#state tr[data-actor="${c.actor}"] td`).allTextContents();
+    check(parseFloat(row[1]) === want.x, c.name + ": the state table shows x", row.join(" "));
+  }
+  if (c.hp) {
+    await page.locator("#scrub").fill(String(frameOf(data, c.hp.t)));
+    const hp = await page.locator(`#stage [data-actor="${c.hp.actor}"]`).getAttribute("data-hp");
+    check(parseFloat(hp) === c.hp.hp && played(data, c.hp.actor, c.hp.t).hp === c.hp.hp, c.name + ": HP after the hit", hp);
+  }
+  if (c.mask) check((await page.locator("#masks rect").count()) > 0, c.name + ": the mask covers the background");
+
+  // Hover a mark: its whole record; click it: the stage goes to its time.
+  const mark = page.locator(`.mark[data-label="${c.hover}"]`).first();
+  await mark.hover();
+  const tip = await page.locator("#tip").textContent();
+  check(await page.locator("#tip").isVisible(), c.name + ": hovering shows the record");
+  for (const s of c.hoverHas) check(tip.includes(s), c.name + ": the hover shows " + s, tip);
+  await mark.click();
+  const markT = parseFloat(await mark.getAttribute("data-t"));
+  const clickedT = parseFloat(await page.locator("#time").getAttribute("data-t"));
+  check(Math.abs(clickedT - markT) <= 0.5 / data.frames.fps + 1e-9, c.name + ": clicking a mark scrubs to it", clickedT + " for " + markT);
+
+  // The warnings panel.
+  const checks = await page.$$eval("#warnings li.warning", (ls) => ls.map((l) => l.dataset.check));
+  check(checks.length === data.warnings.length, c.name + ": one line per timing check", checks);
+  if (c.warning) check(checks.includes(c.warning), c.name + ": the panel shows " + c.warning, checks);
+
+  // Play runs the clock; pause stops it.
+  await page.locator("#scrub").fill("0");
+  await page.locator("#play").click();
+  await page.waitForTimeout(250);
+  await page.locator("#play").click();
+  const playedT = parseFloat(await page.locator("#time").getAttribute("data-t"));
+  check(playedT > data.frames.t0, c.name + ": play advances the time", playedT);
+
+  check(errors.length === 0, c.name + ": no script error", errors.join("; "));
+  check(requests.length === 0, c.name + ": nothing fetched from the network", requests.join(" "));
+
+  await page.locator("#scrub").fill(String(frameOf(data, c.shot)));
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: path.join(out, c.name + ".png"), fullPage: true });
+  await page.close();
+}
+// Every registered choreography: its page opens without a script error and draws every lane
+// and every record, whatever its trace holds.
+{
+  const names = execFileSync(tool, ["list"], { encoding: "utf8" }).trim().split("\n").map((l) => l.split("\t")[0]);
+  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const sweep = path.join(out, "every");
+  fs.mkdirSync(sweep, { recursive: true });
+  let drawn = 0;
+  for (const name of names) {
+    const file = path.join(sweep, name + ".html");
+    execFileSync(tool, ["view", name, "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+    const data = pageData(file);
+    errors.length = 0;
+    await page.goto(pathToFileURL(file).href);
+    const lanes = await page.locator(".lane-label").count();
+    const marks = await page.locator(".mark").count();
+    const ok = errors.length === 0 && lanes === data.lanes.length && marks === data.marks.length;
+    check(ok, name + ": the page draws every lane and record", errors.join("; ") + ` lanes ${lanes}/${data.lanes.length} marks ${marks}/${data.marks.length}`);
+    if (ok) drawn++;
+  }
+  console.log(`${drawn} of ${names.length} registered choreographies drawn`);
+  await page.close();
+}
+await browser.close();
+
+console.log(`screenshots in ${out}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

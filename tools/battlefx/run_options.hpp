@@ -1,0 +1,37 @@
+// What `view` and `check` share with `play`: the choreography's name, the scene, the start
+// time and the random source, and loading them with the same messages.
+#pragma once
+
+#include "commands.hpp"
+
+#include "stage/recording_host.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace battlefx::tool {
+
+struct RunOptions {
+    std::string name;
+    std::string scene;  // empty: the built-in demo scene
+    std::optional<double> start;
+    std::string random;
+    std::optional<std::uint64_t> seed;
+};
+
+/// Adds NAME (required or not), [SCENE], --start, --random and --seed to `app`.
+void addRunOptions(CLI::App& app, RunOptions& o, bool nameRequired);
+
+/// The registered choreography of that name, or none after saying so on stderr with the
+/// closest names.
+const Choreography* findChoreography(const std::string& name);
+
+/// The scene of the options (the demo scene without a file), or none after saying why on
+/// stderr. Unknown fields are reported on stderr and ignored.
+std::optional<stage::Scene> loadRunScene(const std::string& path);
+
+/// The random source the options ask for.
+stage::RandomChoice randomChoice(const RunOptions& o);
+
+}  // namespace battlefx::tool

@@ -1,0 +1,52 @@
+// battlefx view: the page of a run, one HTML file that needs nothing from the network.
+#include "commands.hpp"
+#include "run_options.hpp"
+
+#include "stage/page.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace battlefx::tool {
+
+namespace {
+
+struct ViewOptions {
+    RunOptions run;
+    std::string output;  // empty: NAME.html
+};
+
+int view(const ViewOptions& o) {
+    const Choreography* c = findChoreography(o.run.name);
+    if (!c) return kUsageError;
+    const auto scene = loadRunScene(o.run.scene);
+    if (!scene) return kUsageError;
+    const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
+    const stage::Playback playback(trace, *scene);
+    const auto findings = stage::checkRun(trace, playback);
+    const std::string html = stage::pageHtml(stage::pageData(trace, playback, findings));
+    const std::string file = o.output.empty() ? o.run.name + ".html" : o.output;
+    std::ofstream out(file, std::ios::binary);
+    out << html;
+    if (!out.flush()) {
+        std::cerr << "battlefx: " << file << ": cannot write the page\n";
+        return 1;
+    }
+    std::cout << "wrote " << file << " (" << trace.records.size() << " records, " << findings.size()
+              << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";
+    return 0;
+}
+
+}  // namespace
+
+Command addViewCommand(CLI::App& parent) {
+    auto o = std::make_shared<ViewOptions>();
+    CLI::App* app = parent.add_subcommand(
+        "view", "Write a run's page: its timeline, a stage that plays it back, and its timing checks");
+    addRunOptions(*app, o->run, true);
+    app->add_option("-o,--output", o->output, "The HTML file to write (default NAME.html)");
+    return {app, [o] { return view(*o); }};
+}
+
+}  // namespace battlefx::tool
