@@ -21,9 +21,13 @@ constexpr std::string_view kDemoScene = R"json({
         "Skill1B": {"duration": 1.3, "events": {"cast": 0.6}},
         "Skill1E": {"duration": 0.6},
         "Skill2":  {"duration": 1.0, "events": {"cast": 0.4, "hurt": 0.6}},
+        "Skill2E": {"duration": 0.5},
         "Skill3":  {"duration": 2.0},
         "Skill3B": {"duration": 1.0, "events": {"fly": 0.5}},
+        "Skill3E": {"duration": 0.5},
+        "Skill3EE": {"duration": 0.4},
         "Skill4":  {"duration": 1.2, "events": {"cast": 0.3}},
+        "Win":     {"duration": 1.0},
         "Common":  {"duration": 0.5},
         "Hurt":    {"duration": 0.4}
       }
