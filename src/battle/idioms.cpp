@@ -128,12 +128,10 @@ std::optional<double> unitId(Host& host, Actor unit) {
     return v;
 }
 
-VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept {
+void VoiceName::compose(std::string_view prefix, double gd) noexcept {
+    len_ = 0;
     append(buf_, len_, prefix);
-    const double gd = host.getProperty(sponsor, "gd").value_or(0);
-    // Voice variants are numbered 0 to 9 nearly always: one digit, written directly.
-    if (gd >= 0 && gd <= 9 && gd == std::trunc(gd) && len_ < buf_.size()) buf_[len_++] = static_cast<char>('0' + static_cast<int>(gd));
-    else appendNumber(buf_, len_, gd);
+    appendNumber(buf_, len_, gd);
     append(buf_, len_, ".wav");
 }
 

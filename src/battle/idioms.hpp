@@ -8,6 +8,7 @@
 #include <battlefx/registry.hpp>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -161,10 +162,24 @@ std::optional<double> unitId(Host& host, Actor unit);
 /// A voiced sound name: prefix + the sponsor's "gd" (absent counts as 0) + ".wav".
 class VoiceName {
 public:
-    VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept;
+    /// Inline for the common case, a voice variant from 0 to 9, which is written as one digit;
+    /// the caller's constant prefix then costs a few stores.
+    VoiceName(Host& host, Actor sponsor, std::string_view prefix) noexcept {
+        const double gd = host.getProperty(sponsor, "gd").value_or(0);
+        if (prefix.size() + 5 <= buf_.size() && gd >= 0 && gd <= 9 && gd == static_cast<double>(static_cast<int>(gd))) {
+            std::memcpy(buf_.data(), prefix.data(), prefix.size());
+            buf_[prefix.size()] = static_cast<char>('0' + static_cast<int>(gd));
+            std::memcpy(buf_.data() + prefix.size() + 1, ".wav", 4);
+            len_ = prefix.size() + 5;
+        } else {
+            compose(prefix, gd);
+        }
+    }
     std::string_view view() const noexcept { return {buf_.data(), len_}; }
 
 private:
+    void compose(std::string_view prefix, double gd) noexcept;  // any other gd, or a long prefix
+
     std::array<char, 128> buf_;  // only the first len_ are written and read
     std::size_t len_ = 0;
 };
@@ -304,12 +319,14 @@ struct Place {
 };
 namespace detail {
 // One axis of a place: 0 x, 1 y, 2 z.
+[[gnu::always_inline]] inline double own(Host& host, Actor a, int axis) {
+    return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a);
+}
 [[gnu::always_inline]] inline double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
-    const auto own = [&](Actor a) { return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a); };
     switch (c.of) {
         case Coord::Of::fixed: return c.plus;
-        case Coord::Of::sponsor: return own(sponsor) + c.plus;
-        case Coord::Of::target: return own(target) + c.plus;
+        case Coord::Of::sponsor: return own(host, sponsor, axis) + c.plus;
+        case Coord::Of::target: return own(host, target, axis) + c.plus;
         case Coord::Of::frontOfTarget: return host.getFrontX(target, c.d) + c.plus;
     }
     return 0;

@@ -34,7 +34,7 @@ constexpr std::string_view voicePrefix(Race race, int k) {
 }
 
 /// The voiced sound on the sponsor at `t`: the prefix, its "gd" and ".wav".
-inline void voice(const Context& ctx, Actor sponsor, double t, Race race, int k) {
+[[gnu::always_inline]] inline void voice(const Context& ctx, Actor sponsor, double t, Race race, int k) {
     const VoiceName name(ctx.host(), sponsor, voicePrefix(race, k));
     playSound(ctx, sponsor, t, name.view());
 }
