@@ -202,8 +202,9 @@ struct Call;
 /// A member's step on its main effect beyond the template: the effect, the target it belongs to.
 using EffectStep = void (*)(const Call&, Actor effect, Actor target);
 
-/// The main effect: a skeletal effect plays its animation at `animAt` and is removed at
-/// `removeAt`; a particle effect has the fixed life `life` (L) and is removed at `removeAt`.
+/// The main effect, made at `createAt` where `at` says and owned by S or by the struck target:
+/// a skeletal effect plays its animation at `animAt` and is removed at `removeAt`; a particle
+/// effect has the fixed life L (the row's `.De = life(L)`) and is removed at `removeAt`, c + L.
 struct MainEffect {
     enum class Type : std::uint8_t { none, skeletal, particle };
     enum class Owner : std::uint8_t { sponsor, target };
