@@ -79,9 +79,6 @@ namespace {
 // effect factories keep a counter, so that effects get distinct handles.
 class NullHost : public Host, public EventSink, public RandomSource {
 public:
-    using Host::getFrontX;
-    using Host::getX;
-    using Host::getZ;
     double getX(Actor) override { return 200; }
     double getY(Actor) override { return 0; }
     double getZ(Actor) override { return 150; }
@@ -144,9 +141,6 @@ class CallRecorder final : public Host, public EventSink, public RandomSource {
 public:
     std::vector<Call> calls;
 
-    using Host::getFrontX;
-    using Host::getX;
-    using Host::getZ;
     double getX(Actor a) override { return add(Op::getX, a), inner_.getX(a); }
     double getY(Actor a) override { return add(Op::getY, a), inner_.getY(a); }
     double getZ(Actor a) override { return add(Op::getZ, a), inner_.getZ(a); }

@@ -41,9 +41,6 @@ public:
     std::vector<std::string>& warnings() noexcept { return warnings_; }
     std::vector<std::pair<std::size_t, std::size_t>>& displays() noexcept { return displays_; }
 
-    using Host::getFrontX;
-    using Host::getX;
-    using Host::getZ;
     double getX(Actor a) override;
     double getY(Actor a) override;
     double getZ(Actor a) override;

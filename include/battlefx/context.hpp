@@ -41,8 +41,9 @@ struct Params {
     std::span<const SponsorRecord> sp{};
     std::span<const HitRecord> tg{};
 
-    /// The display parameter list: amount, count of repetitions, interval between them, and
-    /// an optional collector to which every number actor the display creates is appended.
+    /// The display parameter list: amount, count of repetitions, interval between them in
+    /// seconds, and an optional collector to which every number actor the display creates is
+    /// appended.
     struct Display {
         double amount = 0;
         double count = 0;

@@ -5,7 +5,9 @@
 // only query it and schedule on it; nothing is played during a call.
 //
 // Positions: x across the stage, y height, z depth; an actor is drawn at height y + z and a
-// smaller z is drawn in front. Times are absolute seconds on the battle timeline.
+// smaller z is drawn in front. Times are absolute seconds on the battle timeline, and every
+// duration and interval (of an action, a mask, a quake, the repetitions of a display) is in
+// seconds too.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +65,7 @@ struct Action {
     std::string_view text2{};
 };
 
-/// The action builders. Durations are in seconds; the last argument is an easing.
+/// The action builders. Durations are in seconds (0: at once); the last argument is an easing.
 namespace action {
 /// Move to (x, y, z) over `duration`.
 constexpr Action moveTo(double x, double y, double z, double duration, Easing e) {
@@ -77,7 +79,8 @@ constexpr Action moveBy(double dx, double dy, double dz, double duration, Easing
 constexpr Action scaleTo(double sx, double sy, double duration, Easing e) {
     return {ActionKind::scaleTo, e, {sx, sy, duration}};
 }
-/// Rotate to `degrees` over `duration`.
+/// Rotate to `degrees` over `duration`, in the sense in which `Host::getDegrees` answers: the
+/// callers turn an effect by the angle between two actors plus 180.
 constexpr Action rotateTo(double degrees, double duration, Easing e) {
     return {ActionKind::rotateTo, e, {degrees, duration}};
 }
@@ -85,7 +88,8 @@ constexpr Action rotateTo(double degrees, double duration, Easing e) {
 constexpr Action alpha(double opacity, double duration, Easing e) {
     return {ActionKind::alpha, e, {opacity, duration}};
 }
-/// Tint with the 24-bit `rgb` until tinted again; 0xffffff is no tint.
+/// Tint with the 24-bit `rgb` until tinted again; 0xffffff is no tint. The callers always pass
+/// a `strength` of 1 (the full tint); what other strengths do is the host's.
 constexpr Action color(std::uint32_t rgb, double strength, double duration, Easing e) {
     return {ActionKind::color, e, {static_cast<double>(rgb), strength, duration}};
 }
@@ -124,11 +128,18 @@ struct FloatText {
 /// What a client implements against its engine. Queries answer at once, from the stage as it
 /// stands when the choreography is called; scheduled actions never change what they answer
 /// during the call. Strings passed in are views valid for the call only.
+///
+/// A host call may throw: the exception passes through the choreography (and any display it
+/// runs) to the one who called it, and the choreography makes no further host call. What it
+/// scheduled before stays scheduled, for the client to keep or clear; `displayEnded` is not
+/// told of a display that the exception cut short.
 class Host {
 public:
     virtual ~Host() = default;
 
     // ---- actor queries -------------------------------------------------------------------
+    /// Where the actor stands; for an effect, where it was placed. The choreographies work out
+    /// a shifted coordinate, and the point in front at no distance, from these themselves.
     virtual double getX(Actor a) = 0;
     virtual double getY(Actor a) = 0;
     virtual double getZ(Actor a) = 0;
@@ -143,15 +154,11 @@ public:
     virtual std::string_view getEventString(Actor a, std::string_view key) = 0;
     /// The unit's value for a property ("gd"), or none.
     virtual std::optional<double> getProperty(Actor a, std::string_view key) = 0;
-    /// Direction from `a` to `b`, in degrees.
+    /// Direction from `a` to `b`, in degrees: 0 points along +x and the angle grows toward a
+    /// greater drawn height (y + z), so 90 is straight up the screen (atan2 of the height and x
+    /// differences, -180 to 180; the reference stage answers so). The callers add 180 and hand
+    /// the sum to `action::rotateTo`, so they rely on rotateTo reading degrees in this sense.
     virtual double getDegrees(Actor a, Actor b) = 0;
-
-    /// x shifted by `n`.
-    double getX(Actor a, double n) { return getX(a) + n; }
-    /// z shifted by `n`.
-    double getZ(Actor a, double n) { return getZ(a) + n; }
-    /// Without a distance the point in front is the actor's own x.
-    double getFrontX(Actor a) { return getX(a); }
 
     /// Reset the unit's hit counter; done at once, not scheduled.
     virtual void clearHitNum(Actor unit) = 0;
@@ -175,9 +182,13 @@ public:
                                   double x, double y, double z) = 0;
 
     // ---- scene effects (sceneEffect) -----------------------------------------------------
-    /// Colour the stage behind units and effects; `opacity` may be absent.
+    /// Colour the stage behind units and effects, which stay visible even at opacity 1: black at
+    /// 0.4 dims, black at 1 hides the background, a colour at 1 for under a second flashes.
+    /// `opacity` may be absent; the host then picks its own.
     virtual void mask(double time, double duration, std::uint32_t rgb, std::optional<double> opacity) = 0;
-    /// Shake the stage.
+    /// Shake the stage for `duration` (0.1 to 0.4 s in use). The callers pass `a` always 90, `b`
+    /// from 2 to 10, larger for a heavier blow, and `c` 0.05 or 0.1; how these shape the shake
+    /// is the host's.
     virtual void quake(double time, double duration, double a, double b, double c) = 0;
 
     /// The stage itself, owner of effects placed at fixed stage points.
@@ -185,7 +196,8 @@ public:
 
     // ---- nested displays -----------------------------------------------------------------
     /// Told when a choreography starts a nested display through addRef, before the display
-    /// runs, and again with its result after. Engines that profile or trace may use them.
+    /// runs, and again with its result (a duration in seconds) after. `interval` is the time
+    /// in seconds between the display's repetitions. Engines that profile or trace may use them.
     virtual void displayStarted(std::string_view name, double start, ActorList sponsors, double amount,
                                 double count, double interval) {
         (void)name, (void)start, (void)sponsors, (void)amount, (void)count, (void)interval;

@@ -1,4 +1,19 @@
 // The value text: a plain-text form of a value that the client keeps or hands over.
+//
+// How the calls fail. The format fixes it, and it follows one rule: absent is an answer, an
+// error is a fault of the caller.
+//  - Absent, never an error: `serialize` of an absent value gives no text (absent has none), and
+//    `deserialize` of a text that is not exactly one value gives absent, as absent or empty
+//    input does. A text comes from storage or from another party, so an unreadable one is no
+//    value rather than a failure; `deserialize(std::string_view)` never throws, not even when
+//    memory runs out (a document that can not be held reads as absent too).
+//  - ValueTextError, raised: a value or an input that the format can not express, which only
+//    the caller can have handed over. `serialize` raises it for a callable, a host object, a
+//    NaN number, a cyclic table or one nested deeper than kMaxValueTextNesting, anywhere in the
+//    tree, and writes nothing; `deserialize(const Value&)` raises it for an input that is no
+//    text, no number and no boolean (a table, a callable, a host object). The JSON facility
+//    (battlefx/json.hpp) raises the same error for what JSON can not hold.
+//  - Running out of memory while writing raises std::bad_alloc, as the standard library does.
 #pragma once
 
 #include <battlefx/value.hpp>
@@ -10,8 +25,7 @@
 
 namespace battlefx {
 
-/// Raised by `serialize` for a value that has no text (a callable, a host object, a NaN number,
-/// a cyclic or too deeply nested table) and by `deserialize` for input of a kind it does not read.
+/// Raised for a value or input that the value text can not express (see above).
 class ValueTextError : public std::runtime_error {
  public:
     using std::runtime_error::runtime_error;
@@ -41,8 +55,8 @@ bool serializeInto(std::string& out, const Value& value);
 Value deserialize(std::string_view text) noexcept;
 
 /// The same for a dynamic input: absent reads as absent, a string as its text, a number or a
-/// boolean as its own text (so it comes back unchanged). Any other kind throws ValueTextError
-/// "can not deserialize a <kind> type.".
+/// boolean as its own text (so it comes back unchanged; a NaN number, which has no text, reads
+/// as absent). Any other kind throws ValueTextError "can not deserialize a <kind> type.".
 Value deserialize(const Value& input);
 
 }  // namespace battlefx

@@ -1,5 +1,8 @@
 #include <battlefx/value.hpp>
 
+#include "context/document_builder.hpp"
+#include "context/value_layout.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -10,20 +13,6 @@
 
 namespace battlefx {
 namespace detail {
-
-// A shared immutable string: the count, the length and the bytes in one allocation.
-struct StringData {
-    std::atomic<std::uint32_t> refs;
-    std::uint32_t size;
-    char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
-};
-
-// A string of a document block: the block it counts, the length and the bytes.
-struct ArenaString {
-    Arena* arena;
-    std::uint32_t size;
-    char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
-};
 
 struct FunctionData {
     std::atomic<std::uint32_t> refs;
@@ -77,41 +66,14 @@ struct Arena {
     Arena* nextDead = nullptr;
 };
 
-// The words of a value, for the code in this file that is no member of Value.
-struct ValueAccess {
-    using Tag = Value::Tag;
-    static Tag tag(const Value& v) noexcept { return v.tag(); }
-    static bool counted(const Value& v) noexcept { return v.counted(); }
-    // Empties `v` without letting go of what it refers to.
-    static void forget(Value& v) noexcept { v.w1_ = 0; }
-    // Moves the words of `from` into the raw storage `to`, leaving `from` empty.
-    static void relocate(Value& from, Value* to) noexcept {
-        auto* w = reinterpret_cast<std::uint64_t*>(to);
-        w[0] = from.w0_;
-        w[1] = from.w1_;
-        from.w1_ = 0;
+// The block a value belongs to; nullptr for one that belongs to none.
+inline Arena* arenaOf(const Value& v) noexcept {
+    switch (ValueAccess::tag(v)) {
+        case Tag::ArenaString: return ValueAccess::pointer<ArenaString>(v)->arena;
+        case Tag::Table: return ValueAccess::pointer<TableData>(v)->arena;
+        default: return nullptr;
     }
-    static std::uint64_t word0(const Value& v) noexcept { return v.w0_; }
-    static std::uint64_t word1(const Value& v) noexcept { return v.w1_; }
-    // The block a value belongs to; nullptr for one that belongs to none.
-    static Arena* arenaOf(const Value& v) noexcept {
-        switch (v.tag()) {
-            case Tag::ArenaString: return v.pointer<ArenaString>()->arena;
-            case Tag::Table: return v.pointer<TableData>()->arena;
-            default: return nullptr;
-        }
-    }
-    static Value arenaString(ArenaString* s) noexcept {
-        Value v;
-        v.setPointer(s, Tag::ArenaString);
-        return v;
-    }
-    static Value table(TableData* t) noexcept {
-        Value v;
-        v.setPointer(t, Tag::Table);
-        return v;
-    }
-};
+}
 
 }  // namespace detail
 
@@ -122,6 +84,7 @@ using detail::ArenaString;
 using detail::FunctionData;
 using detail::StringData;
 using detail::TableData;
+using detail::Tag;
 using detail::UserdataData;
 using detail::ValueAccess;
 
@@ -157,7 +120,7 @@ void releaseTable(TableData* t) noexcept;
 
 // Whether `v`, held by table `t`, refers to t's own block and so holds no count.
 bool uncountedIn(const TableData* t, const Value& v) noexcept {
-    return t->arena && ValueAccess::counted(v) && ValueAccess::arenaOf(v) == t->arena;
+    return t->arena && ValueAccess::counted(v) && detail::arenaOf(v) == t->arena;
 }
 
 // Empties a key or value that table `t` held, letting go of it unless it held no count.
@@ -214,7 +177,21 @@ static_assert(sizeof(PieceHeader) == 16);
 // Pieces of blocks that went, kept on the thread that let go of them for the next document it
 // reads, up to kCachedPieceBytes: fresh memory from the system costs a page fault per page, and
 // a document of a few megabytes is read in about the time those take.
+//
+// Under AddressSanitizer nothing is kept, so that it sees a block that went as freed memory, and
+// reports a read through a view into a document that is gone.
+#if defined(__SANITIZE_ADDRESS__)
+#define BATTLEFX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BATTLEFX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(BATTLEFX_ADDRESS_SANITIZER)
+constexpr std::size_t kCachedPieceBytes = 0;
+#else
 constexpr std::size_t kCachedPieceBytes = 8 << 20;
+#endif
 
 struct PieceCache {
     PieceHeader* head = nullptr;
@@ -360,73 +337,92 @@ bool isIntegerIn(double d, std::uint32_t high) noexcept { return d >= 1.0 && d <
 
 // ---- Value --------------------------------------------------------------------------------------
 
-void Value::makeHeapString(std::string_view bytes) {
+void Value::setNumber(double number) noexcept {
+    ValueAccess::setWords(*this, std::bit_cast<std::uint64_t>(number), detail::tagWord(Tag::Number));
+}
+
+Value::Value(bool boolean) noexcept { ValueAccess::setWords(*this, boolean ? 1 : 0, detail::tagWord(Tag::Boolean)); }
+
+Value::Value(std::string_view bytes) {
+    if (bytes.size() <= detail::kSmallCapacity) {
+        const detail::Words w = detail::smallStringWords(bytes);
+        ValueAccess::setWords(*this, w.w0, w.w1);
+        return;
+    }
     if (bytes.size() > UINT32_MAX) throw std::length_error("string too large");
     void* raw = ::operator new(sizeof(StringData) + bytes.size());
     auto* s = new (raw) StringData{{1}, static_cast<std::uint32_t>(bytes.size())};
     std::memcpy(s->bytes(), bytes.data(), bytes.size());
-    setPointer(s, Tag::HeapString);
+    ValueAccess::setPointer(*this, s, Tag::HeapString);
 }
 
 Value::Value(const Table& table) noexcept {
     retainTable(table.data_);
-    setPointer(table.data_, Tag::Table);
+    ValueAccess::setPointer(*this, table.data_, Tag::Table);
 }
 
 Value::Value(Table&& table) noexcept {
-    setPointer(table.data_, Tag::Table);
+    ValueAccess::setPointer(*this, table.data_, Tag::Table);
     table.data_ = nullptr;
 }
 
 Value Value::function(Callable fn) {
     Value v;
-    v.setPointer(new FunctionData{{1}, std::move(fn)}, Tag::Function);
+    ValueAccess::setPointer(v, new FunctionData{{1}, std::move(fn)}, Tag::Function);
     return v;
 }
 
 Value Value::userdata(std::shared_ptr<void> object) {
     Value v;
-    v.setPointer(new UserdataData{{1}, std::move(object)}, Tag::Userdata);
+    ValueAccess::setPointer(v, new UserdataData{{1}, std::move(object)}, Tag::Userdata);
     return v;
 }
 
 void Value::retain() const noexcept {
-    switch (tag()) {
-        case Tag::HeapString: pointer<StringData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
-        case Tag::ArenaString: retainArena(pointer<ArenaString>()->arena); break;
-        case Tag::Table: retainTable(pointer<TableData>()); break;
-        case Tag::Function: pointer<FunctionData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
-        case Tag::Userdata: pointer<UserdataData>()->refs.fetch_add(1, std::memory_order_relaxed); break;
+    switch (ValueAccess::tag(*this)) {
+        case Tag::HeapString:
+            ValueAccess::pointer<StringData>(*this)->refs.fetch_add(1, std::memory_order_relaxed);
+            break;
+        case Tag::ArenaString: retainArena(ValueAccess::pointer<ArenaString>(*this)->arena); break;
+        case Tag::Table: retainTable(ValueAccess::pointer<TableData>(*this)); break;
+        case Tag::Function:
+            ValueAccess::pointer<FunctionData>(*this)->refs.fetch_add(1, std::memory_order_relaxed);
+            break;
+        case Tag::Userdata:
+            ValueAccess::pointer<UserdataData>(*this)->refs.fetch_add(1, std::memory_order_relaxed);
+            break;
         default: break;
     }
 }
 
 void Value::release() noexcept {
-    switch (tag()) {
+    switch (ValueAccess::tag(*this)) {
         case Tag::HeapString: {
-            auto* s = pointer<StringData>();
+            auto* s = ValueAccess::pointer<StringData>(*this);
             if (s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 s->~StringData();
                 ::operator delete(s);
             }
             break;
         }
-        case Tag::ArenaString: releaseArena(pointer<ArenaString>()->arena); break;
-        case Tag::Table: releaseTable(pointer<TableData>()); break;
+        case Tag::ArenaString: releaseArena(ValueAccess::pointer<ArenaString>(*this)->arena); break;
+        case Tag::Table: releaseTable(ValueAccess::pointer<TableData>(*this)); break;
         case Tag::Function: {
-            auto* f = pointer<FunctionData>();
+            auto* f = ValueAccess::pointer<FunctionData>(*this);
             if (f->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete f;
             break;
         }
         case Tag::Userdata: {
-            auto* u = pointer<UserdataData>();
+            auto* u = ValueAccess::pointer<UserdataData>(*this);
             if (u->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete u;
             break;
         }
         default: break;
     }
-    w1_ = 0;
+    ValueAccess::forget(*this);
 }
+
+Value::Kind Value::kind() const noexcept { return ValueAccess::kind(*this); }
 
 std::string_view Value::kindName() const noexcept {
     switch (kind()) {
@@ -445,51 +441,54 @@ void Value::throwWrongKind(const char* wanted) const {
     throw std::logic_error(std::string("the value is a ") + std::string(kindName()) + ", not a " + wanted);
 }
 
+double Value::asNumber() const {
+    if (!isNumber()) throwWrongKind("number");
+    return ValueAccess::number(*this);
+}
+
+bool Value::asBoolean() const {
+    if (!isBoolean()) throwWrongKind("boolean");
+    return ValueAccess::boolean(*this);
+}
+
 std::string_view Value::asString() const {
-    if (tag() == Tag::SmallString)
-        return {reinterpret_cast<const char*>(this), static_cast<std::size_t>((w1_ >> 48) & 0xff)};
-    if (tag() == Tag::HeapString) {
-        auto* s = pointer<StringData>();
-        return {s->bytes(), s->size};
-    }
-    if (tag() == Tag::ArenaString) {
-        auto* s = pointer<ArenaString>();
-        return {s->bytes(), s->size};
-    }
-    throwWrongKind("string");
+    if (!isString()) throwWrongKind("string");
+    return ValueAccess::string(*this);
 }
 
 Table Value::asTable() const {
     if (!isTable()) throwWrongKind("table");
-    auto* t = pointer<TableData>();
+    auto* t = ValueAccess::pointer<TableData>(*this);
     retainTable(t);
     return Table(t);
 }
 
 const Callable& Value::asFunction() const {
     if (!isFunction()) throwWrongKind("function");
-    return pointer<FunctionData>()->fn;
+    return ValueAccess::pointer<FunctionData>(*this)->fn;
 }
 
 const std::shared_ptr<void>& Value::asUserdata() const {
     if (!isUserdata()) throwWrongKind("userdata");
-    return pointer<UserdataData>()->object;
+    return ValueAccess::pointer<UserdataData>(*this)->object;
 }
 
 const void* Value::identity() const noexcept {
-    return tag() >= Tag::Table ? pointer<void>() : nullptr;
+    return ValueAccess::tag(*this) >= Tag::Table ? ValueAccess::pointer<void>(*this) : nullptr;
 }
 
 bool operator==(const Value& a, const Value& b) noexcept {
+    const Tag ta = ValueAccess::tag(a), tb = ValueAccess::tag(b);
     // Same words: the same small string, boolean, object or number bits (NaN excepted).
-    if (a.w0_ == b.w0_ && a.w1_ == b.w1_) return !(a.isNumber() && std::isnan(a.asNumber()));
-    switch (a.tag()) {
-        case Value::Tag::Number: return b.isNumber() && a.asNumber() == b.asNumber();  // 0 == -0
-        case Value::Tag::HeapString:
-        case Value::Tag::ArenaString:
+    if (ValueAccess::word0(a) == ValueAccess::word0(b) && ValueAccess::word1(a) == ValueAccess::word1(b))
+        return !(ta == Tag::Number && std::isnan(ValueAccess::number(a)));
+    switch (ta) {
+        case Tag::Nil: return tb == Tag::Nil;
+        case Tag::Number: return tb == Tag::Number && ValueAccess::number(a) == ValueAccess::number(b);  // 0 == -0
+        case Tag::HeapString:
+        case Tag::ArenaString:
             // A small string never holds the bytes of a longer one.
-            return (b.tag() == Value::Tag::HeapString || b.tag() == Value::Tag::ArenaString) &&
-                   a.asString() == b.asString();
+            return (tb == Tag::HeapString || tb == Tag::ArenaString) && ValueAccess::string(a) == ValueAccess::string(b);
         default: return false;
     }
 }
@@ -625,29 +624,29 @@ void removeAt(TableData* t, std::uint32_t at) noexcept {
 }  // namespace
 
 const Value* Value::find(std::string_view key) const noexcept {
-    return isTable() ? findIn(pointer<TableData>(), key) : nullptr;
+    return isTable() ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
 }
 
 const Value* Value::find(const Value& key) const noexcept {
-    return isTable() ? findIn(pointer<TableData>(), key) : nullptr;
+    return isTable() ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
 }
 
 const Value* Value::get(const Value& key) const noexcept {
     if (!isTable()) return nullptr;
-    const auto* t = pointer<TableData>();
+    const auto* t = ValueAccess::pointer<TableData>(*this);
     const std::int64_t at = locate(t, key);
     return at >= 0 ? &t->entries[at].value : nullptr;
 }
 
 std::span<const Entry> Value::entries() const noexcept {
     if (!isTable()) return {};
-    const auto* t = pointer<TableData>();
+    const auto* t = ValueAccess::pointer<TableData>(*this);
     return {t->entries, t->size};
 }
 
 std::span<const Entry> Value::prototypeEntries() const noexcept {
     if (!isTable()) return {};
-    const auto* p = pointer<TableData>()->prototype;
+    const auto* p = ValueAccess::pointer<TableData>(*this)->prototype;
     if (!p) return {};
     return {p->entries, p->size};
 }
@@ -831,14 +830,14 @@ constexpr std::size_t kPieceHeader = sizeof(PieceHeader);
 std::uint64_t keyBit(const Value& key) noexcept {
     std::uint64_t h;
     switch (ValueAccess::tag(key)) {
-        case ValueAccess::Tag::Number: {
+        case Tag::Number: {
             double d = key.asNumber();
             if (d == 0.0) d = 0.0;  // 0 and -0 are one key
             h = std::bit_cast<std::uint64_t>(d);
             break;
         }
-        case ValueAccess::Tag::HeapString:
-        case ValueAccess::Tag::ArenaString: h = hashBytes(key.asString()); break;
+        case Tag::HeapString:
+        case Tag::ArenaString: h = hashBytes(key.asString()); break;
         default: h = ValueAccess::word0(key) ^ (ValueAccess::word1(key) * 0x100000001B3ull); break;
     }
     return std::uint64_t{1} << ((h * 0x9E3779B97F4A7C15ull) >> 58);
@@ -894,16 +893,16 @@ void* DocumentBuilder::allocate(std::size_t bytes) {
 }
 
 RawValue DocumentBuilder::string(std::string_view bytes) {
-    if (bytes.size() <= Value::kSmallCapacity) {
-        Value small(bytes);
-        return {ValueAccess::word0(small), ValueAccess::word1(small)};
+    if (bytes.size() <= kSmallCapacity) {
+        const Words w = smallStringWords(bytes);
+        return {w.w0, w.w1};
     }
     if (bytes.size() > UINT32_MAX) throw std::length_error("string too large");
     auto* s = static_cast<ArenaString*>(allocate(sizeof(ArenaString) + bytes.size()));
     s->arena = arena_;
     s->size = static_cast<std::uint32_t>(bytes.size());
     std::memcpy(s->bytes(), bytes.data(), bytes.size());
-    return {reinterpret_cast<std::uintptr_t>(s), Value::tagWord(Value::Tag::ArenaString)};
+    return {reinterpret_cast<std::uintptr_t>(s), tagWord(Tag::ArenaString)};
 }
 
 RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence) {
@@ -926,8 +925,8 @@ RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std:
     std::uint32_t size = t->size, seq = t->sequence;
     std::uint64_t filter = 0;  // of the keys beyond the sequence
     bool scanAll = false;      // the index was lost, and the filter lacks the keys it held
-    constexpr std::uint64_t kNumberWord = Value::tagWord(Value::Tag::Number);
-    constexpr std::uint64_t kSmallWord = Value::tagWord(Value::Tag::SmallString);
+    constexpr std::uint64_t kNumberWord = tagWord(Tag::Number);
+    constexpr std::uint64_t kSmallWord = tagWord(Tag::SmallString);
     for (std::size_t i = sequence; i < count; ++i) {
         // The entry goes into the next free place first, and stays there unless its key is held.
         // Its key is looked at in the caller's copy, which is not in the middle of being stored.
@@ -980,14 +979,12 @@ RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std:
             }
         }
     }
-    return {reinterpret_cast<std::uintptr_t>(t), Value::tagWord(Value::Tag::Table)};
+    return {reinterpret_cast<std::uintptr_t>(t), tagWord(Tag::Table)};
 }
 
 Value DocumentBuilder::document(RawValue root) noexcept {
-    Value v;
-    v.w0_ = root.w0;
-    v.w1_ = root.w1;
-    if (v.counted()) {
+    Value v = ValueAccess::fromWords(root.w0, root.w1);
+    if (ValueAccess::counted(v)) {
         // At most one value is handed out per document: the reader asks once.
         handedOut_ = true;
     }

@@ -1,5 +1,8 @@
 #include <battlefx/value_text.hpp>
 
+#include "context/document_builder.hpp"
+#include "context/value_layout.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -79,14 +82,16 @@ class Writer {
 
     void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
 
+    // Reads the words of each value in place: the writer visits every value of the tree.
     void write(const Value& v) {
-        switch (v.kind()) {
-            case Value::Kind::Number: writeNumber(v.asNumber()); break;
+        using detail::ValueAccess;
+        switch (ValueAccess::kind(v)) {
+            case Value::Kind::Number: writeNumber(ValueAccess::number(v)); break;
             case Value::Kind::Boolean:
-                if (v.asBoolean()) put("true", 4);
+                if (ValueAccess::boolean(v)) put("true", 4);
                 else put("false", 5);
                 break;
-            case Value::Kind::String: writeString(v.asString()); break;
+            case Value::Kind::String: writeString(ValueAccess::string(v)); break;
             case Value::Kind::Table: writeTable(v); break;
             default:
                 throw ValueTextError("can not serialize a " + std::string(v.kindName()) + " type.");

@@ -1,29 +1,38 @@
-# Installs the library into a scratch prefix and builds a small client against it with
-# find_package(battlefx), as a game client would.
+# Installs the library into a scratch prefix and builds two clients against it with
+# find_package(battlefx), as a game client would: one that uses only the library, built where
+# nlohmann_json can be neither found nor included, and one that uses the JSON facility.
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/lib -G Ninja
-                  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX}
-                  -DBATTLEFX_BUILD_TESTS=OFF -DBATTLEFX_BUILD_TOOLS=OFF -DBATTLEFX_INSTALL=ON
-                  -DCMAKE_INSTALL_PREFIX=${WORK_DIR}/prefix
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "configuring the library failed")
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc)
+    message(FATAL_ERROR "${what} failed:\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+run("configuring the library"
+    ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/lib -G Ninja
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX}
+    -DBATTLEFX_BUILD_TESTS=OFF -DBATTLEFX_BUILD_TOOLS=OFF -DBATTLEFX_INSTALL=ON
+    -DCMAKE_INSTALL_PREFIX=${WORK_DIR}/prefix)
+run("installing the library" ${CMAKE_COMMAND} --build ${WORK_DIR}/lib --target install -j 2)
+
+run("configuring the client with find_package(battlefx) and no nlohmann_json"
+    ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/client -B ${WORK_DIR}/client -G Ninja
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
+    -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
+run("building the client" ${CMAKE_COMMAND} --build ${WORK_DIR}/client)
+run("running the client" ${WORK_DIR}/client/client)
+if(NOT out MATCHES "skill_common 3" OR NOT out MATCHES "\\[\"n\"\\]=2")
+  message(FATAL_ERROR "the client did not print what was expected: ${out}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/lib --target install -j 2 RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "installing the library failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/client -B ${WORK_DIR}/client -G Ninja
-                  -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "configuring the client with find_package(battlefx) failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/client RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "building the client failed")
-endif()
-execute_process(COMMAND ${WORK_DIR}/client/client RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "skill_common 3")
-  message(FATAL_ERROR "the client did not run as expected: ${rc} ${out}")
+
+run("configuring the JSON client with find_package(battlefx COMPONENTS json)"
+    ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/json_client -B ${WORK_DIR}/json_client -G Ninja
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+run("building the JSON client" ${CMAKE_COMMAND} --build ${WORK_DIR}/json_client)
+run("running the JSON client" ${WORK_DIR}/json_client/json_client)
+if(NOT out MATCHES "\"920010\"")
+  message(FATAL_ERROR "the JSON client did not print what was expected: ${out}")
 endif()

@@ -1,6 +1,8 @@
 // The reference stage: its answers to queries, and the exact records it writes.
 #include "support/trace_helpers.hpp"
 
+#include "battle/host_queries.hpp"
+
 #include <battlefx/json.hpp>
 
 #include <gtest/gtest.h>
@@ -38,12 +40,12 @@ TEST_F(StageAnswers, PositionsAndThePointInFront) {
         {"x", host.getX(hero), 200},
         {"y", host.getY(hero), 10},
         {"z", host.getZ(hero), 150},
-        {"x plus a number", host.getX(hero, -60), 140},
-        {"z plus a number", host.getZ(foe, 0), 110},
+        {"x plus a number", battle::getX(host, hero, -60), 140},
+        {"z plus a number", battle::getZ(host, foe, 0), 110},
         {"front of a unit facing +x", host.getFrontX(hero, 120), 320},
         {"front of a unit facing -x", host.getFrontX(foe, 120), 580},
         {"behind (negative distance)", host.getFrontX(foe, -120), 820},
-        {"front without a distance", host.getFrontX(foe), 700},
+        {"front without a distance", battle::getFrontX(host, foe), 700},
         {"defaults of a bare unit: y", host.getY(foe), 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.got, c.want) << c.what;

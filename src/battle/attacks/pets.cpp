@@ -1,4 +1,5 @@
-// The basic attacks of the fifteen pets: one template, fifteen rows.
+// The basic attacks of the fifteen pets: one template and fourteen rows, and one member written
+// out (attack_11014, which needs two steps beyond the template).
 //
 // Every member moves to the first target (a dash or an instant move), plays the pet's voice and
 // one animation, shows its flash and its own effect, hands over the buffs that do not depend on
@@ -8,37 +9,92 @@
 #include "battle/attacks/pets.hpp"
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
+#include "battle/strike.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
 namespace battlefx::battle {
 
 namespace {
 
+// ---- members written out ------------------------------------------------------------------------
+// Before the template's values, so that a member written out names its own values as its table does.
+
+// attack_11014 (pet 7): the template's steps and two more, the blue screen flash as the hammer
+// falls and the faint effect that shows buff 920101, so it is written out over the idioms. The
+// dash is overridden at once by an instant move to T's height; the hammer falls at A − 0.3.
+double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    if (sp.empty() || tg.empty()) return 0;
+    Host& host = ctx.host();
+    const Actor S = sp[0], T = tg[0];
+    const Point home = positionOf(host, S);
+    const HitRecord& hit = pa.hitRecord(0);
+    const double A = host.getAnimDuration(S, "Skill2");
+
+    dash(ctx, S, T, tl, 150, 0.1, 0);
+    dash(ctx, S, T, tl, 150, 0, host.getY(T));
+    playSound(ctx, S, tl, kPets[7].attackVoice);
+    playAnim(ctx, S, tl, "Skill2", 0);
+    flash(ctx, S, {host.getFrontX(T, 150) + 10, host.getY(T) + 160, host.getZ(T) - 0.1}, tl + 0.1, tl + 0.1,
+          tl + 0.4);
+
+    // The hammer; b and e are read from it once it exists.
+    const Actor hammer = host.spineEffect("EFF_Pet_0.json", S, tl + (A - 0.3), host.getFrontX(T, 50), 130,
+                                          host.getZ(T));
+    const double b = host.getAnimDuration(hammer, "Skill");
+    const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
+    playAnim(ctx, hammer, tl + (A - 0.3), "Skill", 0);
+    host.addAction(hammer, tl + A, action::remove());
+    playSound(ctx, S, tl + (A - 0.3), "sound/Hammer.wav");
+    host.mask(tl + (A - 0.3), 0.05, 0x50d9ff, 1);  // the blue flash, whatever the outcome
+
+    const double h = A - 0.3;  // the hit moment
+    if (hit.hit()) {
+        hurtVoice(ctx, T, tl + h);
+        hurtAnim(ctx, T, tl + h, 1);
+        if (handOverBuff(ctx, T, hit, "920101", tl + (b + A - 0.3))) {
+            // The faint effect over T, with its sound.
+            const Actor fx = host.spineEffect("EFF_2.json", T, tl + (A + e - 0.4), host.getX(T), host.getY(T) + 200,
+                                              host.getZ(T) - 0.1);
+            playAnim(ctx, fx, tl + (A - 0.3), "Skill", 0);
+            host.addAction(fx, tl + A, action::remove());
+            playSound(ctx, T, tl + (A - 0.4), "sound/Faint.wav");
+        }
+        reportHpLoss(ctx, T, tl + h, hit.damage());
+        showDisplay(ctx, twoStyleDisplay(true, hit.kz), tl + h, T, hit.damage(), 1, 0);
+    } else {
+        showDisplay(ctx, twoStyleDisplay(false, hit.kz), tl + h, T, hit.damage(), 1, 0);
+    }
+
+    returnMove(ctx, S, {home.x, 0, home.z}, tl + A, 0);
+    returnMove(ctx, S, home, tl + (b + A - 0.2));
+    const double duration = b + A - 0.1;
+    dim(ctx, tl, duration);
+    return duration;
+}
+
 using namespace rows;
 
 // ---- the member's own values --------------------------------------------------------------------
-// c and A are read from the sponsor, b and e from the main effect once it exists (e is an event of
-// its "Skill"); h is the hit moment, worked out from the others.
+// c and A are read from the sponsor when called, b and e from the main effect once it exists (e is
+// an event of its "Skill"); h is the hit moment, worked out after staging.
 enum Slot : int { kC, kA, kB, kE, kH };
-constexpr Formula c = Formula::value(kC);
-constexpr Formula A = Formula::value(kA);
-constexpr Formula b = Formula::value(kB);
-constexpr Formula e = Formula::value(kE);
-constexpr Formula h = Formula::value(kH);
+constexpr Formula c = value(kC, Phase::called, "c");
+constexpr Formula A = value(kA, Phase::called, "A");
+constexpr Formula b = value(kB, Phase::effect, "b");
+constexpr Formula e = value(kE, Phase::effect, "e");
+constexpr Formula h = value(kH, Phase::staged, "h");
 
 // ---- the row ------------------------------------------------------------------------------------
-
-struct Strike;
-/// A member's step beyond the template.
-using Extra = void (*)(const Strike&);
 
 /// The move in at 0, to (front x of T at `front`, y, z of T − 0.1): a dash over 0.1 s or an
 /// instant move.
 struct Move {
-    double duration = -1;  // -1: none
+    double duration = 0;
     double front = 0;
     Coord y{};
 };
@@ -48,48 +104,12 @@ constexpr Move instantTo(double front, Coord y) { return {0, front, y}; }
 /// The move back: a return move over 0.1 s to where S stood, or an instant move to (x of S, 0,
 /// z of S).
 struct MoveBack {
-    enum class Kind : std::uint8_t { none, toStart, instant };
-    Kind kind = Kind::none;
+    enum class Kind : std::uint8_t { toStart, instant };
+    Kind kind = Kind::toStart;
     Formula at{};
 };
 constexpr MoveBack returnAt(Formula at) { return {MoveBack::Kind::toStart, at}; }
 constexpr MoveBack instantBackAt(Formula at) { return {MoveBack::Kind::instant, at}; }
-
-/// "guang.json": created, its "guang" and removed at these times.
-struct Flash {
-    Formula createAt{};  // none: the member has no flash
-    Formula guangAt{};
-    Formula removeAt{};
-    Place at{};
-};
-
-/// The member's main effect.
-struct Effect {
-    enum class Type : std::uint8_t { none, skeletal, particle };
-    Type type = Type::none;
-    std::string_view file{};
-    bool ownedByTarget = false;
-    Formula createAt{};
-    Place at{};
-    Anim anim{};
-    Formula removeAt{};  // none: it ends by itself
-};
-constexpr Effect skeletal(std::string_view file, Formula createAt, Place at, Anim anim, Formula removeAt) {
-    return {Effect::Type::skeletal, file, false, createAt, at, anim, removeAt};
-}
-constexpr Effect particle(std::string_view file, Formula createAt, Place at, Formula removeAt = {}) {
-    return {Effect::Type::particle, file, false, createAt, at, {}, removeAt};
-}
-constexpr Effect particleOnTarget(std::string_view file, Formula createAt, Place at, Formula removeAt) {
-    return {Effect::Type::particle, file, true, createAt, at, {}, removeAt};
-}
-
-/// A buff hand-over, and what shows when its data is there.
-struct Buff {
-    std::string_view id{};
-    Formula at{};
-    Extra withData = nullptr;
-};
 
 struct PetAttack {
     std::string_view name;
@@ -98,66 +118,33 @@ struct PetAttack {
     Reading c{}, A{}, b{}, e{};
     // table A: staging
     Formula voiceAt;
-    std::array<Move, 2> moveIn;  // a second move at the same moment governs
+    Move moveIn;
     Anim anim;
     Flash flash{};
     Effect effect{};
-    std::array<Sound, 3> sounds{};
-    Extra staging = nullptr;  // a member's further steps after its effect and sounds
-    std::array<MoveBack, 2> moveBack{};
+    Series<Sound, 3> sounds{};
+    MoveBack moveBack;
     Formula duration;
     // table B: outcome on the target
     Formula hitMoment;
-    std::array<Hurt, 5> hurts{};
-    std::array<Formula, 3> hurtVoices{};
+    Series<Hurt, 5> hurts{};
+    Series<Formula, 3> hurtVoices{};  // the i-th voice sounds just before the i-th "Hurt"
     Formula hpLossAt;
-    Show show;      // hit branch, `hurt1` or `hurt` by `kz`
-    Show missShow;  // non-hit branch, `hurt3`
-    Buff anyOutcome{};
-    Buff landed{};
-    Extra onLanded = nullptr;  // further steps of a landed blow, beside its buff
-    Extra onMiss = nullptr;    // further steps of the non-hit branch
-    /// When a member starts its hit-branch display at another time by style.
-    Formula (*showAt)(bool advantage) = nullptr;
-};
-
-/// One call of a member: what it read, and the actors it works on.
-struct Strike {
-    const Context& ctx;
-    Actor S, T;
-    Point home;
-    const HitRecord& hit;
-    double tl;
-    Values v{};
-    Actor effect{};
-
-    double at(const Formula& f) const { return tl + f(v); }
+    Popups show;        // hit branch: `hurt1` or `hurt` by `kz`
+    Popups missShow{};  // non-hit branch, `hurt3`; none: the shape of `show`
+    Buff anyOutcome{};  // handed over before the outcome, whatever it is
+    Buff landed{};      // on a landed blow
+    Hook onLanded{};    // a further step of a landed blow, beside its buff
+    Hook onMiss{};      // a further step of the non-hit branch
 };
 
 // ---- the members' own steps ---------------------------------------------------------------------
 
 // Buff 920090 shows as an orange tint, from the last "Hurt" of the member.
-void orangeTint(const Strike& s, double t) {
-    s.ctx.host().addAction(s.T, t, action::color(0xffaa77, 1, 0.2, Easing::linear));
-}
-void orangeTintAfterFourHurts(const Strike& s) { orangeTint(s, s.at(h + 0.6)); }
-void orangeTintAfterFiveHurts(const Strike& s) { orangeTint(s, s.at(h + 0.8)); }
+constexpr std::uint32_t kOrange = 0xffaa77;
 
 // attack_11008: a landed blow flashes the screen red.
 void redFlash(const Strike& s) { s.ctx.host().mask(s.at(h), 0.2, 0xff0000, 1); }
-
-// attack_11014: the hammer flashes the screen blue as it falls, whatever the outcome.
-void blueFlash(const Strike& s) { s.ctx.host().mask(s.at(A - 0.3), 0.05, 0x50d9ff, 1); }
-
-// attack_11014: buff 920101 shows the faint effect over T, with its sound.
-void faint(const Strike& s) {
-    Host& host = s.ctx.host();
-    const Actor fx = host.spineEffect("EFF_2.json", s.T, s.at(A + e - 0.4), host.getX(s.T), host.getY(s.T) + 200,
-                                      host.getZ(s.T) - 0.1);
-    playAnim(s.ctx, fx, s.at(A - 0.3), "Skill", 0);
-    host.addAction(fx, s.at(A), action::remove());
-    playSound(s.ctx, s.T, s.at(A - 0.4), "sound/Faint.wav");
-}
 
 // attack_11026: on a non-hit it also asks its particle effect for "Skill" at c and removes it a
 // second time when that animation would end, as long as the host says it is.
@@ -167,251 +154,243 @@ void replayAndRemoveAgain(const Strike& s) {
     const double length = host.getAnimDuration(s.effect, "Skill");
     host.addAction(s.effect, s.tl + (s.v[kC] + length), action::remove());
 }
-// attack_11026: the default `hurt` at the hit moment, `hurt1` 0.1 s later.
-constexpr Formula qiongqiShowAt(bool advantage) { return advantage ? h + 0.1 : h; }
 
 // ---- the catalogue ------------------------------------------------------------------------------
 
 constexpr Place flashInFrontOfT(double front, double dy) { return {frontOfT(front), ofT(dy), ofT(-0.1)}; }
-constexpr std::array<Hurt, 5> kFourHurts = {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 1}}};
+constexpr Series<Hurt, 5> kFourHurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 1}};
 
 constexpr PetAttack kPetAttacks[] = {
     {.name = "attack_11000", .pet = 0, .A = lengthOf("Skill1"),
-     .voiceAt = 0, .moveIn = {dashTo(120, -10)}, .anim = {0, "Skill1", 0},
+     .voiceAt = 0, .moveIn = dashTo(120, -10), .anim = {0, "Skill1", 0},
      .flash = {1.0, 0.9, 1.2, flashInFrontOfT(150, 120)},
-     .sounds = {{{A - 0.6, "sound/hudiemabi.wav"}}},
-     .moveBack = {returnAt(A)}, .duration = A,
-     .hitMoment = A - 0.5, .hurts = {{{h, 1}}}, .hurtVoices = {h}, .hpLossAt = h,
-     .show = {h, 1, 1, 0.2}, .missShow = {h, 1, 1, 0.2},
-     .anyOutcome = {"920080", A - 0.7}},
+     .sounds = {{A - 0.6, "sound/hudiemabi.wav"}},
+     .moveBack = returnAt(A), .duration = A,
+     .hitMoment = A - 0.5, .hurts = {{h, 1}}, .hurtVoices = {h}, .hpLossAt = h,
+     .show = {.at = h, .every = 0.2},
+     .anyOutcome = {.id = "920080", .at = A - 0.7}},
     // c is read from "Skill2" although S plays "Skill1".
     {.name = "attack_11002", .pet = 1, .c = eventOf("Skill2", "cast"),
-     .voiceAt = 0, .moveIn = {dashTo(120, -10)}, .anim = {0, "Skill1", 0},
+     .voiceAt = 0, .moveIn = dashTo(120, -10), .anim = {0, "Skill1", 0},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(120, 100)},
-     .effect = particleOnTarget("EFF_Pet_16.pe", c, {frontOfT(0), ofT(50), ofT(0)}, c + 1.6),
-     .sounds = {{{0.3, "sound/Qin.wav"}}},
-     .moveBack = {returnAt(c + 1.6)}, .duration = c + 1.7,
-     .hitMoment = 0.8, .hurts = {{{0.8, 0.4}, {1.2, 0.4}, {1.6, 1}}}, .hurtVoices = {0.8, 1.2, 1.6},
+     .effect = ownedByTarget(particle("EFF_Pet_16.pe", c, {frontOfT(0), ofT(50), ofT(0)}, c + 1.6)),
+     .sounds = {{0.3, "sound/Qin.wav"}},
+     .moveBack = returnAt(c + 1.6), .duration = c + 1.7,
+     .hitMoment = 0.8, .hurts = {{0.8, 0.4}, {1.2, 0.4}, {1.6, 1}}, .hurtVoices = {0.8, 1.2, 1.6},
      .hpLossAt = 1.2,
-     .show = {0.8, 3, 3, 0.4}, .missShow = {0.8, 3, 3, 0.4}},
+     .show = {.at = 0.8, .count = 3, .every = 0.4, .damage = splitDamage}},
     {.name = "attack_11004", .pet = 2, .A = lengthOf("Skill2"),
-     .voiceAt = 0.1, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill2", 1.5},
+     .voiceAt = 0.1, .moveIn = dashTo(200, 0), .anim = {0, "Skill2", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_15.pe", 0.3, {frontOfT(0), fixed(0), ofT(-0.1)}),
-     .sounds = {{{0.5, "sound/Water.wav"}}},
-     .moveBack = {returnAt(1.8)}, .duration = 2.0,
-     .hitMoment = 0.6, .hurts = {{{0.6, 1.5}}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
-     .show = {0.6, 1, 1, 0.5}, .missShow = {0.6, 1, 1, 0.5},
-     .anyOutcome = {"920030", 1.9}, .landed = {"920010", A - 0.1}},
+     .sounds = {{0.5, "sound/Water.wav"}},
+     .moveBack = returnAt(1.8), .duration = 2.0,
+     .hitMoment = 0.6, .hurts = {{0.6, 1.5}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
+     .show = {.at = 0.6, .every = 0.5},
+     .anyOutcome = {.id = "920030", .at = 1.9}, .landed = {.id = "920010", .at = A - 0.1}},
     {.name = "attack_11006", .pet = 3, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0, .moveIn = {dashTo(120, -10)}, .anim = {0, "Skill1", 1},
+     .voiceAt = 0, .moveIn = dashTo(120, -10), .anim = {0, "Skill1", 1},
      .flash = {0.2, 0.2, 0.5, flashInFrontOfT(180, 140)},
      .effect = particle("EFF_Pet_10.pe", c, {frontOfT(80), fixed(0), ofT(0)}, c + 1),
-     .sounds = {{{c, "sound/FireHit.wav"}}},
-     .moveBack = {returnAt(c + 0.8)}, .duration = c + 1,
-     .hitMoment = c + 0.2, .hurts = {{{h, 1}}}, .hurtVoices = {h}, .hpLossAt = h,
-     .show = {h, 1, 1, 0.2}, .missShow = {h, 1, 1, 0.2}},
+     .sounds = {{c, "sound/FireHit.wav"}},
+     .moveBack = returnAt(c + 0.8), .duration = c + 1,
+     .hitMoment = c + 0.2, .hurts = {{h, 1}}, .hurtVoices = {h}, .hpLossAt = h,
+     .show = {.at = h, .every = 0.2}},
     // The HP loss falls at the fixed 1.0, whatever the hit moment.
     {.name = "attack_11008", .pet = 4, .A = lengthOf("Skill1"), .b = effectLengthOf("Skill"),
      .e = effectEventOf("Skill", "hurt"),
-     .voiceAt = 0, .moveIn = {instantTo(150, fixed(0))}, .anim = {0, "Skill1", 0},
+     .voiceAt = 0, .moveIn = instantTo(150, fixed(0)), .anim = {0, "Skill1", 0},
      .flash = {0, 0, 0.3, flashInFrontOfT(150, 100)},
      .effect = skeletal("EFF_Pet_0.json", 0, {frontOfT(50), fixed(130), ofT(0)}, {A - 0.6, "Skill", 0},
                         b + A - 0.2),
-     .sounds = {{{A - 0.7, "sound/SuperPause.wav"}}},
-     .moveBack = {instantBackAt(A)}, .duration = b + A - 0.2,
-     .hitMoment = b + e + 0.5, .hurts = {{{h, 1}}}, .hurtVoices = {h}, .hpLossAt = 1.0,
-     .show = {h, 1, 1, 0}, .missShow = {h, 1, 1, 0},
-     .onLanded = redFlash},
+     .sounds = {{A - 0.7, "sound/SuperPause.wav"}},
+     .moveBack = instantBackAt(A), .duration = b + A - 0.2,
+     .hitMoment = b + e + 0.5, .hurts = {{h, 1}}, .hurtVoices = {h}, .hpLossAt = 1.0,
+     .show = {.at = h},
+     .onLanded = step(redFlash, h)},
     // No flash and no effect of its own; three slashes, the HP loss at the last.
     {.name = "attack_11010", .pet = 5, .A = lengthOf("Skill1"),
-     .voiceAt = 0, .moveIn = {instantTo(100, ofT(0))}, .anim = {0, "Skill1", 0},
-     .sounds = {{{0.2, "sound/Slash1.wav"}, {0.7, "sound/Slash1.wav"}, {1.2, "sound/Slash1.wav"}}},
-     .moveBack = {instantBackAt(A)}, .duration = A,
-     .hitMoment = 0.2, .hurts = {{{0.2, 0.5}, {0.7, 0.5}, {1.2, 1}}}, .hurtVoices = {0.2, 0.7, 1.2},
+     .voiceAt = 0, .moveIn = instantTo(100, ofT(0)), .anim = {0, "Skill1", 0},
+     .sounds = {{0.2, "sound/Slash1.wav"}, {0.7, "sound/Slash1.wav"}, {1.2, "sound/Slash1.wav"}},
+     .moveBack = instantBackAt(A), .duration = A,
+     .hitMoment = 0.2, .hurts = {{0.2, 0.5}, {0.7, 0.5}, {1.2, 1}}, .hurtVoices = {0.2, 0.7, 1.2},
      .hpLossAt = 1.2,
-     .show = {0.15, 3, 3, 0.5}, .missShow = {0.15, 3, 3, 0.5},
-     .landed = {"920010", A - 0.1}},
+     .show = {.at = 0.15, .count = 3, .every = 0.5, .damage = splitDamage},
+     .landed = {.id = "920010", .at = A - 0.1}},
     {.name = "attack_11012", .pet = 6, .c = eventOf("Skill2", "cast", -0.1),
-     .voiceAt = 0, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill2", 1.5},
+     .voiceAt = 0, .moveIn = dashTo(200, 0), .anim = {0, "Skill2", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_13.pe", c, {frontOfT(120), fixed(120), ofT(-0.1)}, c + 1.8),
-     .sounds = {{{c, "sound/Jianqi.wav"}}},
-     .moveBack = {returnAt(c + 1.7)}, .duration = c + 1.8,
+     .sounds = {{c, "sound/Jianqi.wav"}},
+     .moveBack = returnAt(c + 1.7), .duration = c + 1.8,
      .hitMoment = c + 0.3, .hurts = kFourHurts, .hurtVoices = {h}, .hpLossAt = h + 0.6,
-     .show = {h, 4, 4, 0.2}, .missShow = {h, 4, 4, 0.2},
-     .landed = {"920090", c + 1.7, orangeTintAfterFourHurts}},
-    // The dash is overridden by an instant move to T's height; the hammer falls at A − 0.3.
-    {.name = "attack_11014", .pet = 7, .A = lengthOf("Skill2"), .b = effectLengthOf("Skill"),
-     .e = effectEventOf("Skill", "hurt"),
-     .voiceAt = 0, .moveIn = {dashTo(150, 0), instantTo(150, ofT(0))}, .anim = {0, "Skill2", 0},
-     .flash = {0.1, 0.1, 0.4, {frontOfT(150, 10), ofT(160), ofT(-0.1)}},
-     .effect = skeletal("EFF_Pet_0.json", A - 0.3, {frontOfT(50), fixed(130), ofT(0)}, {A - 0.3, "Skill", 0}, A),
-     .sounds = {{{A - 0.3, "sound/Hammer.wav"}}}, .staging = blueFlash,
-     .moveBack = {instantBackAt(A), returnAt(b + A - 0.2)}, .duration = b + A - 0.1,
-     .hitMoment = A - 0.3, .hurts = {{{h, 1}}}, .hurtVoices = {h}, .hpLossAt = h,
-     .show = {h, 1, 1, 0}, .missShow = {h, 1, 1, 0},
-     .landed = {"920101", b + A - 0.3, faint}},
+     .show = {.at = h, .count = 4, .every = 0.2, .damage = splitDamage},
+     .landed = {.id = "920090", .at = c + 1.7, .tint = {kOrange, h + 0.6}}},
     // No "Hurt" longer than 0.2; the HP loss after the last one.
     {.name = "attack_11016", .pet = 8, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0.5, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill1", 1.6},
+     .voiceAt = 0.5, .moveIn = dashTo(200, 0), .anim = {0, "Skill1", 1.6},
      .flash = {0, 0, 0.3, flashInFrontOfT(200, 80)},
-     .effect = particleOnTarget("EFF_Pet_8.pe", c, {frontOfT(0), ofT(250), ofT(0)}, c + 1.2),
-     .sounds = {{{c, "sound/LockBefore.wav"}}},
-     .moveBack = {returnAt(c + 1.1)}, .duration = c + 1.2,
-     .hitMoment = c + 0.1, .hurts = {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}}}, .hurtVoices = {c + 0.3},
+     .effect = ownedByTarget(particle("EFF_Pet_8.pe", c, {frontOfT(0), ofT(250), ofT(0)}, c + 1.2)),
+     .sounds = {{c, "sound/LockBefore.wav"}},
+     .moveBack = returnAt(c + 1.1), .duration = c + 1.2,
+     .hitMoment = c + 0.1, .hurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}}, .hurtVoices = {c + 0.3},
      .hpLossAt = c + 0.7,
-     .show = {h, 3, 3, 0.2}, .missShow = {h, 3, 3, 0.2},
-     .anyOutcome = {"920030", c + 1.1}},
+     .show = {.at = h, .count = 3, .every = 0.2, .damage = splitDamage},
+     .anyOutcome = {.id = "920030", .at = c + 1.1}},
     {.name = "attack_11018", .pet = 9,
-     .voiceAt = 0.1, .moveIn = {dashTo(120, 0)}, .anim = {0, "Skill1", 2},
+     .voiceAt = 0.1, .moveIn = dashTo(120, 0), .anim = {0, "Skill1", 2},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_17.pe", 0.7, {frontOfT(-10), fixed(80), ofT(-0.1)}),
-     .sounds = {{{0.6, "sound/Water.wav"}}},
-     .moveBack = {returnAt(2.1)}, .duration = 2.2,
-     .hitMoment = 0.8, .hurts = {{{0.8, 1.5}}}, .hurtVoices = {0.8}, .hpLossAt = 0.8,
-     .show = {0.8, 1, 1, 0.5}, .missShow = {0.8, 1, 1, 0.5},
-     .anyOutcome = {"920030", 2.1}, .landed = {"920010", 1.4}},
+     .sounds = {{0.6, "sound/Water.wav"}},
+     .moveBack = returnAt(2.1), .duration = 2.2,
+     .hitMoment = 0.8, .hurts = {{0.8, 1.5}}, .hurtVoices = {0.8}, .hpLossAt = 0.8,
+     .show = {.at = 0.8, .every = 0.5},
+     .anyOutcome = {.id = "920030", .at = 2.1}, .landed = {.id = "920010", .at = 1.4}},
     {.name = "attack_11020", .pet = 10, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0.5, .moveIn = {dashTo(200, 0)}, .anim = {0.1, "Skill1", 0},
+     .voiceAt = 0.5, .moveIn = dashTo(200, 0), .anim = {0.1, "Skill1", 0},
      .flash = {0.1, 0, 0.4, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_9.pe", 0.5, {frontOfT(150), ofT(55), ofT(0)}),
-     .sounds = {{{c, "sound/Fire.wav"}}},
-     .moveBack = {returnAt(c + 1.9)}, .duration = c + 2,
-     .hitMoment = c + 0.3, .hurts = {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.2}, {h + 0.8, 1.2}}},
+     .sounds = {{c, "sound/Fire.wav"}},
+     .moveBack = returnAt(c + 1.9), .duration = c + 2,
+     .hitMoment = c + 0.3, .hurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.2}, {h + 0.8, 1.2}},
      .hurtVoices = {h}, .hpLossAt = h + 0.8,
-     .show = {h, 5, 5, 0.2}, .missShow = {h, 5, 5, 0.2},
-     .landed = {"920090", c + 1.9, orangeTintAfterFiveHurts}},
+     .show = {.at = h, .count = 5, .every = 0.2, .damage = splitDamage},
+     .landed = {.id = "920090", .at = c + 1.9, .tint = {kOrange, h + 0.8}}},
     {.name = "attack_11022", .pet = 11,
-     .voiceAt = 0.1, .moveIn = {dashTo(180, -10)}, .anim = {0.1, "Skill2", 1},
+     .voiceAt = 0.1, .moveIn = dashTo(180, -10), .anim = {0.1, "Skill2", 1},
      .flash = {0.2, 0.2, 0.5, flashInFrontOfT(180, 140)},
-     .sounds = {{{0.5, "sound/LightHit.wav"}}},
-     .moveBack = {returnAt(1.2)}, .duration = 1.4,
-     .hitMoment = 0.6, .hurts = {{{0.6, 1}}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
-     .show = {0.6, 1, 1, 0.2}, .missShow = {0.6, 1, 1, 0.2}},
+     .sounds = {{0.5, "sound/LightHit.wav"}},
+     .moveBack = returnAt(1.2), .duration = 1.4,
+     .hitMoment = 0.6, .hurts = {{0.6, 1}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
+     .show = {.at = 0.6, .every = 0.2}},
     {.name = "attack_11024", .pet = 12, .c = eventOf("Skill1", "cast", -0.1),
-     .voiceAt = 0, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill1", 1.5},
+     .voiceAt = 0, .moveIn = dashTo(200, 0), .anim = {0, "Skill1", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_12.pe", c, {frontOfT(150), fixed(105), ofT(-0.1)}, c + 1.8),
-     .sounds = {{{c, "sound/Fire.wav"}}},
-     .moveBack = {returnAt(c + 1.7)}, .duration = c + 1.8,
+     .sounds = {{c, "sound/Fire.wav"}},
+     .moveBack = returnAt(c + 1.7), .duration = c + 1.8,
      .hitMoment = c + 0.3, .hurts = kFourHurts, .hurtVoices = {h}, .hpLossAt = h + 0.6,
-     .show = {h, 4, 4, 0.2}, .missShow = {h, 4, 4, 0.2},
-     .landed = {"920090", c + 1.7, orangeTintAfterFourHurts}},
+     .show = {.at = h, .count = 4, .every = 0.2, .damage = splitDamage},
+     .landed = {.id = "920090", .at = c + 1.7, .tint = {kOrange, h + 0.6}}},
+    // The default `hurt` at the hit moment, `hurt1` 0.1 s later.
     {.name = "attack_11026", .pet = 13, .c = eventOf("Skill1", "cast"),
-     .voiceAt = 0.3, .moveIn = {dashTo(150, 0)}, .anim = {0, "Skill1", 1.8},
+     .voiceAt = 0.3, .moveIn = dashTo(150, 0), .anim = {0, "Skill1", 1.8},
      .flash = {0.1, 0, 0.3, {frontOfT(130), fixed(60), ofT(-0.1)}},
      .effect = particle("EFF_Pet_14.pe", 0.1, {frontOfT(100), fixed(110), ofT(0)}, c + 1.8),
-     .sounds = {{{c - 0.2, "sound/Adddefense.wav"}}},
-     .moveBack = {returnAt(c + 1.7)}, .duration = c + 1.8,
-     .hitMoment = c, .hurts = {{{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.2}, {h + 0.8, 1.5}}},
+     .sounds = {{c - 0.2, "sound/Adddefense.wav"}},
+     .moveBack = returnAt(c + 1.7), .duration = c + 1.8,
+     .hitMoment = c, .hurts = {{h, 0.2}, {h + 0.2, 0.2}, {h + 0.4, 0.2}, {h + 0.6, 0.2}, {h + 0.8, 1.5}},
      .hurtVoices = {h}, .hpLossAt = h + 0.8,
-     .show = {h, 5, 5, 0.2}, .missShow = {h, 5, 5, 0.2},  // the hit display's time by style: qiongqiShowAt
-     .onMiss = replayAndRemoveAgain, .showAt = qiongqiShowAt},
+     .show = {.at = h, .flaggedAt = h + 0.1, .count = 5, .every = 0.2, .damage = splitDamage},
+     .onMiss = step(replayAndRemoveAgain, c)},
     {.name = "attack_11028", .pet = 14, .c = eventOf("Skill2", "cast"), .A = lengthOf("Skill2"),
-     .voiceAt = 0.1, .moveIn = {dashTo(200, 0)}, .anim = {0, "Skill2", 1.5},
+     .voiceAt = 0.1, .moveIn = dashTo(200, 0), .anim = {0, "Skill2", 1.5},
      .flash = {0.1, 0, 0.3, flashInFrontOfT(200, 100)},
      .effect = particle("EFF_Pet_11.pe", c - 0.2, {frontOfT(140), fixed(125), ofT(-0.1)}),
-     .sounds = {{{c, "sound/Water.wav"}}},
-     .moveBack = {returnAt(c + 1.3)}, .duration = c + 1.5,
-     .hitMoment = 0.6, .hurts = {{{0.6, 1}}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
-     .show = {0.6, 1, 1, 0.5}, .missShow = {0.6, 1, 1, 0.5},
-     .anyOutcome = {"920030", c + 1.4}, .landed = {"920010", A - 0.1}},
+     .sounds = {{c, "sound/Water.wav"}},
+     .moveBack = returnAt(c + 1.3), .duration = c + 1.5,
+     .hitMoment = 0.6, .hurts = {{0.6, 1}}, .hurtVoices = {0.6}, .hpLossAt = 0.6,
+     .show = {.at = 0.6, .every = 0.5},
+     .anyOutcome = {.id = "920030", .at = c + 1.4}, .landed = {.id = "920010", .at = A - 0.1}},
 };
 
 // Each row is its pet's attack.
+constexpr int idOf(std::string_view name) {
+    int id = 0;
+    for (char ch : name.substr(name.find('_') + 1)) id = id * 10 + (ch - '0');
+    return id;
+}
 static_assert([] {
-    for (std::size_t i = 0; i < std::size(kPetAttacks); ++i)
-        if (kPetAttacks[i].pet != i) return false;
+    for (const PetAttack& m : kPetAttacks)
+        if (m.pet >= kPets.size() || idOf(m.name) != kPets[m.pet].attackId) return false;
     return true;
 }());
 
+// ---- the row check ------------------------------------------------------------------------------
+// The cells in the order the template evaluates them, each at its phase.
+
+constexpr void checkRow(Check& check, const PetAttack& m) {
+    check.required(".voiceAt", m.voiceAt, Phase::called);
+    check.required(".anim", m.anim.at, Phase::called);
+    check.flash(".flash", m.flash, Phase::called);
+    check.unread(".effect.afterAnim", m.effect.afterAnim.given(), "by this family");
+    check.effect(".effect", m.effect, Phase::called);
+    check.times(".sounds", m.sounds, Phase::effect);
+    check.buff(".anyOutcome", m.anyOutcome, Phase::effect);  // handed over before the hit moment exists
+    check.required(".hitMoment", m.hitMoment, Phase::effect);
+    check.times(".hurtVoices", m.hurtVoices, Phase::staged);
+    check.times(".hurts", m.hurts, Phase::staged);
+    check.buff(".landed", m.landed, Phase::staged);
+    check.hook(".onLanded", m.onLanded, Phase::staged);
+    check.required(".hpLossAt", m.hpLossAt, Phase::staged);
+    check.displays(m.show, m.missShow, Phase::staged);
+    check.hook(".onMiss", m.onMiss, Phase::staged);
+    check.required(".moveBack", m.moveBack.at, Phase::staged);
+    check.required(".duration", m.duration, Phase::staged);
+    // c and A are read when called, b and e once the main effect exists.
+    for (const auto& [cell, v, r] : {std::tuple{".c", c, m.c}, {".A", A, m.A}, {".b", b, m.b}, {".e", e, m.e}})
+        check.reading(cell, v, r, m.effect.given());
+}
+static_assert(valid<firstFault(kPetAttacks, checkRow)>());
+
 // ---- the template -------------------------------------------------------------------------------
 
-void showOn(const Strike& s, const Choreography& display, double t, const Show& show) {
-    showDisplay(s.ctx, display, t, s.T, s.hit.damage() / show.divideBy, show.count, show.interval);
-}
-
-// The template is compiled once per member, with the member's row in hand: the compiler then
-// resolves the row's formulas, places and readings where they stand instead of at every call.
+// Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     constexpr const PetAttack& m = kPetAttacks[I];
     if (sp.empty() || tg.empty()) return 0;
     Host& host = ctx.host();
-    Strike s{ctx, sp[0], tg[0], positionOf(host, sp[0]), pa.hitRecord(0), tl};
-    s.v[kC] = read(host, s.S, {}, m.c);
-    s.v[kA] = read(host, s.S, {}, m.A);
+    Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
+    s.read(c, m.c);
+    s.read(A, m.A);
 
     // Move in, voice and animation, the flash.
-    for (const Move& move : m.moveIn)
-        if (move.duration >= 0)
-            dash(ctx, s.S, s.T, tl, move.front, move.duration, placeOf(host, s.S, s.T, {{}, move.y, {}}).y);
+    dash(ctx, s.S, s.T, tl, m.moveIn.front, m.moveIn.duration, placeOf(host, s.S, s.T, {{}, m.moveIn.y, {}}).y);
     playSound(ctx, s.S, s.at(m.voiceAt), kPets[m.pet].attackVoice);
     playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
-    if (m.flash.createAt.given())
-        flash(ctx, s.S, placeOf(host, s.S, s.T, m.flash.at), s.at(m.flash.createAt), s.at(m.flash.guangAt),
-              s.at(m.flash.removeAt));
+    if constexpr (m.flash.given()) flashOf(s, m.flash);
 
     // The main effect: its animation data is read from it once it exists.
-    constexpr const Effect& fx = m.effect;
-    if (fx.type != Effect::Type::none) {
-        const Point p = placeOf(host, s.S, s.T, fx.at);
-        const Actor owner = fx.ownedByTarget ? s.T : s.S;
-        const double createAt = s.at(fx.createAt);
-        s.effect = fx.type == Effect::Type::skeletal ? host.spineEffect(fx.file, owner, createAt, p.x, p.y, p.z)
-                                                     : host.particleEffect(fx.file, owner, createAt, p.x, p.y, p.z);
-        s.v[kB] = read(host, s.S, s.effect, m.b);
-        s.v[kE] = read(host, s.S, s.effect, m.e);
-        if (!fx.anim.name.empty()) playAnim(ctx, s.effect, s.at(fx.anim.at), fx.anim.name, fx.anim.length);
-        if (fx.removeAt.given()) host.addAction(s.effect, s.at(fx.removeAt), action::remove());
+    if constexpr (m.effect.given()) {
+        s.effect = createEffect(s, m.effect);
+        s.read(b, m.b);
+        s.read(e, m.e);
+        finishEffect(s, m.effect);
     }
-    for (const Sound& snd : m.sounds)
-        if (!snd.name.empty()) playSound(ctx, s.S, s.at(snd.at), snd.name);
-    if constexpr (m.staging != nullptr) m.staging(s);
+    for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
 
     // Buffs that land whatever the outcome.
-    if (!m.anyOutcome.id.empty()) handOverBuff(ctx, s.T, s.hit, m.anyOutcome.id, s.at(m.anyOutcome.at));
+    if constexpr (m.anyOutcome.given()) handOver(s, m.anyOutcome);
 
     // The outcome on the first target.
-    s.v[kH] = m.hitMoment(s.v);
+    s.workOut(h, m.hitMoment);
     if (s.hit.hit()) {
         // One hurt voice per hit where the member voices each hit.
-        for (std::size_t i = 0; i < m.hurts.size(); ++i) {
-            if (i < m.hurtVoices.size() && m.hurtVoices[i].given()) hurtVoice(ctx, s.T, s.at(m.hurtVoices[i]));
-            if (m.hurts[i].at.given()) hurtAnim(ctx, s.T, s.at(m.hurts[i].at), m.hurts[i].length);
+        constexpr std::size_t n = std::max(m.hurts.size(), m.hurtVoices.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i < m.hurtVoices.size()) hurtVoice(ctx, s.T, s.at(m.hurtVoices[i]));
+            if (i < m.hurts.size()) hurtAnim(ctx, s.T, s.at(m.hurts[i].at), m.hurts[i].length);
         }
-        if (!m.landed.id.empty() && handOverBuff(ctx, s.T, s.hit, m.landed.id, s.at(m.landed.at))) {
-            if constexpr (m.landed.withData != nullptr) m.landed.withData(s);
-        }
-        if constexpr (m.onLanded != nullptr) m.onLanded(s);
+        if constexpr (m.landed.given()) handOver(s, m.landed);
+        if constexpr (m.onLanded.given()) m.onLanded.run(s);
         reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
-        const bool advantage = s.hit.kz == 1.0;
-        double showAt = 0;
-        if constexpr (m.showAt != nullptr) showAt = s.at(m.showAt(advantage));
-        else showAt = s.at(m.show.at);
-        showOn(s, twoStyleDisplay(true, s.hit.kz), showAt, m.show);
+        show(s, m.show, true, s.hit.kz);
     } else {
-        showOn(s, twoStyleDisplay(false, s.hit.kz), s.at(m.missShow.at), m.missShow);
-        if constexpr (m.onMiss != nullptr) m.onMiss(s);
+        show(s, nonHit(m.show, m.missShow), false, s.hit.kz);
+        if constexpr (m.onMiss.given()) m.onMiss.run(s);
     }
 
     // Move back.
-    for (const MoveBack& back : m.moveBack) {
-        if (back.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(back.at));
-        if (back.kind == MoveBack::Kind::instant) returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(back.at), 0);
-    }
+    if constexpr (m.moveBack.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(m.moveBack.at));
+    else returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(m.moveBack.at), 0);
     const double duration = m.duration(s.v);
     dim(ctx, tl, duration);
     return duration;
 }
 
-template <std::size_t... I>
-constexpr std::array<Choreography, sizeof...(I)> entriesOf(std::index_sequence<I...>) {
-    return {{{kPetAttacks[I].name, Kind::attack, strike<I>}...}};
-}
-
-constexpr auto kEntries = entriesOf(std::make_index_sequence<std::size(kPetAttacks)>{});
+constexpr auto kEntries = entriesOf<kPetAttacks, Kind::attack>([]<std::size_t I> { return strike<I>; },
+                                                               Choreography{"attack_11014", Kind::attack, turtleHammer});
 
 }  // namespace
 

@@ -203,18 +203,19 @@ using namespace class_skill::row;
 
 // skill_30001: the sword light plays "SkillB" at c, then "SkillE" at c + b and travels by the
 // difference from the sponsor to its target.
-void travelToTarget(const Call& call, Actor fx, Actor Ta) {
-    Host& host = call.ctx.host();
-    playAnim(call.ctx, fx, call.at(c + b), "SkillE", 0.6);
-    host.addAction(fx, call.at(c + b),
-                   action::moveBy(host.getX(Ta) - host.getX(call.S), host.getY(Ta) - host.getY(call.S), 0, 0.6,
+void travelToTarget(const Strike& s) {
+    Host& host = s.ctx.host();
+    playAnim(s.ctx, s.effect, s.at(c + b), "SkillE", 0.6);
+    host.addAction(s.effect, s.at(c + b),
+                   action::moveBy(host.getX(s.T) - host.getX(s.S), host.getY(s.T) - host.getY(s.S), 0, 0.6,
                                   Easing::pow2In));
 }
 
 // skill_30005: from c the blade slides from 200 before the target to 100 past that point.
-void slideOntoTarget(const Call& call, Actor fx, Actor T) {
-    Host& host = call.ctx.host();
-    host.addAction(fx, call.at(c), action::moveBy(host.getX(T) - host.getFrontX(T, 100), 0, 0, 0.3, Easing::pow2In));
+void slideOntoTarget(const Strike& s) {
+    Host& host = s.ctx.host();
+    host.addAction(s.effect, s.at(c),
+                   action::moveBy(host.getX(s.T) - host.getFrontX(s.T, 100), 0, 0, 0.3, Easing::pow2In));
 }
 
 constexpr Place atT(double y) { return {ofT(), fixed(y), ofT()}; }
@@ -225,137 +226,127 @@ constexpr Reading kCastOfSkill2 = eventOf("Skill2", "cast");
 constexpr ClassSkill kRows[] = {
     // ---- Human ----
     {.name = "skill_30000", .race = Race::human, .k = 0,
-     .anims = {{{0, "Skill1", 0}}}, .c = kCastOfSkill1, .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Human_0.json", byT, atT(100)),
-     .sounds = {{{c, "sound/Poison.wav"}}}, .flash = flashLeftOfS(10),
-     .hurtVoice = H - 0.12, .hurts = {{{H, 0.7}}}, .hpLossAt = H,
-     .shows = {show(H, 1, 1, 0)}, .missShows = {show(H, 1, 1, 0)},
-     .buff = onHit("920000", H, kGreen, H), .duration = c + De},
+     .anims = {{0, "Skill1", 0}}, .c = kCastOfSkill1, .Ee = kHurtOfSkill,
+     .effect = skeletalAt("EFF_Human_0.json", byT, atT(100)),
+     .sounds = {{c, "sound/Poison.wav"}}, .flash = flashLeftOfS(10),
+     .hurtVoice = H - 0.12, .hurts = {{H, 0.7}}, .hpLossAt = H,
+     .show = popups(H, 1, 0, wholeDamage),
+     .buff = {"920000", H, {kGreen, H}}, .duration = c + De},
     {.name = "skill_30001", .struck = Struck::every, .race = Race::human, .k = 1,
-     .anims = {{{0, "Skill1", 0}}}, .c = kCastOfSkill1, .De = {}, .b = effectLengthOf("SkillB"),
+     .anims = {{0, "Skill1", 0}}, .c = kCastOfSkill1, .De = {}, .b = effectLengthOf("SkillB"),
      .strike = c + b + 0.3,  // h
-     .effect = skeletal("EFF_Human_1.json", byS, beforeT(200, 0)).playing("SkillB").removedAt(c + b + 0.6)
-                   .then(travelToTarget),
-     .sounds = {{{c + 0.2, "sound/Jianqi.wav"}}}, .flash = flashLeftOfS(10),
-     .hurtVoice = H - 0.02, .hurts = {{{H, 0.5}}}, .hpLossAt = H,
-     .shows = {show(H, 1, 1, 0)}, .missShows = {show(H, 1, 1, 0)},
+     .effect = skeletal("EFF_Human_1.json", c, beforeT(200, 0), {c, "SkillB", 0}, c + b + 0.6,
+                        step(travelToTarget, c + b)),
+     .sounds = {{c + 0.2, "sound/Jianqi.wav"}}, .flash = flashLeftOfS(10),
+     .hurtVoice = H - 0.02, .hurts = {{H, 0.5}}, .hpLossAt = H,
+     .show = popups(H, 1, 0, wholeDamage),
      .duration = c + b + 0.9},
     {.name = "skill_30003", .race = Race::human, .k = 3,  // status: ht is not read
-     .anims = {{{0, "Skill2", 0}}}, .c = lengthOf("Skill2"),
-     .effect = skeletal("EFF_Human_3.json", byS, {ofS(), fixed(100), ofS()}),
-     .sounds = {{{c, "sound/Adddefense.wav"}}},
-     .buff = always("920020", c + De - 0.1), .duration = c + De},
+     .anims = {{0, "Skill2", 0}}, .c = lengthOf("Skill2"),
+     .effect = skeletalAt("EFF_Human_3.json", byS, {ofS(), fixed(100), ofS()}),
+     .sounds = {{c, "sound/Adddefense.wav"}},
+     .buffWhatever = {"920020", c + De - 0.1}, .duration = c + De},
     {.name = "skill_30004", .race = Race::human, .k = 3,  // status: no HP loss, no number
-     .anims = {{{0, "Skill2", 0}}}, .win = {c, De - 0.8}, .c = lengthOf("Skill2"),
-     .effect = skeletal("EFF_Human_4.json", byS, beforeT(80, 0)),
-     .sounds = {{{c + 0.1, "sound/Hit.wav"}}},
-     .hurtVoice = c + 0.1, .hurts = {{{c + 0.1, 0.4}, {c + 0.5, 1.3}}},
+     .anims = {{0, "Skill2", 0}}, .win = {c, De - 0.8}, .c = lengthOf("Skill2"),
+     .effect = skeletalAt("EFF_Human_4.json", byS, beforeT(80, 0)),
+     .sounds = {{c + 0.1, "sound/Hit.wav"}},
+     .hurtVoice = c + 0.1, .hurts = {{c + 0.1, 0.4}, {c + 0.5, 1.3}},
      .label = labelWhenNotHit(c + 1),
-     .buff = onHit("920080", c + De - 0.1), .duration = c + De},
+     .buff = {"920080", c + De - 0.1}, .duration = c + De},
     {.name = "skill_30005", .race = Race::human, .k = 1,
-     .anims = {{{0, "Skill1", 0}}}, .c = kCastOfSkill1, .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Human_5.json", byT, beforeT(200, 100)).then(slideOntoTarget),
-     .sounds = {{{H, "sound/Slash1.wav"}, {H + 0.2, "sound/Slash1.wav"}, {H + 0.4, "sound/Slash1.wav"},
-                 {H + 0.6, "sound/Slash1.wav"}}},
-     .hurtVoice = H, .hurts = {{{H, 0.2}, {H + 0.2, 0.2}, {H + 0.4, 0.2}, {H + 0.6, 0.7}}}, .hpLossAt = H + 0.6,
-     .shows = {show(H, 4, 4, 0.2)}, .missShows = {show(H, 1, 4, 0.2)},
-     .buff = onHit("920010", c + De - 0.1), .duration = c + De},
+     .anims = {{0, "Skill1", 0}}, .c = kCastOfSkill1, .Ee = kHurtOfSkill,
+     .effect = withStep(skeletalAt("EFF_Human_5.json", byT, beforeT(200, 100)), step(slideOntoTarget, c)),
+     .sounds = {{H, "sound/Slash1.wav"}, {H + 0.2, "sound/Slash1.wav"}, {H + 0.4, "sound/Slash1.wav"},
+                 {H + 0.6, "sound/Slash1.wav"}},
+     .hurtVoice = H, .hurts = {{H, 0.2}, {H + 0.2, 0.2}, {H + 0.4, 0.2}, {H + 0.6, 0.7}}, .hpLossAt = H + 0.6,
+     .show = popups(H, 4, 0.2, splitDamage), .missShow = popups(H, 4, 0.2, wholeDamage),
+     .buff = {"920010", c + De - 0.1}, .duration = c + De},
     {.name = "skill_30006", .race = Race::human, .k = 3,
-     .anims = {{{0, "Skill2", 0}}}, .win = {D, c + De - D},
+     .anims = {{0, "Skill2", 0}}, .win = {D, c + De - D},
      .c = kCastOfSkill2, .D = lengthOf("Skill2"), .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Human_6.json", byS, atT(0)),
-     .sounds = {{{c + 0.1, "sound/Lagong.wav"}, {H - 0.2, "sound/Cut.wav"}}},
-     .hurtVoice = H, .hurts = {{{H, 0.6}}}, .hpLossAt = H,
-     .shows = {show(H, 1, 1, 0)}, .missShows = {show(H, 1, 1, 0)},
+     .effect = skeletalAt("EFF_Human_6.json", byS, atT(0)),
+     .sounds = {{c + 0.1, "sound/Lagong.wav"}, {H - 0.2, "sound/Cut.wav"}},
+     .hurtVoice = H, .hurts = {{H, 0.6}}, .hpLossAt = H,
+     .show = popups(H, 1, 0, wholeDamage),
      .duration = c + De},
     {.name = "skill_30007", .struck = Struck::every, .race = Race::human, .k = 1,
-     .anims = {{{0, "Skill1", 0}}}, .c = kCastOfSkill1, .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Human_7.json", byT, beforeT(10, 0)),
-     .soundsPerTarget = {{{H, "sound/Slash1.wav"}, {H + 0.1, "sound/Slash1.wav"}, {H + 0.2, "sound/Slash1.wav"}}},
+     .anims = {{0, "Skill1", 0}}, .c = kCastOfSkill1, .Ee = kHurtOfSkill,
+     .effect = skeletalAt("EFF_Human_7.json", byT, beforeT(10, 0)),
+     .soundsPerTarget = {{H, "sound/Slash1.wav"}, {H + 0.1, "sound/Slash1.wav"}, {H + 0.2, "sound/Slash1.wav"}},
      .flash = flashLeftOfS(10),
-     .hurtVoice = H, .hurts = {{{H, 0.1}, {H + 0.1, 0.1}, {H + 0.2, 0.6}}}, .hpLossAt = H + 0.2,
-     .shows = {show(H + 0.1, 3, 3, 0.2)}, .missShows = {show(H + 0.1, 1, 3, 0.2)},
+     .hurtVoice = H, .hurts = {{H, 0.1}, {H + 0.1, 0.1}, {H + 0.2, 0.6}}, .hpLossAt = H + 0.2,
+     .show = popups(H + 0.1, 3, 0.2, splitDamage), .missShow = popups(H + 0.1, 3, 0.2, wholeDamage),
      .duration = c + De},
     {.name = "skill_30008", .race = Race::human, .k = 3,
-     .anims = {{{0, "Skill2", 0}}}, .win = {D, c + De - D},
+     .anims = {{0, "Skill2", 0}}, .win = {D, c + De - D},
      .c = kCastOfSkill2, .D = lengthOf("Skill2"), .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Human_8.json", byS, beforeT(0, 0)),
-     .sounds = {{{c, "sound/Yingzi.wav"}, {H, "sound/Slash1.wav"}, {H + 0.1, "sound/Slash1.wav"},
-                 {H + 0.2, "sound/Slash1.wav"}, {H + 0.3, "sound/Slash1.wav"}, {H + 0.4, "sound/Slash1.wav"}}},
-     .hurtVoice = H, .hurts = {{{H, 0.1}, {H + 0.1, 0.1}, {H + 0.2, 0.1}, {H + 0.3, 0.1}, {H + 0.4, 0.5}}},
+     .effect = skeletalAt("EFF_Human_8.json", byS, beforeT(0, 0)),
+     .sounds = {{c, "sound/Yingzi.wav"}, {H, "sound/Slash1.wav"}, {H + 0.1, "sound/Slash1.wav"},
+                 {H + 0.2, "sound/Slash1.wav"}, {H + 0.3, "sound/Slash1.wav"}, {H + 0.4, "sound/Slash1.wav"}},
+     .hurtVoice = H, .hurts = {{H, 0.1}, {H + 0.1, 0.1}, {H + 0.2, 0.1}, {H + 0.3, 0.1}, {H + 0.4, 0.5}},
      .hpLossAt = H + 0.4,
-     .shows = {show(H + 0.1, 5, 5, 0.1)}, .missShows = {show(H + 0.1, 1, 5, 0.1)},
+     .show = popups(H + 0.1, 5, 0.1, splitDamage), .missShow = popups(H + 0.1, 5, 0.1, wholeDamage),
      .duration = c + De},
     // ---- Fairy ----
     {.name = "skill_30010", .race = Race::fairy, .k = 0,  // status: ht is not read
-     .anims = {{{0, "Skill1B", 1.1}, {1, "Skill1E", 0.6}}}, .animsA = {{{0, "Skill1", 0}, {c, "Skill1E", 1.7}}},
-     .c = lengthOf("Skill1B"), .cA = lengthOf("Skill1"), .De = life(2.1),
-     .effect = particle("EFF_Fairy_0.pe", byS, {ofS(20), fixed(165), ofS()}).madeAt(c - 0.2),
-     .sounds = {{{c - 0.1, "sound/Heal1.wav"}}},
-     .buff = always("920123", c + 2.0), .duration = c + 2.1},
+     .anims = {{0, "Skill1B", 1.1}, {1, "Skill1E", 0.6}}, .animsA = {{0, "Skill1", 0}, {c, "Skill1E", 1.7}},
+     .c = lengthOf("Skill1B"), .cA = lengthOf("Skill1"), .De = {}, .life = 2.1,
+     .effect = madeAt(particleAt("EFF_Fairy_0.pe", byS, {ofS(20), fixed(165), ofS()}), c - 0.2),
+     .sounds = {{c - 0.1, "sound/Heal1.wav"}},
+     .buffWhatever = {"920123", c + 2.0}, .duration = c + 2.1},
     {.name = "skill_30011", .race = Race::fairy, .k = 1,
-     .anims = {{{0, "Skill2", 0}}}, .animsA = {{{0, "Skill1", 0}, {c, "Skill1E", 0.6}}},
+     .anims = {{0, "Skill2", 0}}, .animsA = {{0, "Skill1", 0}, {c, "Skill1E", 0.6}},
      .c = lengthOf("Skill2"), .cA = lengthOf("Skill1"), .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Human_0.json", byT, atT(100)),
-     .sounds = {{{c, "sound/Poison.wav"}}},
-     .hurtVoice = H - 0.1, .hurts = {{{H, 0.7}}}, .hpLossAt = H,
-     .shows = {show(H, 1, 1, 0)}, .missShows = {show(H, 1, 1, 0)},
-     .buff = onHit("920000", H, kGreen, H), .duration = c + De},
+     .effect = skeletalAt("EFF_Human_0.json", byT, atT(100)),
+     .sounds = {{c, "sound/Poison.wav"}},
+     .hurtVoice = H - 0.1, .hurts = {{H, 0.7}}, .hpLossAt = H,
+     .show = popups(H, 1, 0, wholeDamage),
+     .buff = {"920000", H, {kGreen, H}}, .duration = c + De},
     {.name = "skill_30013", .race = Race::fairy, .k = 0,
-     .anims = {{{0, "Skill1B", 1.3}, {1.3, "Skill1E", 0.6}}},
-     .animsA = {{{0, "Skill1", 0}, {c, "Skill1E", 1.2}, {c + 1.2, "Skill2", 0}}},
+     .anims = {{0, "Skill1B", 1.3}, {1.3, "Skill1E", 0.6}},
+     .animsA = {{0, "Skill1", 0}, {c, "Skill1E", 1.2}, {c + 1.2, "Skill2", 0}},
      .c = fixedAt(0), .cA = lengthOf("Skill1"), .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Fairy_2.json", byS, beforeT(-50, 100)),
-     .sounds = {{{c + 0.5, "sound/Lagong.wav"}, {H, "sound/Slash0.wav"}}},
-     .hurtVoice = H, .hurts = {{{H, 0.5}}}, .hpLossAt = H,
-     .shows = {show(H + 0.1, 1, 1, 0)}, .showsCritical = {show(H, 1, 1, 0)}, .missShows = {show(H + 0.1, 1, 1, 0)},
-     .buff = onHit("920100", c + De - 0.1, kBlue, H), .duration = c + De},
+     .effect = skeletalAt("EFF_Fairy_2.json", byS, beforeT(-50, 100)),
+     .sounds = {{c + 0.5, "sound/Lagong.wav"}, {H, "sound/Slash0.wav"}},
+     .hurtVoice = H, .hurts = {{H, 0.5}}, .hpLossAt = H,
+     .show = popups(H + 0.1, 1, 0, wholeDamage, H),
+     .buff = {"920100", c + De - 0.1, {kBlue, H}}, .duration = c + De},
     {.name = "skill_30014", .race = Race::fairy, .k = 0,
-     .anims = {{{0, "Skill1B", 0}, {c, "Skill1E", 0.8}}}, .animsA = {{{0, "Skill2", 0}}},
-     .c = lengthOf("Skill1B"), .cA = lengthOf("Skill2"), .De = life(1.2),
-     .effect = particle("EFF_Fairy_3.pe", byS, beforeT(190, 50)),
-     .sounds = {{{c + 0.2, "sound/ice.wav"}}},
-     .hurtVoice = c + 0.1, .hurts = {{{c + 0.1, 0.2}, {c + 0.3, 0.2}, {c + 0.5, 0.5}}}, .hpLossAt = c + 0.5,
-     .shows = {show(c + 0.1, 3, 3, 0.2)}, .missShows = {show(c + 0.1, 1, 3, 0.2)},
+     .anims = {{0, "Skill1B", 0}, {c, "Skill1E", 0.8}}, .animsA = {{0, "Skill2", 0}},
+     .c = lengthOf("Skill1B"), .cA = lengthOf("Skill2"), .De = {}, .life = 1.2,
+     .effect = particleAt("EFF_Fairy_3.pe", byS, beforeT(190, 50)),
+     .sounds = {{c + 0.2, "sound/ice.wav"}},
+     .hurtVoice = c + 0.1, .hurts = {{c + 0.1, 0.2}, {c + 0.3, 0.2}, {c + 0.5, 0.5}}, .hpLossAt = c + 0.5,
+     .show = popups(c + 0.1, 3, 0.2, splitDamage), .missShow = popups(c + 0.1, 3, 0.2, wholeDamage),
      .duration = c + 1.2},
     {.name = "skill_30015", .race = Race::fairy, .k = 1,  // one set only
-     .anims = {{{0, "Skill2", 0}}}, .c = lengthOf("Skill2"), .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Fairy_4.json", byS, beforeT(10, 140)),
-     .sounds = {{{c + 0.4, "sound/Slash0.wav"}, {c + 0.6, "sound/Slash0.wav"}, {c + 0.8, "sound/Slash0.wav"},
+     .anims = {{0, "Skill2", 0}}, .c = lengthOf("Skill2"), .Ee = kHurtOfSkill,
+     .effect = skeletalAt("EFF_Fairy_4.json", byS, beforeT(10, 140)),
+     .sounds = {{c + 0.4, "sound/Slash0.wav"}, {c + 0.6, "sound/Slash0.wav"}, {c + 0.8, "sound/Slash0.wav"},
                  {c + 1, "sound/Slash0.wav"}, {H, "sound/Slash1.wav"}, {H + 0.1, "sound/Slash1.wav"},
-                 {H + 0.2, "sound/Slash1.wav"}, {H + 0.3, "sound/Slash1.wav"}, {H + 0.4, "sound/Slash1.wav"}}},
-     .hurtVoice = H, .hurts = {{{H, 0.1}, {H + 0.1, 0.1}, {H + 0.2, 0.1}, {H + 0.3, 0.1}, {H + 0.4, 0.5}}},
+                 {H + 0.2, "sound/Slash1.wav"}, {H + 0.3, "sound/Slash1.wav"}, {H + 0.4, "sound/Slash1.wav"}},
+     .hurtVoice = H, .hurts = {{H, 0.1}, {H + 0.1, 0.1}, {H + 0.2, 0.1}, {H + 0.3, 0.1}, {H + 0.4, 0.5}},
      .hpLossAt = H + 0.4,
-     .shows = {show(H, 5, 5, 0.15)}, .missShows = {show(H, 1, 5, 0.15)},
+     .show = popups(H, 5, 0.15, splitDamage), .missShow = popups(H, 5, 0.15, wholeDamage),
      .duration = c + De},
     {.name = "skill_30017", .struck = Struck::every, .race = Race::fairy, .k = 1,
-     .anims = {{{0, "Skill1B", 2}}}, .animsA = {{{0, "Skill1", 0}, {c, "Skill1E", 1.5}}},
+     .anims = {{0, "Skill1B", 2}}, .animsA = {{0, "Skill1", 0}, {c, "Skill1E", 1.5}},
      .c = lengthOf("Skill1B"), .cA = lengthOf("Skill1"), .Ee = kHurtOfSkill,
-     .effect = skeletal("EFF_Fairy_6.json", byT, beforeT(-10, 230, -0.1)),
-     .sounds = {{{c, "sound/guangzhu.wav"}}}, .flash = flashPerTarget(),
-     .hurtVoice = H, .hurts = {{{H - 0.3, 0.2}, {H - 0.1, 0.2}, {H + 0.1, 0.2}, {H + 0.3, 0.2}, {H + 0.5, 0.8}}},
+     .effect = skeletalAt("EFF_Fairy_6.json", byT, beforeT(-10, 230, -0.1)),
+     .sounds = {{c, "sound/guangzhu.wav"}}, .flashPerTarget = true,
+     .hurtVoice = H, .hurts = {{H - 0.3, 0.2}, {H - 0.1, 0.2}, {H + 0.1, 0.2}, {H + 0.3, 0.2}, {H + 0.5, 0.8}},
      .hpLossAt = H + 0.5,
-     .shows = {show(H, 5, 5, 0.2)}, .showsCritical = {show(H - 0.2, 5, 5, 0.2)},
-     .missShows = {show(H + 0.1, 1, 5, 0.2)},
+     .show = popups(H, 5, 0.2, splitDamage, H - 0.2), .missShow = popups(H + 0.1, 5, 0.2, wholeDamage),
      .duration = c + De},
 };
 
-constexpr auto kTemplateEntries = class_skill::entriesOf<kRows>(std::make_index_sequence<std::size(kRows)>{});
+static_assert(valid<firstFault(kRows, checkRow)>());
 
-constexpr Choreography kToldEntries[] = {
-    {"skill_30002", Kind::skill, skill30002},
-    {"skill_30012", Kind::skill, skill30012},
-    {"skill_30016", Kind::skill, skill30016},
-    {"skill_30018", Kind::skill, skill30018},
-};
-
-constexpr auto kEntries = [] {
-    std::array<Choreography, std::size(kRows) + std::size(kToldEntries)> all{};
-    std::size_t n = 0;
-    for (const Choreography& e : kTemplateEntries) all[n++] = e;
-    for (const Choreography& e : kToldEntries) all[n++] = e;
-    return all;
-}();
+constexpr auto kEntries = entriesOf<kRows, Kind::skill>([]<std::size_t I> { return class_skill::classSkill<kRows, I>; },
+                                                        Choreography{"skill_30002", Kind::skill, skill30002},
+                                                        Choreography{"skill_30012", Kind::skill, skill30012},
+                                                        Choreography{"skill_30016", Kind::skill, skill30016},
+                                                        Choreography{"skill_30018", Kind::skill, skill30018});
 
 }  // namespace
 

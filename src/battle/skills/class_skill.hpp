@@ -8,6 +8,7 @@
 #pragma once
 
 #include "battle/idioms.hpp"
+#include "battle/strike.hpp"
 
 #include <algorithm>
 #include <array>
@@ -150,7 +151,7 @@ inline double eventOn(Host& host, Actor effect, std::string_view animation, std:
 //       effect its fixed life L, which stands where skeletal members have De;
 //   b   the length of the main effect's "SkillB" (the travelling sword light);
 //   Ee  the time of "hurt" in the main effect's "Skill";
-//   H   the strike moment, c + Ee unless the row says otherwise.
+//   H   the strike moment, c + Ee unless the row says otherwise, worked out after staging.
 // With an empty target list a member that strikes every target makes no main effect, and De, L,
 // b and Ee count as 0 in every formula.
 
@@ -159,18 +160,16 @@ namespace row {
 using namespace rows;
 
 enum Slot : int { kC, kD, kDe, kB, kEe, kH };
-inline constexpr Formula c = Formula::value(kC);
-inline constexpr Formula D = Formula::value(kD);
-inline constexpr Formula De = Formula::value(kDe);
-inline constexpr Formula L = Formula::value(kDe);
-inline constexpr Formula b = Formula::value(kB);
-inline constexpr Formula Ee = Formula::value(kEe);
-inline constexpr Formula H = Formula::value(kH);
+inline constexpr Formula c = value(kC, Phase::called, "c");
+inline constexpr Formula D = value(kD, Phase::called, "D");
+inline constexpr Formula De = value(kDe, Phase::effect, "De");
+inline constexpr Formula L = value(kDe, Phase::effect, "L");  // De's slot: the particle's life
+inline constexpr Formula b = value(kB, Phase::effect, "b");
+inline constexpr Formula Ee = value(kEe, Phase::effect, "Ee");
+inline constexpr Formula H = value(kH, Phase::staged, "H");
 
 /// The cast moment fixed by the row, not read.
 constexpr Reading fixedAt(double t) { return {Reading::From::nothing, {}, {}, t}; }
-/// The fixed life L of a particle main effect, which stands where skeletal members read De.
-constexpr Reading life(double seconds) { return {Reading::From::nothing, {}, {}, seconds}; }
 /// De("Skill") and Ee("hurt") of the main effect.
 inline constexpr Reading kSkillLength = effectLengthOf("Skill");
 inline constexpr Reading kHurtOfSkill = effectEventOf("Skill", "hurt");
@@ -178,19 +177,12 @@ inline constexpr Reading kHurtOfSkill = effectEventOf("Skill", "hurt");
 /// Who is struck: the first target, or every target with a main effect of its own.
 enum class Struck : std::uint8_t { first, every };
 
-/// The flash variants.
-struct Flash {
-    enum class Kind : std::uint8_t { standard, demon, beforeTarget, perTarget };
-    Kind kind = Kind::standard;
-    double dx = 0;  // standard: x of S + dx; demon: x of S asked with this extra number
-    double d = 0;   // beforeTarget: the front distance
-};
-constexpr Flash standardFlash() { return {}; }
-constexpr Flash flashLeftOfS(double dx) { return {Flash::Kind::standard, -dx}; }
-constexpr Flash demonFlash(double xShift = 0) { return {Flash::Kind::demon, xShift}; }
-constexpr Flash flashBeforeTarget(double d) { return {Flash::Kind::beforeTarget, 0, d}; }
-/// One standard flash per struck target, all at the same place.
-constexpr Flash flashPerTarget() { return {Flash::Kind::perTarget}; }
+/// The flashes: the standard one at S (or at x of S − dx), the Demon one later and higher (x of S
+/// asked with an extra number), and the one before the target at the jump distance d.
+constexpr Flash flashLeftOfS(double dx) { return {0, 0, 0.3, {ofS(-dx), ofS(100), ofS(-0.1)}}; }
+inline constexpr Flash kStandardFlash = flashLeftOfS(0);
+constexpr Flash demonFlash(double xShift = 0) { return {0.2, 0.2, 0.5, {ofS(xShift), ofS(180), ofS(-0.1)}}; }
+constexpr Flash flashBeforeTarget(double d) { return {0, 0, 0.3, {frontOfT(d), ofT(100), ofT(-0.1)}}; }
 
 /// "Win" at the end of the cast animation, held for a formula's length.
 struct Win {
@@ -198,56 +190,26 @@ struct Win {
     Formula length{};
 };
 
-struct Call;
-/// A member's step on its main effect beyond the template: the effect, the target it belongs to.
-using EffectStep = void (*)(const Call&, Actor effect, Actor target);
-
-/// The main effect, made at `createAt` where `at` says and owned by S or by the struck target:
-/// a skeletal effect plays its animation at `animAt` and is removed at `removeAt`; a particle
-/// effect has the fixed life L (the row's `.De = life(L)`) and is removed at `removeAt`, c + L.
-struct MainEffect {
-    enum class Type : std::uint8_t { none, skeletal, particle };
-    enum class Owner : std::uint8_t { sponsor, target };
-    Type type = Type::none;
-    std::string_view file{};
-    Owner owner = Owner::sponsor;
-    Place at{};  // "T" in a place is the struck target: T, or each Ta
-    Formula createAt = c;
-    std::string_view anim = "Skill";
-    Formula animAt = c;
-    Formula removeAt = c + De;
-    EffectStep step = nullptr;
-
-    // What a row says beyond the common form.
-    constexpr MainEffect madeAt(Formula t) const { return with(&MainEffect::createAt, t); }
-    constexpr MainEffect playsAt(Formula t) const { return with(&MainEffect::animAt, t); }
-    constexpr MainEffect removedAt(Formula t) const { return with(&MainEffect::removeAt, t); }
-    constexpr MainEffect playing(std::string_view name) const {
-        MainEffect e = *this;
-        e.anim = name;
-        return e;
-    }
-    constexpr MainEffect then(EffectStep s) const {
-        MainEffect e = *this;
-        e.step = s;
-        return e;
-    }
-
-private:
-    constexpr MainEffect with(Formula MainEffect::*cell, Formula t) const {
-        MainEffect e = *this;
-        e.*cell = t;
-        return e;
-    }
-};
-constexpr MainEffect skeletal(std::string_view file, MainEffect::Owner owner, Place at) {
-    return {MainEffect::Type::skeletal, file, owner, at};
+/// The common main effect: made at c where `at` says, owned by S (`byS`) or by the struck target
+/// (`byT`); a skeletal effect plays "Skill" at c and goes at c + De, a particle effect goes at
+/// c + L.
+constexpr Effect skeletalAt(std::string_view file, Effect::Owner owner, Place at) {
+    Effect fx = skeletal(file, c, at, {c, "Skill", 0}, c + De);
+    fx.owner = owner;
+    return fx;
 }
-constexpr MainEffect particle(std::string_view file, MainEffect::Owner owner, Place at) {
-    return {MainEffect::Type::particle, file, owner, at};
+constexpr Effect particleAt(std::string_view file, Effect::Owner owner, Place at) {
+    Effect fx = particle(file, c, at, c + L);
+    fx.owner = owner;
+    return fx;
 }
-inline constexpr auto byS = MainEffect::Owner::sponsor;
-inline constexpr auto byT = MainEffect::Owner::target;
+inline constexpr auto byS = Effect::Owner::sponsor;
+inline constexpr auto byT = Effect::Owner::target;
+// What a row says beyond the common form of its effect.
+constexpr Effect madeAt(Effect fx, Formula t) { return fx.createAt = t, fx; }
+constexpr Effect playsAt(Effect fx, Formula t) { return fx.anim.at = t, fx; }
+constexpr Effect removedAt(Effect fx, Formula t) { return fx.removeAt = t, fx; }
+constexpr Effect withStep(Effect fx, Hook h) { return fx.afterAnim = h, fx; }
 
 /// The non-hit label: "w" over T at (x of T, 100, z of T − 0.1), when `ht` is exactly 0, or
 /// whenever it is not 1.
@@ -259,24 +221,10 @@ struct MissLabel {
 constexpr MissLabel labelWhenHtZero(Formula at) { return {MissLabel::When::htZero, at}; }
 constexpr MissLabel labelWhenNotHit(Formula at) { return {MissLabel::When::htNotOne, at}; }
 
-/// The buff hand-over, with its colour tint where there is one.
-struct Buff {
-    enum class When : std::uint8_t { onHit, always };
-    std::string_view id{};
-    Formula at{};
-    When when = When::onHit;
-    std::uint32_t tint = 0;  // 0: none
-    Formula tintAt{};
-};
-constexpr Buff onHit(std::string_view id, Formula at) { return {id, at}; }
-constexpr Buff onHit(std::string_view id, Formula at, std::uint32_t tint, Formula tintAt) {
-    return {id, at, Buff::When::onHit, tint, tintAt};
-}
-constexpr Buff always(std::string_view id, Formula at) { return {id, at, Buff::When::always}; }
-
-/// A display of the damage: its start and (dm / divideBy, count, interval).
-constexpr Show show(Formula at, double divideBy, double count, double interval) {
-    return {at, divideBy, count, interval};
+/// A damage display: its start, how many numbers, how far apart, what each shows; `flaggedAt`
+/// where a critical hit shows its numbers at another moment.
+constexpr Popups popups(Formula at, int count, double every, Damage damage, Formula flaggedAt = {}) {
+    return {Display::twoStyle, at, flaggedAt, count, every, damage};
 }
 
 struct ClassSkill {
@@ -285,45 +233,86 @@ struct ClassSkill {
     Struck struck = Struck::first;
     Race race = Race::human;
     int k = 0;
-    std::array<Anim, 3> anims{};   // the only set, or set B ("gd" not 0)
-    std::array<Anim, 3> animsA{};  // set A ("gd" 0), for members with two sets
+    Series<Anim, 3> anims{};   // the only set, or set B ("gd" not 0)
+    Series<Anim, 3> animsA{};  // set A ("gd" 0), for members with two sets
     Win win{};
     double jump = 0;  // the members that reach the target: the front distance; back at D
     Reading c{};      // the cast moment (set B's, where there are two)
     Reading cA{};     // set A's cast moment
     Reading D{};      // the cast animation's length
-    Reading De = kSkillLength;  // or the particle effect's life
+    Reading De = kSkillLength;
+    double life = 0;  // a particle effect's L, in De's place
     Reading b{};
     Reading Ee{};
     Formula strike = row::c + row::Ee;  // H
-    MainEffect effect{};
-    std::array<Sound, 9> sounds{};           // on S, once
-    std::array<Sound, 5> soundsPerTarget{};  // on S, once for each struck target
-    Flash flash{};
+    Effect effect{};
+    Series<Sound, 9> sounds{};           // on S, once
+    Series<Sound, 5> soundsPerTarget{};  // on S, once for each struck target
+    Flash flash = kStandardFlash;
+    bool flashPerTarget = false;  // one standard flash per struck target, all at one place
     // table B: outcome per struck target
     Formula hurtVoice{};
     bool voiceWhateverOutcome = false;  // the hurt voice also on a non-hit
-    std::array<Hurt, 6> hurts{};
+    Series<Hurt, 6> hurts{};
     Formula hpLossAt{};  // none: no HP loss
-    std::array<Show, 2> shows{};
-    std::array<Show, 2> showsCritical{};  // where a critical hit shows at other moments
-    std::array<Show, 2> missShows{};
+    Popups show{};       // none: no number
+    Popups missShow{};   // none: the hit cell's shape
     MissLabel label{};
-    Buff buff{};
+    Buff buff{};            // on a hit
+    Buff buffWhatever{};    // whatever the outcome
     Formula duration{};
 
-    constexpr bool twoSets() const { return !animsA[0].name.empty(); }
+    constexpr bool twoSets() const { return !animsA.empty(); }
 };
 
-/// One call of a member: what it read, and the actors it works on.
-struct Call {
-    const Context& ctx;
-    Actor S;
-    double tl;
-    Values v{};
+/// Whether any cell of the row uses the strike moment H (so that the row reads what H needs).
+constexpr bool usesStrike(const ClassSkill& m) {
+    bool uses = m.win.at.uses(kH) || m.win.length.uses(kH) || m.hurtVoice.uses(kH) || m.hpLossAt.uses(kH) ||
+                m.show.at.uses(kH) || m.show.flaggedAt.uses(kH) || m.missShow.at.uses(kH) || m.label.at.uses(kH) ||
+                m.buff.at.uses(kH) || m.buff.tint.at.uses(kH) || m.buffWhatever.at.uses(kH) || m.duration.uses(kH);
+    for (const Anim& a : m.anims) uses = uses || a.at.uses(kH);
+    for (const Anim& a : m.animsA) uses = uses || a.at.uses(kH);
+    for (const Sound& snd : m.sounds) uses = uses || snd.at.uses(kH);
+    for (const Sound& snd : m.soundsPerTarget) uses = uses || snd.at.uses(kH);
+    for (const Hurt& h : m.hurts) uses = uses || h.at.uses(kH);
+    return uses;
+}
 
-    double at(const Formula& f) const { return tl + f(v); }
-};
+/// The template's order of evaluation, for the compile-time check of every row.
+constexpr void checkRow(Check& check, const ClassSkill& m) {
+    check.series(".anims", m.anims);
+    check.series(".animsA", m.animsA);
+    check.series(".sounds", m.sounds);
+    check.series(".soundsPerTarget", m.soundsPerTarget);
+    check.series(".hurts", m.hurts);
+    check.effect(".effect", m.effect, Phase::called);
+    if (usesStrike(m)) check.cell(".strike", m.strike, Phase::effect);
+    check.times(".anims", m.anims, Phase::staged);
+    check.times(".animsA", m.animsA, Phase::staged);
+    check.cell(".win.at", m.win.at, Phase::staged);
+    check.cell(".win.length", m.win.length, Phase::staged);
+    check.flash(".flash", m.flash, Phase::staged);
+    check.times(".sounds", m.sounds, Phase::staged);
+    check.times(".soundsPerTarget", m.soundsPerTarget, Phase::staged);
+    check.cell(".hurtVoice", m.hurtVoice, Phase::staged);
+    check.times(".hurts", m.hurts, Phase::staged);
+    check.cell(".hpLossAt", m.hpLossAt, Phase::staged);
+    if (m.show.given() || m.missShow.given()) check.displays(m.show, m.missShow, Phase::staged);
+    check.cell(".label", m.label.at, Phase::staged);
+    check.buff(".buff", m.buff, Phase::staged);
+    check.buff(".buffWhatever", m.buffWhatever, Phase::staged);
+    check.required(".duration", m.duration, Phase::staged);
+    check.unread(".cA", m.cA.given() && !m.twoSets(), "without a second animation set");
+    check.unread(".life", m.life != 0 && m.effect.type != Effect::Type::particle, "without a particle effect");
+    check.unread(".voiceWhateverOutcome", m.voiceWhateverOutcome && !m.hurtVoice.given(), "without a hurt voice");
+    const bool fx = m.effect.given();
+    // c may be fixed by the row rather than read: it is read then all the same.
+    check.reading(".c", c, m.c.given() || m.c.plus != 0 || m.cA.given() ? eventOf("a fixed", "moment") : m.c, fx);
+    check.reading(".D", D, m.D, fx);
+    check.reading(".De", De, m.life != 0 ? effectLengthOf("life") : m.De, fx);
+    check.reading(".b", b, m.b, fx);
+    check.reading(".Ee", Ee, m.Ee, fx);
+}
 
 }  // namespace row
 
@@ -333,173 +322,108 @@ namespace detail {
 
 using namespace row;
 
-// A value read when called: from the sponsor, or fixed by the row.
-[[gnu::always_inline]] inline double readValue(Host& host, Actor S, const Reading& r) {
-    if (r.from == Reading::From::nothing) return r.plus;
-    return read(host, S, {}, r);
+// A value of the sponsor, read when called, or fixed by the row.
+[[gnu::always_inline]] inline double readCalled(Host& host, Actor S, const Reading& r) {
+    return r.given() ? rows::read(host, S, {}, r) : r.plus;
 }
-// A value of the main effect, read from it once it exists (or its fixed life); 0 without one.
-[[gnu::always_inline]] inline double readEffectValue(Host& host, Actor effect, const Reading& r) {
-    if (!effect) return 0;
-    if (r.from == Reading::From::nothing) return r.plus;
-    return read(host, {}, effect, r);
+// A value of the main effect (which exists by then); 0 without one, as with an empty target list.
+[[gnu::always_inline]] inline double readEffect(Host& host, Actor effect, const Reading& r) {
+    return effect && r.given() ? rows::read(host, {}, effect, r) : 0;
 }
 
-// Calls f(i) for i = 0 .. N − 1 as constants, so that each step of a row's series is settled
-// while the member is compiled and an empty cell costs nothing.
-template <std::size_t N, class F>
-[[gnu::always_inline]] inline void unrolled(F&& f) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<std::size_t, I>{}), ...); }(
-        std::make_index_sequence<N>{});
+[[gnu::always_inline]] inline void playAll(const Strike& s, const Series<Anim, 3>& anims) {
+    for (const Anim& a : anims) playAnim(s.ctx, s.S, s.at(a.at), a.name, a.length);
+}
+template <std::size_t N>
+[[gnu::always_inline]] inline void playAll(const Strike& s, const Series<Sound, N>& sounds) {
+    for (const Sound& snd : sounds) playSound(s.ctx, s.S, s.at(snd.at), snd.name);
 }
 
-template <const ClassSkill& m>
-[[gnu::always_inline]] inline Actor makeEffect(const Call& call, Actor target) {
-    Host& host = call.ctx.host();
-    const Point p = placeOf(host, call.S, target, m.effect.at);
-    const Actor owner = m.effect.owner == byS ? call.S : target;
-    const double t = call.at(m.effect.createAt);
-    if constexpr (m.effect.type == MainEffect::Type::skeletal) return host.spineEffect(m.effect.file, owner, t, p.x, p.y, p.z);
-    else return host.particleEffect(m.effect.file, owner, t, p.x, p.y, p.z);
-}
-
-template <const ClassSkill& m>
-[[gnu::always_inline]] inline void stageEffect(const Call& call, Actor effect, Actor target) {
-    if constexpr (m.effect.type == MainEffect::Type::skeletal) playAnim(call.ctx, effect, call.at(m.effect.animAt), m.effect.anim, 0);
-    if constexpr (m.effect.step != nullptr) m.effect.step(call, effect, target);
-    call.ctx.host().addAction(effect, call.at(m.effect.removeAt), action::remove());
-}
-
-template <const ClassSkill& m, auto cell>
-[[gnu::always_inline]] inline void playSounds(const Call& call) {
-    unrolled<(m.*cell).size()>([&](auto i) {
-        constexpr const Sound& snd = (m.*cell)[i];
-        if constexpr (!snd.name.empty()) playSound(call.ctx, call.S, call.at(snd.at), snd.name);
-    });
-}
-
-template <const ClassSkill& m, auto cell>
-[[gnu::always_inline]] inline void playAnims(const Call& call) {
-    unrolled<(m.*cell).size()>([&](auto i) {
-        constexpr const Anim& a = (m.*cell)[i];
-        if constexpr (!a.name.empty()) playAnim(call.ctx, call.S, call.at(a.at), a.name, a.length);
-    });
-}
-
-template <const ClassSkill& m, auto cell>
-[[gnu::always_inline]] inline void showAll(const Call& call, Actor target, const HitRecord& hit) {
-    unrolled<(m.*cell).size()>([&](auto i) {
-        constexpr const Show& sh = (m.*cell)[i];
-        if constexpr (sh.at.given())
-            showOn(call.ctx, target, hit, call.at(sh.at), hit.damage() / sh.divideBy, sh.count, sh.interval);
-    });
-}
-
-// Table B on one struck target.
-template <const ClassSkill& m>
-[[gnu::always_inline]] inline void outcome(const Call& call, Actor target, const HitRecord& hit) {
-    const Context& ctx = call.ctx;
-    if (hit.hit()) {
-        if constexpr (m.hurtVoice.given()) hurtVoice(ctx, target, call.at(m.hurtVoice));
-        unrolled<m.hurts.size()>([&](auto i) {
-            constexpr const Hurt& h = m.hurts[i];
-            if constexpr (h.at.given()) hurtAnim(ctx, target, call.at(h.at), h.length);
-        });
-        if constexpr (m.hpLossAt.given()) reportHpLoss(ctx, target, call.at(m.hpLossAt), hit.damage());
-        if constexpr (!m.buff.id.empty() && m.buff.when == Buff::When::onHit) {
-            if constexpr (m.buff.tint != 0) handOverTinted(ctx, target, hit, m.buff.id, call.at(m.buff.at), m.buff.tint,
-                                                           call.at(m.buff.tintAt));
-            else handOverBuff(ctx, target, hit, m.buff.id, call.at(m.buff.at));
-        }
-        if constexpr (m.showsCritical[0].at.given()) {
-            if (hit.ct == 1.0) showAll<m, &ClassSkill::showsCritical>(call, target, hit);
-            else showAll<m, &ClassSkill::shows>(call, target, hit);
-        } else {
-            showAll<m, &ClassSkill::shows>(call, target, hit);
-        }
+// Table B on one struck target: `s` carries the target, its record and the member's values.
+[[gnu::always_inline]] inline void outcome(const Strike& s, const ClassSkill& m) {
+    const Context& ctx = s.ctx;
+    if (s.hit.hit()) {
+        if (m.hurtVoice.given()) hurtVoice(ctx, s.T, s.at(m.hurtVoice));
+        for (const Hurt& h : m.hurts) hurtAnim(ctx, s.T, s.at(h.at), h.length);
+        if (m.hpLossAt.given()) reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
+        if (m.buff.given()) handOver(s, m.buff);
+        if (m.show.given()) rows::show(s, m.show, true, s.hit.ct);
     } else {
-        if constexpr (m.voiceWhateverOutcome) hurtVoice(ctx, target, call.at(m.hurtVoice));
-        showAll<m, &ClassSkill::missShows>(call, target, hit);
-        if constexpr (m.label.when == MissLabel::When::htNotOne) missLabel(ctx, target, call.at(m.label.at));
+        if (m.voiceWhateverOutcome) hurtVoice(ctx, s.T, s.at(m.hurtVoice));
+        if (m.show.given()) rows::show(s, nonHit(m.show, m.missShow), false, s.hit.ct);
+        if (m.label.when == MissLabel::When::htNotOne) missLabel(ctx, s.T, s.at(m.label.at));
     }
-    if constexpr (m.label.when == MissLabel::When::htZero)
-        if (hit.ht == 0.0) missLabel(ctx, target, call.at(m.label.at));
-    if constexpr (m.buff.when == Buff::When::always) handOverBuff(ctx, target, hit, m.buff.id, call.at(m.buff.at));
+    if (m.label.when == MissLabel::When::htZero && s.hit.ht == 0.0) missLabel(ctx, s.T, s.at(m.label.at));
+    if (m.buffWhatever.given()) handOver(s, m.buffWhatever);
 }
 
 }  // namespace detail
 
-/// The class skill template, for the row `m`.
-template <const row::ClassSkill& m>
+/// The class skill template, for the row `kRows[I]`.
+template <const auto& kRows, std::size_t I>
 double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     using namespace row;
+    constexpr const ClassSkill& m = kRows[I];
     constexpr bool every = m.struck == Struck::every;
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
-    Call call{ctx, sp[0], tl};
-    const Actor S = call.S;
+    const Actor S = sp[0];
+    Strike s{ctx, S, tg.empty() ? Actor{} : tg[0], m.jump != 0 ? positionOf(host, S) : Point{}, pa.hitRecord(0), tl};
 
     // Values read when called: the animation set, the cast moment, the cast animation's length.
     bool setB = true;
     if constexpr (m.twoSets()) setB = playsSetB(host, S);
-    call.v[kC] = detail::readValue(host, S, setB ? m.c : m.cA);
-    if constexpr (m.D.from != Reading::From::nothing) call.v[kD] = detail::readValue(host, S, m.D);
+    s.v[kC] = detail::readCalled(host, S, setB ? m.c : m.cA);
+    if constexpr (m.D.given()) s.v[kD] = detail::readCalled(host, S, m.D);
 
-    // The main effects are made now, at their own start, so that their data is known.
-    Actor first{};
-    auto make = [&](Actor target) { return detail::makeEffect<m>(call, target); };
+    // The main effects are made now, at their own start, so that their data is known; with every
+    // target struck, one per target, all of the same asset.
+    const auto make = [&](Actor target) {
+        Strike on = s;
+        on.T = target;
+        return createEffect(on, m.effect);
+    };
     EffectPerTarget effects(every ? tg : tg.first(0), make);
-    if constexpr (m.effect.type != MainEffect::Type::none) {
-        if constexpr (every) first = effects.first();
-        else first = make(tg[0]);
-        if constexpr (m.De.from != Reading::From::nothing || m.De.plus != 0)
-            call.v[kDe] = detail::readEffectValue(host, first, m.De);
-        if constexpr (m.b.from != Reading::From::nothing) call.v[kB] = detail::readEffectValue(host, first, m.b);
-        if constexpr (m.Ee.from != Reading::From::nothing) call.v[kEe] = detail::readEffectValue(host, first, m.Ee);
+    if constexpr (m.effect.given()) {
+        s.effect = every ? effects.first() : make(s.T);
+        if constexpr (m.life != 0) s.v[kDe] = s.effect ? m.life : 0;
+        else s.v[kDe] = detail::readEffect(host, s.effect, m.De);
+        if constexpr (m.b.given()) s.v[kB] = detail::readEffect(host, s.effect, m.b);
+        if constexpr (m.Ee.given()) s.v[kEe] = detail::readEffect(host, s.effect, m.Ee);
     }
-    call.v[kH] = m.strike(call.v);
+    s.workOut(H, m.strike);
 
     // Staging: the voice, the cast, the jump, the flash.
     voice(ctx, S, tl, m.race, m.k);
-    if (setB) detail::playAnims<m, &ClassSkill::anims>(call);
-    else detail::playAnims<m, &ClassSkill::animsA>(call);
-    if constexpr (m.win.at.given()) playAnim(ctx, S, call.at(m.win.at), "Win", m.win.length(call.v));
-    Point home{};
-    if constexpr (m.jump != 0) {
-        home = positionOf(host, S);
-        jumpTo(ctx, S, tg[0], tl, m.jump);
-    }
-    if constexpr (m.flash.kind == Flash::Kind::standard) class_skill::standardFlash(ctx, S, tl, m.flash.dx);
-    else if constexpr (m.flash.kind == Flash::Kind::demon) class_skill::demonFlash(ctx, S, tl, m.flash.dx);
-    else if constexpr (m.flash.kind == Flash::Kind::beforeTarget) class_skill::flashBeforeTarget(ctx, S, tg[0], tl, m.flash.d);
+    detail::playAll(s, setB ? m.anims : m.animsA);
+    if constexpr (m.win.at.given()) playAnim(ctx, S, s.at(m.win.at), "Win", m.win.length(s.v));
+    if constexpr (m.jump != 0) jumpTo(ctx, S, s.T, tl, m.jump);
+    if constexpr (!m.flashPerTarget) flashOf(s, m.flash);
     else
-        for (std::size_t a = 0; a < tg.size(); ++a) class_skill::standardFlash(ctx, S, tl);
+        for (std::size_t a = 0; a < tg.size(); ++a) flashOf(s, m.flash);
 
     // The main effect, the sounds and the outcome on each struck target.
     if constexpr (every) {
-        detail::playSounds<m, &ClassSkill::sounds>(call);
+        detail::playAll(s, m.sounds);
         for (std::size_t a = 0; a < tg.size(); ++a) {
-            const Actor Ta = tg[a];
-            if constexpr (m.effect.type != MainEffect::Type::none) detail::stageEffect<m>(call, effects.of(a), Ta);
-            detail::playSounds<m, &ClassSkill::soundsPerTarget>(call);
-            detail::outcome<m>(call, Ta, pa.hitRecord(a));
+            Strike t{ctx, S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
+            if constexpr (m.effect.given()) {
+                t.effect = effects.of(a);
+                finishEffect(t, m.effect);
+            }
+            detail::playAll(t, m.soundsPerTarget);
+            detail::outcome(t, m);
         }
     } else {
-        if constexpr (m.effect.type != MainEffect::Type::none) detail::stageEffect<m>(call, first, tg[0]);
-        detail::playSounds<m, &ClassSkill::sounds>(call);
-        detail::outcome<m>(call, tg[0], pa.hitRecord(0));
+        if constexpr (m.effect.given()) finishEffect(s, m.effect);
+        detail::playAll(s, m.sounds);
+        detail::outcome(s, m);
     }
-    if constexpr (m.jump != 0) jumpBack(ctx, S, home, call.at(D));
+    if constexpr (m.jump != 0) jumpBack(ctx, S, s.home, s.at(D));
 
-    const double duration = m.duration(call.v);
+    const double duration = m.duration(s.v);
     dim(ctx, tl, duration);
     return duration;
-}
-
-/// The registry entries of a family's rows.
-template <const auto& kRows, std::size_t... I>
-constexpr std::array<Choreography, sizeof...(I)> entriesOf(std::index_sequence<I...>) {
-    return {{{kRows[I].name, Kind::skill, classSkill<kRows[I]>}...}};
 }
 
 }  // namespace battlefx::battle::class_skill

@@ -1,6 +1,10 @@
-// A minimal client: a host that counts what it is given, and one call by name.
+// A minimal client: a host that counts what it is given, one call by name, and a value in and out
+// of its text. It includes every header but the JSON facility's.
 #include <battlefx/context.hpp>
+#include <battlefx/host.hpp>
 #include <battlefx/registry.hpp>
+#include <battlefx/value.hpp>
+#include <battlefx/value_text.hpp>
 
 #include <iostream>
 
@@ -39,5 +43,12 @@ int main() {
     if (!c) return 1;
     const double d = (*c)(ctx, {&hero, 1}, {}, {}, 0);
     std::cout << c->name << " " << d << " " << host.calls << "\n";
-    return host.calls == 2 ? 0 : 1;
+
+    battlefx::Table buff;
+    buff.set("n", battlefx::Value(2));
+    const auto text = battlefx::serialize(buff);
+    const battlefx::Value back = text ? battlefx::deserialize(*text) : battlefx::Value();
+    const battlefx::Value* n = back.find("n");
+    std::cout << (text ? *text : "none") << "\n";
+    return host.calls == 2 && n && n->asNumber() == 2 ? 0 : 1;
 }
