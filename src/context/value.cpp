@@ -561,20 +561,31 @@ inline bool sameText(std::string_view a, std::string_view b) noexcept {
     return true;
 }
 
-// The same for a string key, without making a Value of it.
+// The same for a string key, without making a Value of it. The keys' kinds and bytes are read
+// inline: a scan calls nothing per entry.
 std::int64_t locate(const TableData* t, std::string_view key) noexcept {
     if (t->index) {
         std::uint64_t h = hashBytes(key) & t->indexMask;
         while (const std::uint32_t slot = t->index[h]) {
             const Value& k = t->entries[slot - 1].key;
-            if (k.isString() && sameText(k.asString(), key)) return slot - 1;
+            if (ValueAccess::kind(k) == Value::Kind::String && sameText(ValueAccess::string(k), key)) return slot - 1;
             h = (h + 1) & t->indexMask;
+        }
+        return -1;
+    }
+    if (key.size() <= detail::kSmallCapacity) {
+        // A text this short is only ever held as a small string, whose two words are canonical
+        // (as operator== relies on): comparing the words compares the texts.
+        const detail::Words w = detail::smallStringWords(key);
+        for (std::uint32_t i = t->sequence; i < t->size; ++i) {
+            const Value& k = t->entries[i].key;
+            if (ValueAccess::word0(k) == w.w0 && ValueAccess::word1(k) == w.w1) return i;
         }
         return -1;
     }
     for (std::uint32_t i = t->sequence; i < t->size; ++i) {
         const Value& k = t->entries[i].key;
-        if (k.isString() && sameText(k.asString(), key)) return i;
+        if (ValueAccess::kind(k) == Value::Kind::String && sameText(ValueAccess::string(k), key)) return i;
     }
     return -1;
 }

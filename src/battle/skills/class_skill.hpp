@@ -24,14 +24,14 @@ namespace battlefx::battle::class_skill {
 enum class Race : std::uint8_t { human, fairy, demon, elf };
 
 /// "sound/" + the race word + "_Skill" + k + "_", for the skill numbers 0 to 3 that the members use.
-constexpr std::string_view voicePrefix(Race race, int k) {
-    constexpr std::string_view kPrefixes[4][4] = {
-        {"sound/Human_Skill0_", "sound/Human_Skill1_", "sound/Human_Skill2_", "sound/Human_Skill3_"},
-        {"sound/Fairy_Skill0_", "sound/Fairy_Skill1_", "sound/Fairy_Skill2_", "sound/Fairy_Skill3_"},
-        {"sound/Demon_Skill0_", "sound/Demon_Skill1_", "sound/Demon_Skill2_", "sound/Demon_Skill3_"},
-        {"sound/Elf_Skill0_", "sound/Elf_Skill1_", "sound/Elf_Skill2_", "sound/Elf_Skill3_"},
-    };
-    return kPrefixes[static_cast<int>(race)][k];
+inline constexpr std::string_view kVoicePrefixes[4][4] = {
+    {"sound/Human_Skill0_", "sound/Human_Skill1_", "sound/Human_Skill2_", "sound/Human_Skill3_"},
+    {"sound/Fairy_Skill0_", "sound/Fairy_Skill1_", "sound/Fairy_Skill2_", "sound/Fairy_Skill3_"},
+    {"sound/Demon_Skill0_", "sound/Demon_Skill1_", "sound/Demon_Skill2_", "sound/Demon_Skill3_"},
+    {"sound/Elf_Skill0_", "sound/Elf_Skill1_", "sound/Elf_Skill2_", "sound/Elf_Skill3_"},
+};
+[[gnu::always_inline]] constexpr std::string_view voicePrefix(Race race, int k) {
+    return kVoicePrefixes[static_cast<int>(race)][k];
 }
 
 /// The voiced sound on the sponsor at `t`: the prefix, its "gd" and ".wav".
@@ -115,6 +115,7 @@ public:
     static constexpr std::size_t kKept = 16;
 
     EffectPerTarget(ActorList targets, Make make) : targets_(targets), make_(make) {
+        kept_[0] = Actor{};
         const std::size_t n = std::min(targets.size(), kKept);
         for (std::size_t a = 0; a < n; ++a) kept_[a] = make_(targets[a]);
     }
@@ -127,7 +128,7 @@ public:
 private:
     ActorList targets_;
     Make make_;
-    std::array<Actor, kKept> kept_{};
+    std::array<Actor, kKept> kept_;  // the first n are set; the first is none for an empty list
 };
 
 /// The length of an effect's animation, 0 when there is no effect (an empty target list).
@@ -383,9 +384,13 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         on.T = target;
         return createEffect(on, m.effect);
     };
-    EffectPerTarget effects(every ? tg : tg.first(0), make);
+    auto effects = [&] {
+        if constexpr (every) return EffectPerTarget(tg, make);
+        else return 0;  // the one effect is made below
+    }();
     if constexpr (m.effect.given()) {
-        s.effect = every ? effects.first() : make(s.T);
+        if constexpr (every) s.effect = effects.first();
+        else s.effect = make(s.T);
         if constexpr (m.life != 0) s.v[kDe] = s.effect ? m.life : 0;
         else s.v[kDe] = detail::readEffect(host, s.effect, m.De);
         if constexpr (m.b.given()) s.v[kB] = detail::readEffect(host, s.effect, m.b);
