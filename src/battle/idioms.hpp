@@ -164,8 +164,11 @@ class VoiceName {
 public:
     /// Inline for the common case, a voice variant from 0 to 9, which is written as one digit;
     /// the caller's constant prefix then costs a few stores.
-    VoiceName(Host& host, Actor sponsor, std::string_view prefix) {
-        const double gd = host.getProperty(sponsor, "gd").value_or(0);
+    VoiceName(Host& host, Actor sponsor, std::string_view prefix)
+        : VoiceName(prefix, host.getProperty(sponsor, "gd")) {}
+    /// The same with the sponsor's "gd" already read (a caller that also chooses by it).
+    VoiceName(std::string_view prefix, std::optional<double> gdProperty) noexcept {
+        const double gd = gdProperty.value_or(0);
         if (prefix.size() + 5 <= buf_.size() && gd >= 0 && gd <= 9 && gd == static_cast<double>(static_cast<int>(gd))) {
             std::memcpy(buf_.data(), prefix.data(), prefix.size());
             buf_[prefix.size()] = static_cast<char>('0' + static_cast<int>(gd));

@@ -64,7 +64,8 @@ double skill30012(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     if (sp.empty()) return 0;
     Host& host = ctx.host();
     const Actor S = sp[0];
-    const bool setB = playsSetB(host, S);
+    const std::optional<double> gd = host.getProperty(S, "gd");
+    const bool setB = playsSetB(gd);
     const double c = host.getAnimDuration(S, setB ? "Skill1B" : "Skill1");
     EffectPerTarget effects(tg, [&](Actor Ta) {
         return host.spineEffect("EFF_Fairy_1.json", Ta, tl + c, host.getFrontX(Ta, -15), 100, host.getZ(Ta));
@@ -72,7 +73,7 @@ double skill30012(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     const double De = lengthOn(host, effects.first(), "Skill");
     const double H = c + eventOn(host, effects.first(), "Skill", "hurt");
 
-    voice(ctx, S, tl, Race::fairy, 0);
+    voice(ctx, S, tl, Race::fairy, 0, gd);
     if (setB) {
         playAnim(ctx, S, tl, "Skill1B", 1.7);
         playAnim(ctx, S, tl + (c + 1.4), "Skill1E", 0.4);
@@ -121,7 +122,8 @@ double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
-    const bool setB = playsSetB(host, S);
+    const std::optional<double> gd = host.getProperty(S, "gd");
+    const bool setB = playsSetB(gd);
     const double skill3 = setB ? 0 : host.getAnimDuration(S, "Skill3");
     const double c = setB ? host.getAnimDuration(S, "Skill1B") : skill3 - 1.4;
     const Actor fx = host.spineEffect("EFF_Fairy_5.json", T, tl + c, host.getFrontX(S, 80), 130, host.getZ(S));
@@ -129,7 +131,7 @@ double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     const double H = c + host.getAnimEventTime(fx, "Skill", "hurt");
     const double towardsT = host.getDegrees(S, T) + 180;
 
-    voice(ctx, S, tl, Race::fairy, 0);
+    voice(ctx, S, tl, Race::fairy, 0, gd);
     if (setB) {
         playAnim(ctx, S, tl, "Skill1B", 0);
         playAnim(ctx, S, tl + c, "Skill1E", 1.9);
@@ -169,13 +171,14 @@ double skill30018(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
-    const bool setB = playsSetB(host, S);
+    const std::optional<double> gd = host.getProperty(S, "gd");
+    const bool setB = playsSetB(gd);
     const Actor pre = host.spineEffect("EFF_Fairy_7.json", S, tl, host.getX(S) + 15, setB ? 160 : 170, host.getZ(S));
     const double c = host.getAnimDuration(pre, "Skillbefore");
     const Actor fx = host.spineEffect("EFF_Fairy_7.json", S, tl + c, getFrontX(host, T), 30, host.getZ(T));
     const double De = host.getAnimDuration(fx, "Skill");
 
-    voice(ctx, S, tl, Race::fairy, 0);
+    voice(ctx, S, tl, Race::fairy, 0, gd);
     if (setB) {
         playAnim(ctx, S, tl, "Skill1B", 2.5);
     } else {

@@ -39,13 +39,17 @@ inline constexpr std::string_view kVoicePrefixes[4][4] = {
     const VoiceName name(ctx.host(), sponsor, voicePrefix(race, k));
     playSound(ctx, sponsor, t, name.view());
 }
+/// The same with "gd" already read.
+[[gnu::always_inline]] inline void voice(const Context& ctx, Actor sponsor, double t, Race race, int k,
+                                         std::optional<double> gd) {
+    const VoiceName name(voicePrefix(race, k), gd);
+    playSound(ctx, sponsor, t, name.view());
+}
 
 /// Whether the sponsor plays its animation set B: its "gd" is a number other than 0. Set A when
 /// "gd" is 0 or absent.
-inline bool playsSetB(Host& host, Actor sponsor) {
-    const std::optional<double> gd = host.getProperty(sponsor, "gd");
-    return gd.has_value() && *gd != 0;
-}
+constexpr bool playsSetB(std::optional<double> gd) { return gd.has_value() && *gd != 0; }
+inline bool playsSetB(Host& host, Actor sponsor) { return playsSetB(host.getProperty(sponsor, "gd")); }
 
 // ---- flashes ------------------------------------------------------------------------------------
 
@@ -372,8 +376,10 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     Strike s{ctx, S, tg.empty() ? Actor{} : tg[0], m.jump != 0 ? positionOf(host, S) : Point{}, pa.hitRecord(0), tl};
 
     // Values read when called: the animation set, the cast moment, the cast animation's length.
+    // "gd" is read once: it chooses the animation set and enters the voice's name.
+    const std::optional<double> gd = host.getProperty(S, "gd");
     bool setB = true;
-    if constexpr (m.twoSets()) setB = playsSetB(host, S);
+    if constexpr (m.twoSets()) setB = playsSetB(gd);
     s.v[kC] = detail::readCalled(host, S, setB ? m.c : m.cA);
     if constexpr (m.D.given()) s.v[kD] = detail::readCalled(host, S, m.D);
 
@@ -399,7 +405,7 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     s.workOut(H, m.strike);
 
     // Staging: the voice, the cast, the jump, the flash.
-    voice(ctx, S, tl, m.race, m.k);
+    voice(ctx, S, tl, m.race, m.k, gd);
     detail::playAll(s, setB ? m.anims : m.animsA);
     if constexpr (m.win.at.given()) playAnim(ctx, S, s.at(m.win.at), "Win", m.win.length(s.v));
     if constexpr (m.jump != 0) jumpTo(ctx, S, s.T, tl, m.jump);
