@@ -635,7 +635,7 @@ void removeAt(TableData* t, std::uint32_t at) noexcept {
 }  // namespace
 
 const Value* Value::find(std::string_view key) const noexcept {
-    return isTable() ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
+    return ValueAccess::tag(*this) == Tag::Table ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
 }
 
 const Value* Value::find(const Value& key) const noexcept {

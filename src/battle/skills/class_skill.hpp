@@ -364,6 +364,10 @@ template <std::size_t N>
 
 }  // namespace detail
 
+/// The values before any is read, copied in whole words (clearing them in place costs a string
+/// store's start-up on every call).
+inline constexpr rows::Values kNoValues{};
+
 /// The class skill template, for the row `kRows[I]`.
 template <const auto& kRows, std::size_t I>
 double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
@@ -373,7 +377,8 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
     const Actor S = sp[0];
-    Strike s{ctx, S, tg.empty() ? Actor{} : tg[0], m.jump != 0 ? positionOf(host, S) : Point{}, pa.hitRecord(0), tl};
+    Strike s{ctx, S, tg.empty() ? Actor{} : tg[0], m.jump != 0 ? positionOf(host, S) : Point{}, pa.hitRecord(0), tl,
+             kNoValues};
 
     // Values read when called: the animation set, the cast moment, the cast animation's length.
     // "gd" is read once: it chooses the animation set and enters the voice's name.
