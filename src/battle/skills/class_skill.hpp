@@ -401,7 +401,7 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     }();
     if constexpr (m.effect.given()) {
         if constexpr (every) s.effect = effects.first();
-        else s.effect = make(s.T);
+        else s.effect = createEffect(s, m.effect);
         if constexpr (m.life != 0) s.v[kDe] = s.effect ? m.life : 0;
         else s.v[kDe] = detail::readEffect(host, s.effect, m.De);
         if constexpr (m.b.given()) s.v[kB] = detail::readEffect(host, s.effect, m.b);
