@@ -364,10 +364,6 @@ template <std::size_t N>
 
 }  // namespace detail
 
-/// The values before any is read, copied in whole words (clearing them in place costs a string
-/// store's start-up on every call).
-inline constexpr rows::Values kNoValues{};
-
 /// The class skill template, for the row `kRows[I]`.
 template <const auto& kRows, std::size_t I>
 double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
@@ -377,16 +373,19 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
     const Actor S = sp[0];
-    Strike s{ctx, S, tg.empty() ? Actor{} : tg[0], m.jump != 0 ? positionOf(host, S) : Point{}, pa.hitRecord(0), tl,
-             kNoValues};
-
     // Values read when called: the animation set, the cast moment, the cast animation's length.
     // "gd" is read once: it chooses the animation set and enters the voice's name.
     const std::optional<double> gd = host.getProperty(S, "gd");
     bool setB = true;
     if constexpr (m.twoSets()) setB = playsSetB(gd);
-    s.v[kC] = detail::readCalled(host, S, setB ? m.c : m.cA);
-    if constexpr (m.D.given()) s.v[kD] = detail::readCalled(host, S, m.D);
+    const double castAt = detail::readCalled(host, S, setB ? m.c : m.cA);
+    double castLength = 0;
+    if constexpr (m.D.given()) castLength = detail::readCalled(host, S, m.D);
+    // The call starts from them (slots kC and kD), the rest 0 until read: a short run of zeros,
+    // which the compiler stores in a few words rather than with a string store.
+    static_assert(kC == 0 && kD == 1);
+    Strike s{ctx, S, tg.empty() ? Actor{} : tg[0], m.jump != 0 ? positionOf(host, S) : Point{}, pa.hitRecord(0), tl,
+             Values{castAt, castLength}};
 
     // The main effects are made now, at their own start, so that their data is known; with every
     // target struck, one per target, all of the same asset.
