@@ -21,6 +21,7 @@ constexpr std::string_view kDemoScene = R"json({
         "Skill1B": {"duration": 1.3, "events": {"cast": 0.6}},
         "Skill1E": {"duration": 0.6},
         "Skill2":  {"duration": 1.0, "events": {"cast": 0.4, "hurt": 0.6}},
+        "Skill":   {"duration": 1.2},
         "Skill2E": {"duration": 0.5},
         "Skill3":  {"duration": 2.0},
         "Skill3B": {"duration": 1.0, "events": {"fly": 0.5}},

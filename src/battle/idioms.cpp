@@ -72,13 +72,32 @@ void dash(const Context& ctx, Actor sponsor, Actor target, double t, double dist
                                   Easing::linear));
 }
 
-void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
+void chargeUp(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
     Host& host = ctx.host();
     host.particleEffect("EFF_Common_1.pe", sponsor, tl, p.effectAt.x, p.effectAt.y, p.effectAt.z);
     host.addAction(sponsor, tl, action::sound("sound/SkillPre.wav"));
-    host.addAction(sponsor, tl, action::spineAnim("Common", p.commonLength));
-    host.mask(tl, 0.5, 0x000000, maskOpacity(p.firstOpacity));
-    host.mask(tl + 0.5, p.restLength, 0x000000, maskOpacity(p.restOpacity));
+    host.addAction(sponsor, tl, action::spineAnim(p.animation, p.commonLength));
+}
+
+namespace {
+// A full black-out passes a stored opacity, which the call reads whole; one made on the spot is
+// stored in two parts and read back whole, and the call waits for that.
+constexpr std::optional<double> kOpaque{1.0};
+void blackMask(Host& host, double t, double duration, double opacity) {
+    if (opacity == 1.0) host.mask(t, duration, 0x000000, kOpaque);
+    else host.mask(t, duration, 0x000000, maskOpacity(opacity));
+}
+}  // namespace
+
+void blackOut(const Context& ctx, double tl, const Prologue& p) {
+    Host& host = ctx.host();
+    blackMask(host, tl, 0.5, p.firstOpacity);
+    blackMask(host, tl + 0.5, p.restLength, p.restOpacity);
+}
+
+void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
+    chargeUp(ctx, sponsor, tl, p);
+    blackOut(ctx, tl, p);
 }
 
 const Choreography* elementDisplay(const HitRecord& hit, const SponsorRecord& sponsor) noexcept {

@@ -100,16 +100,26 @@ inline void dim(const Context& ctx, double t, double duration, double opacity = 
 }
 
 /// The charge-up prologue at `tl`: "EFF_Common_1.pe" at `effectAt`, "sound/SkillPre.wav" and
-/// "Common" (with `commonLength`) on the sponsor, a black mask for 0.5 s at `firstOpacity` and
-/// a second one from 0.5 for `restLength` at `restOpacity`.
+/// "Common" (with `commonLength`; some skills play their own animation in its place) on the
+/// sponsor, a black mask for 0.5 s at `firstOpacity` and a second one from 0.5 for `restLength`
+/// at `restOpacity`.
 struct Prologue {
     Point effectAt{};
     double commonLength = 0.5;
     double firstOpacity = 1.0;
     double restLength = 0;
     double restOpacity = 1.0;
+    std::string_view animation = "Common";
 };
 void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p);
+/// The prologue's charge alone: the effect, the sound and the animation, without the masks.
+void chargeUp(const Context& ctx, Actor sponsor, double tl, const Prologue& p);
+/// The prologue's masks alone: black from `tl` for 0.5 s, then from `tl` + 0.5 for `restLength`.
+void blackOut(const Context& ctx, double tl, const Prologue& p);
+/// The charge particle's common place at a unit: (x + 20, y + `dy`, z).
+inline Point chargeAt(Host& host, Actor unit, double dy = 120) {
+    return {host.getX(unit) + 20, host.getY(unit) + dy, host.getZ(unit)};
+}
 
 // ---- displays -----------------------------------------------------------------------------------
 

@@ -248,6 +248,11 @@ public:
             ++written_;
         }
     }
+    /// Appends one cell, as a row builder that lays out a beat does; beyond N it only counts.
+    constexpr void push(const T& item) noexcept {
+        if (written_ < N) items_[written_] = item;
+        ++written_;
+    }
     static constexpr std::size_t capacity = N;
     constexpr std::size_t size() const noexcept { return written_ < N ? written_ : N; }
     constexpr bool empty() const noexcept { return written_ == 0; }
@@ -380,7 +385,7 @@ struct Flash {
 /// member's further steps on it, and its removal.
 struct Effect {
     enum class Type : std::uint8_t { none, skeletal, particle };
-    enum class Owner : std::uint8_t { sponsor, target };
+    enum class Owner : std::uint8_t { sponsor, target, scene };
     Type type = Type::none;
     std::string_view file{};
     Owner owner = Owner::sponsor;
@@ -402,6 +407,11 @@ constexpr Effect ownedByTarget(Effect fx) {
     fx.owner = Effect::Owner::target;
     return fx;
 }
+/// An effect at a fixed place of the stage, owned by `scene`.
+constexpr Effect ownedByScene(Effect fx) {
+    fx.owner = Effect::Owner::scene;
+    return fx;
+}
 
 // ---- the shared steps over a row's cells --------------------------------------------------------
 
@@ -414,7 +424,7 @@ constexpr Effect ownedByTarget(Effect fx) {
 [[gnu::always_inline]] inline Actor createEffect(const Strike& s, const Effect& fx) {
     Host& host = s.ctx.host();
     const Point p = placeOf(host, s.S, s.T, fx.at);
-    const Actor owner = fx.owner == Effect::Owner::target ? s.T : s.S;
+    const Actor owner = fx.owner == Effect::Owner::target ? s.T : fx.owner == Effect::Owner::scene ? host.scene() : s.S;
     const double createAt = s.at(fx.createAt);
     return fx.type == Effect::Type::skeletal ? host.spineEffect(fx.file, owner, createAt, p.x, p.y, p.z)
                                              : host.particleEffect(fx.file, owner, createAt, p.x, p.y, p.z);

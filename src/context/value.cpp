@@ -550,25 +550,24 @@ std::int64_t locate(const TableData* t, const Value& key) noexcept {
     return -1;
 }
 
-// Whether two texts are equal; short keys (buff ids, field names) are compared in place, without
-// a call into the library's memcmp, which costs more than the comparison itself.
-inline bool sameText(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 16) return a == b;
-    // From the end: keys of one table often share their beginning ("920010", "920020").
-    for (std::size_t i = a.size(); i > 0; --i)
-        if (a[i - 1] != b[i - 1]) return false;
-    return true;
-}
-
-// The same for a string key, without making a Value of it. The keys' kinds and bytes are read
-// inline: a scan calls nothing per entry.
+// The same for a string key, without making a Value of it. The key's words are read here
+// directly: a buff lookup of a choreography runs through this loop on the script thread. Keys of
+// one table often share their start ("920010", "920090"), so two keys of one length are compared
+// from their last byte, which tells most of them apart at once; short keys without a library call.
 std::int64_t locate(const TableData* t, std::string_view key) noexcept {
+    const auto matches = [key](const Value& k) {
+        if (ValueAccess::kind(k) != Value::Kind::String) return false;
+        const std::string_view s = ValueAccess::string(k);
+        if (s.size() != key.size()) return false;
+        if (s.size() > 16) return s == key;
+        for (std::size_t i = s.size(); i-- > 0;)
+            if (s[i] != key[i]) return false;
+        return true;
+    };
     if (t->index) {
         std::uint64_t h = hashBytes(key) & t->indexMask;
         while (const std::uint32_t slot = t->index[h]) {
-            const Value& k = t->entries[slot - 1].key;
-            if (ValueAccess::kind(k) == Value::Kind::String && sameText(ValueAccess::string(k), key)) return slot - 1;
+            if (matches(t->entries[slot - 1].key)) return slot - 1;
             h = (h + 1) & t->indexMask;
         }
         return -1;
@@ -583,10 +582,8 @@ std::int64_t locate(const TableData* t, std::string_view key) noexcept {
         }
         return -1;
     }
-    for (std::uint32_t i = t->sequence; i < t->size; ++i) {
-        const Value& k = t->entries[i].key;
-        if (ValueAccess::kind(k) == Value::Kind::String && sameText(ValueAccess::string(k), key)) return i;
-    }
+    for (std::uint32_t i = t->sequence; i < t->size; ++i)
+        if (matches(t->entries[i].key)) return i;
     return -1;
 }
 
