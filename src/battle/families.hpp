@@ -26,6 +26,8 @@ std::span<const Choreography> commonSkillEntries();     // skills/common.cpp: sk
 std::span<const Choreography> heroSkillEntries();       // skills/hero.cpp: skill_20000 .. skill_20031
 std::span<const Choreography> burstEntries();           // skills/bursts.cpp: skill_21000 .. 21002, 22000 .. 22002
 std::span<const Choreography> signatureSkillEntries();  // skills/signature.cpp: skill_21010 .. skill_21030
+std::span<const Choreography> classHumanFairyEntries();  // skills/class_human_fairy.cpp
+std::span<const Choreography> classDemonElfEntries();    // skills/class_demon_elf.cpp
 std::span<const Choreography> petDamageSkillEntries();   // skills/pet_damage.cpp
 std::span<const Choreography> petSupportSkillEntries();  // skills/pet_support.cpp
 

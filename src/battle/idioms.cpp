@@ -41,14 +41,6 @@ NumberText::NumberText(double amount, std::string_view prefix) noexcept {
     appendNumber(buf_, len_, amount);
 }
 
-Point flashAtUnit(Host& host, Actor unit, double dx, double dy) {
-    return {host.getX(unit) + dx, host.getY(unit) + dy, host.getZ(unit) - 0.1};
-}
-
-Point flashInFront(Host& host, Actor unit, double front, double dy) {
-    return {host.getFrontX(unit, front), host.getY(unit) + dy, host.getZ(unit) - 0.1};
-}
-
 Actor flash(const Context& ctx, Actor owner, Point at, double createAt, double animAt, double removeAt) {
     Host& host = ctx.host();
     const Actor fx = host.spineEffect("guang.json", owner, createAt, at.x, at.y, at.z);
@@ -155,9 +147,10 @@ std::optional<double> unitId(Host& host, Actor unit) {
     return v;
 }
 
-VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) {
+void VoiceName::compose(std::string_view prefix, double gd) noexcept {
+    len_ = 0;
     append(buf_, len_, prefix);
-    appendNumber(buf_, len_, host.getProperty(sponsor, "gd").value_or(0));
+    appendNumber(buf_, len_, gd);
     append(buf_, len_, ".wav");
 }
 

@@ -21,6 +21,8 @@ constexpr FamilyFile kFamilyFiles[] = {
     {"skills/hero.cpp", heroSkillEntries},
     {"skills/bursts.cpp", burstEntries},
     {"skills/signature.cpp", signatureSkillEntries},
+    {"skills/class_human_fairy.cpp", classHumanFairyEntries},
+    {"skills/class_demon_elf.cpp", classDemonElfEntries},
     {"skills/pet_damage.cpp", petDamageSkillEntries},
     {"skills/pet_support.cpp", petSupportSkillEntries},
 };

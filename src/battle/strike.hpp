@@ -101,6 +101,11 @@ public:
         return a;
     }
     friend constexpr Formula operator-(Formula a, double constant) noexcept { return a + Formula(-constant); }
+    /// Appends a value taken away: `c + De - D`, summed as (c + De) − D.
+    friend constexpr Formula operator-(Formula a, Formula b) noexcept {
+        if (b.n_ == 1) b.terms_[0].negate = true;  // otherwise `+` keeps it as malformed
+        return a + b;
+    }
 
     static constexpr int kMaxTerms = 4;
 
@@ -124,10 +129,12 @@ private:
         Phase phase = Phase::called;
         std::string_view name{};
         double constant = 0;
+        bool negate = false;  // taken away
     };
     [[gnu::always_inline]] constexpr double term(int i, const Values& v) const noexcept {
         const Term& t = terms_[static_cast<std::size_t>(i)];
-        return t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
+        const double x = t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
+        return t.negate ? -x : x;
     }
     std::array<Term, kMaxTerms> terms_{};
     int n_ = 0;
@@ -207,12 +214,15 @@ struct Place {
 };
 namespace detail {
 // One axis of a place: 0 x, 1 y, 2 z.
+// A unit's own coordinate, read directly (a lambda here was kept out of line).
+[[gnu::always_inline]] inline double own(Host& host, Actor a, int axis) {
+    return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a);
+}
 [[gnu::always_inline]] inline double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
-    const auto own = [&](Actor a) { return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a); };
     switch (c.of) {
         case Coord::Of::fixed: return c.plus;
-        case Coord::Of::sponsor: return own(sponsor) + c.plus;
-        case Coord::Of::target: return own(target) + c.plus;
+        case Coord::Of::sponsor: return own(host, sponsor, axis) + c.plus;
+        case Coord::Of::target: return own(host, target, axis) + c.plus;
         case Coord::Of::frontOfTarget: return host.getFrontX(target, c.d) + c.plus;
         case Coord::Of::frontOfSponsor: return host.getFrontX(sponsor, c.d) + c.plus;
     }

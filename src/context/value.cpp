@@ -573,15 +573,12 @@ std::int64_t locate(const TableData* t, std::string_view key) noexcept {
         return -1;
     }
     if (key.size() <= detail::kSmallCapacity) {
-        // A short key held as a small string has the very words of the key's small string, so
-        // that each scanned key costs two word compares (a quarter less time per hand-over in the
-        // lightest pet skills than comparing bytes); a short text stored in another form is
-        // compared by its bytes.
-        const detail::Words probe = detail::smallStringWords(key);
+        // A text this short is only ever held as a small string, whose two words are canonical
+        // (as operator== relies on): comparing the words compares the texts.
+        const detail::Words w = detail::smallStringWords(key);
         for (std::uint32_t i = t->sequence; i < t->size; ++i) {
             const Value& k = t->entries[i].key;
-            if (ValueAccess::word0(k) == probe.w0 && ValueAccess::word1(k) == probe.w1) return i;
-            if (ValueAccess::tag(k) != Tag::SmallString && matches(k)) return i;
+            if (ValueAccess::word0(k) == w.w0 && ValueAccess::word1(k) == w.w1) return i;
         }
         return -1;
     }
@@ -635,7 +632,7 @@ void removeAt(TableData* t, std::uint32_t at) noexcept {
 }  // namespace
 
 const Value* Value::find(std::string_view key) const noexcept {
-    return isTable() ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
+    return ValueAccess::tag(*this) == Tag::Table ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
 }
 
 const Value* Value::find(const Value& key) const noexcept {

@@ -53,7 +53,17 @@ const Exceptions kEmptyTargetsExceptions = {
                     "(Dragons.WithoutTargetsTheSunDragonIsNotHeardAndTheRestPlays)"},
     {"skill_21021", "strikes every target: without one the ninja still moves and cuts, with no flash "
                     "(FixedPointNinja.WithoutTargetsThereIsNoFlashAndTheRestPlays)"},
-    // class skills
+    // class skills: members that strike every target stage the sponsor's steps for c (ClassHumanFairy,
+    // ClassDemonElf .EveryTargetMembersWithoutTargets...)
+    {"skill_30001", "strikes every target: without one the sponsor's steps for c + 0.9"},
+    {"skill_30007", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30012", "strikes every target: without one the sponsor's steps for c (Skill30012SetAAndAnEmptyTargetList)"},
+    {"skill_30017", "strikes every target: without one the sponsor's steps for c, and no flash"},
+    {"skill_30022", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30025", "treats every target: without one the sponsor's steps for c (Skill30025WithoutTargets...)"},
+    {"skill_30028", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30032", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30037", "strikes every target: without one the sponsor's steps for c"},
     // pet damage skills
     {"skill_31004", "strikes every target; with none S still plays (PetDamageMember.EmptyTargetList)"},
     {"skill_31006", "strikes every target; with none S still plays (PetDamageMember.EmptyTargetList)"},
@@ -96,7 +106,13 @@ const Exceptions kOnlyHtOneLandsExceptions = {
     // element bursts
     // signature skills
     {"skill_21030", "reads no ht: every blow of the flurry lands (ByUnit/SwordFlurry.BranchOfTheUnitIdStrikesTheFirstTarget)"},
-    // class skills
+    // class skills (ClassHumanFairy, ClassDemonElf .BuffsNeedTheirData..., .Skill30018..., .Skill30025...)
+    {"skill_30003", "a status skill: hands buff 920020 over whatever ht and reads nothing else of it"},
+    {"skill_30010", "a status skill: hands buff 920123 over whatever ht and reads nothing else of it"},
+    {"skill_30018", "only stages its effect: the non-hit label for an ht of exactly 0, nothing for 1 or 2"},
+    {"skill_30025", "every target reels and gets buff 920080 whatever its ht"},
+    {"skill_30030", "a status skill: hands buff 920102 over whatever ht and reads nothing else of it"},
+    {"skill_30038", "a status skill: buff 920122 whatever ht, the non-hit label for an ht of exactly 0 only"},
     // pet damage skills
     // pet support skills
     {"pet support skill", "hands its buffs over whatever ht"},
