@@ -480,10 +480,15 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     constexpr bool every = m.strikes == Struck::everyTarget;
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
-    // The first target, or none in a member that strikes every target of an empty list.
-    Strike s{ctx, sp[0], first(tg), positionOf(host, sp[0]), pa.hitRecord(0), tl};
-    s.read(c, m.c);
-    s.read(A, m.A);
+    // c and A, read first: the call starts from them (slots kC and kA) and the rest 0 until read,
+    // a short run of zeros that is stored in a few words rather than cleared in a block. S's place
+    // is read only by the members that move it. The target is the first, or none in a member
+    // that strikes every target of an empty list.
+    static_assert(kC == 0 && kA == 1);
+    const double cValue = rows::read(host, sp[0], {}, m.c);
+    const double aValue = rows::read(host, sp[0], {}, m.A);
+    Strike s{ctx, sp[0], first(tg), m.moves.given() ? positionOf(host, sp[0]) : Point{}, pa.hitRecord(0), tl,
+             Values{cValue, aValue}};
 
     // The voice and the animation, the flash, the moves and the sounds made once.
     constexpr std::string_view voice = petSkillVoice(idOf(m.name));

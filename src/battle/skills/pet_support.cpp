@@ -319,10 +319,14 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     constexpr bool every = m.treats == Treated::everyTarget;
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
-    // The first target, or none in a member that treats every target of an empty list.
-    Strike s{ctx, sp[0], first(tg), positionOf(host, sp[0]), pa.hitRecord(0), tl};
-    s.read(c, m.c);
-    s.read(A, m.A);
+    // c and A, read first: the call starts from them (slots kC and kA) and the rest 0 until read,
+    // a short run of zeros that is stored in a few words rather than cleared in a block. S does
+    // not move, so its place is not read. The target is the first, or none in a member that
+    // treats every target of an empty list.
+    static_assert(kC == 0 && kA == 1);
+    const double cValue = rows::read(host, sp[0], {}, m.c);
+    const double aValue = rows::read(host, sp[0], {}, m.A);
+    Strike s{ctx, sp[0], first(tg), Point{}, pa.hitRecord(0), tl, Values{cValue, aValue}};
 
     // The voice, the animation, the flash and the sounds made once.
     constexpr std::string_view voice = petSkillVoice(idOf(m.name));
