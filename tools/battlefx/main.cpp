@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     CLI::App app{"battlefx: run a battle choreography on the reference stage and print its timeline"};
     app.require_subcommand(1);
     const Command commands[] = {addListCommand(app),  addPlayCommand(app),  addValueCommand(app),
-                                addViewCommand(app),  addCheckCommand(app)};
+                                addViewCommand(app),  addCheckCommand(app), addBattleCommand(app)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
