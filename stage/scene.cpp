@@ -90,7 +90,7 @@ public:
         auto k = holder.find("skeleton");
         if (k == holder.end() || k->is_null()) return;
         const std::string kp = child(path, "skeleton");
-        Animations all = sceneSkeleton(file_, kp, string(*k, kp));
+        Animations all = sceneSkeleton(file_, kp, string(*k, kp), &skeletons_);
         for (auto& [name, a] : animations) all.insert_or_assign(name, std::move(a));
         animations = std::move(all);
     }
@@ -198,6 +198,7 @@ public:
 private:
     std::string_view file_;
     std::vector<std::string>* ignored_;
+    mutable SkeletonCache skeletons_;  // the skeleton files read so far
 };
 
 }  // namespace

@@ -144,7 +144,8 @@ Animations animationsOf(const Skeleton& skeleton) {
     return out;
 }
 
-Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative) {
+Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
+                         SkeletonCache* cache) {
     const auto fail = [&](std::string_view reason) -> void {
         throw SceneError(std::string(sceneFile) + ": " + field + ": " + std::string(reason));
     };
@@ -155,9 +156,13 @@ Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, s
         fail("expected a path relative to the scene file's folder, not an absolute one");
     const fs::path normal = given.lexically_normal();
     if (!normal.empty() && *normal.begin() == "..") fail("the path leads out of the scene file's folder");
-    const fs::path file = fs::path(std::string(sceneFile)).parent_path() / normal;
+    const std::string file = (fs::path(std::string(sceneFile)).parent_path() / normal).string();
+    if (cache)
+        if (auto it = cache->find(file); it != cache->end()) return it->second;
     try {
-        return animationsOf(loadSkeleton(file.string()));
+        Animations a = animationsOf(loadSkeleton(file));
+        if (cache) cache->emplace(file, a);
+        return a;
     } catch (const SceneError& e) {
         fail(e.what());
     }
