@@ -14,6 +14,7 @@
 // call should allocate nothing and stay within 1.5 times its floor. With --fail_on_allocation
 // the run exits with 1 when a choreography allocated on the do-nothing host (CI runs it so).
 #include "stage/recording_host.hpp"
+#include "support/host_double.hpp"
 
 #include <battlefx/registry.hpp>
 #include <benchmark/benchmark.h>
@@ -73,221 +74,15 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace battlefx::bench {
 namespace {
 
-// ---- the do-nothing host -------------------------------------------------------------------------
+// The do-nothing host, the call recorder and the replay are the tests' host double.
+using testing::Call;
+using testing::CallRecorder;
+using testing::NullHost;
 
-// Answers every query with a fixed plausible value and drops everything scheduled. Only the
-// effect factories keep a counter, so that effects get distinct handles.
-class NullHost : public Host, public EventSink, public RandomSource {
-public:
-    double getX(Actor) override { return 200; }
-    double getY(Actor) override { return 0; }
-    double getZ(Actor) override { return 150; }
-    double getFrontX(Actor, double d) override { return 200 + d; }
-    double getAnimDuration(Actor, std::string_view) override { return 1; }
-    double getAnimEventTime(Actor, std::string_view, std::string_view) override { return 0.5; }
-    std::string_view getEventString(Actor, std::string_view) override { return "sound/unit_behit1.wav"; }
-    std::optional<double> getProperty(Actor, std::string_view) override { return std::nullopt; }
-    double getDegrees(Actor, Actor) override { return 0; }
-    void clearHitNum(Actor) override {}
-    void clearCommonAckNum(Actor) override {}
-    void addAction(Actor, double, const Action&) override {}
-    Actor particleEffect(std::string_view, Actor, double, double, double, double) override { return next(); }
-    Actor spineEffect(std::string_view, Actor, double, double, double, double) override { return next(); }
-    Actor floatTextEffect(std::string_view, FloatText, Actor, double, double, double, double) override {
-        return next();
-    }
-    void mask(double, double, std::uint32_t, std::optional<double>) override {}
-    void quake(double, double, double, double, double) override {}
-    Actor scene() override { return Actor{1}; }
-
-    void onEvent(Actor, double, EventType, const EventParams&) override {}
-    int uniform(int low, int) override { return low; }
-
-private:
-    Actor next() noexcept {
-        if (++handle_ == 0) handle_ = 1000;
-        return Actor{handle_};
-    }
-    std::uintptr_t handle_ = 1000;
-};
-
-// ---- recording the calls for the floor -----------------------------------------------------------
-
-enum class Op : std::uint8_t {
-    getX, getY, getZ, getFrontX, getAnimDuration, getAnimEventTime, getEventString, getProperty,
-    getDegrees, clearHitNum, clearCommonAckNum, addAction, particleEffect, spineEffect, floatTextEffect,
-    mask, quake, scene, displayStarted, displayEnded, onEvent, uniform,
-};
-
-// One call as it was made. Texts are kept in `text` (the views a choreography passes may point
-// into its own stack); lists of actors in `actors`.
-struct Call {
-    Op op = Op::getX;
-    Actor a{}, b{};
-    double d[6] = {};
-    Action act{};
-    FloatText floatText{};
-    std::optional<double> opt{};
-    std::uint32_t rgb = 0;
-    EventType event = EventType::DECREASE_HP;
-    EventParams params{};
-    int low = 0, high = 0;
-    std::string text[3];
-    std::vector<Actor> actors;
-};
-
-// Forwards every call to a NullHost and stores it.
-class CallRecorder final : public Host, public EventSink, public RandomSource {
-public:
-    std::vector<Call> calls;
-
-    double getX(Actor a) override { return add(Op::getX, a), inner_.getX(a); }
-    double getY(Actor a) override { return add(Op::getY, a), inner_.getY(a); }
-    double getZ(Actor a) override { return add(Op::getZ, a), inner_.getZ(a); }
-    double getFrontX(Actor a, double d) override {
-        Call& c = add(Op::getFrontX, a);
-        c.d[0] = d;
-        return inner_.getFrontX(a, d);
-    }
-    double getAnimDuration(Actor a, std::string_view n) override {
-        add(Op::getAnimDuration, a).text[0] = n;
-        return inner_.getAnimDuration(a, n);
-    }
-    double getAnimEventTime(Actor a, std::string_view n, std::string_view e) override {
-        Call& c = add(Op::getAnimEventTime, a);
-        c.text[0] = n, c.text[1] = e;
-        return inner_.getAnimEventTime(a, n, e);
-    }
-    std::string_view getEventString(Actor a, std::string_view k) override {
-        add(Op::getEventString, a).text[0] = k;
-        return inner_.getEventString(a, k);
-    }
-    std::optional<double> getProperty(Actor a, std::string_view k) override {
-        add(Op::getProperty, a).text[0] = k;
-        return inner_.getProperty(a, k);
-    }
-    double getDegrees(Actor a, Actor b) override {
-        add(Op::getDegrees, a).b = b;
-        return inner_.getDegrees(a, b);
-    }
-    void clearHitNum(Actor a) override { add(Op::clearHitNum, a); }
-    void clearCommonAckNum(Actor a) override { add(Op::clearCommonAckNum, a); }
-    void addAction(Actor a, double t, const Action& act) override {
-        Call& c = add(Op::addAction, a);
-        c.d[0] = t;
-        c.act = act;
-        c.text[0] = act.text, c.text[1] = act.text2;
-    }
-    Actor particleEffect(std::string_view f, Actor o, double t, double x, double y, double z) override {
-        effect(Op::particleEffect, f, o, t, x, y, z);
-        return inner_.particleEffect(f, o, t, x, y, z);
-    }
-    Actor spineEffect(std::string_view f, Actor o, double t, double x, double y, double z) override {
-        effect(Op::spineEffect, f, o, t, x, y, z);
-        return inner_.spineEffect(f, o, t, x, y, z);
-    }
-    Actor floatTextEffect(std::string_view f, FloatText text, Actor o, double t, double x, double y,
-                          double z) override {
-        Call& c = effect(Op::floatTextEffect, f, o, t, x, y, z);
-        c.floatText = text;
-        c.text[1] = text.text;
-        return inner_.floatTextEffect(f, text, o, t, x, y, z);
-    }
-    void mask(double t, double d, std::uint32_t rgb, std::optional<double> opacity) override {
-        Call& c = add(Op::mask);
-        c.d[0] = t, c.d[1] = d, c.rgb = rgb, c.opt = opacity;
-    }
-    void quake(double t, double d, double a, double b, double cc) override {
-        Call& c = add(Op::quake);
-        c.d[0] = t, c.d[1] = d, c.d[2] = a, c.d[3] = b, c.d[4] = cc;
-    }
-    Actor scene() override { return add(Op::scene), inner_.scene(); }
-    void displayStarted(std::string_view name, double start, ActorList sp, double amount, double count,
-                        double interval) override {
-        Call& c = add(Op::displayStarted);
-        c.text[0] = name;
-        c.d[0] = start, c.d[1] = amount, c.d[2] = count, c.d[3] = interval;
-        c.actors.assign(sp.begin(), sp.end());
-    }
-    void displayEnded(double returned) override { add(Op::displayEnded).d[0] = returned; }
-    void onEvent(Actor u, double t, EventType type, const EventParams& p) override {
-        Call& c = add(Op::onEvent, u);
-        c.d[0] = t, c.event = type, c.params = p;
-        c.text[0] = p.buffId;
-        c.actors.assign(p.sponsors.begin(), p.sponsors.end());
-    }
-    int uniform(int low, int high) override {
-        Call& c = add(Op::uniform);
-        c.low = low, c.high = high;
-        return inner_.uniform(low, high);
-    }
-
-private:
-    Call& add(Op op, Actor a = {}) {
-        Call& c = calls.emplace_back();
-        c.op = op;
-        c.a = a;
-        return c;
-    }
-    Call& effect(Op op, std::string_view f, Actor o, double t, double x, double y, double z) {
-        Call& c = add(op, o);
-        c.text[0] = f;
-        c.d[0] = t, c.d[1] = x, c.d[2] = y, c.d[3] = z;
-        return c;
-    }
-    NullHost inner_;
-};
-
-// Points the views of the recorded calls at their own stored texts.
-void settle(std::vector<Call>& calls) {
-    for (Call& c : calls) {
-        c.act.text = c.text[0];
-        c.act.text2 = c.text[1];
-        c.floatText.text = c.text[1];
-        c.params.buffId = c.text[0];
-        c.params.sponsors = c.actors;
-    }
-}
-
-// Issues the recorded calls one by one, as the choreography made them.
+// The replay of the floor, each answer kept from being optimised away. Taken as a constant, as a
+// returned value would be: the answer is only read, never written back.
 void replay(const std::vector<Call>& calls, Host& host, EventSink& sink, RandomSource& random) {
-    for (const Call& c : calls) {
-        switch (c.op) {
-            case Op::getX: benchmark::DoNotOptimize(host.getX(c.a)); break;
-            case Op::getY: benchmark::DoNotOptimize(host.getY(c.a)); break;
-            case Op::getZ: benchmark::DoNotOptimize(host.getZ(c.a)); break;
-            case Op::getFrontX: benchmark::DoNotOptimize(host.getFrontX(c.a, c.d[0])); break;
-            case Op::getAnimDuration: benchmark::DoNotOptimize(host.getAnimDuration(c.a, c.text[0])); break;
-            case Op::getAnimEventTime:
-                benchmark::DoNotOptimize(host.getAnimEventTime(c.a, c.text[0], c.text[1]));
-                break;
-            case Op::getEventString: benchmark::DoNotOptimize(host.getEventString(c.a, c.text[0])); break;
-            case Op::getProperty: benchmark::DoNotOptimize(host.getProperty(c.a, c.text[0])); break;
-            case Op::getDegrees: benchmark::DoNotOptimize(host.getDegrees(c.a, c.b)); break;
-            case Op::clearHitNum: host.clearHitNum(c.a); break;
-            case Op::clearCommonAckNum: host.clearCommonAckNum(c.a); break;
-            case Op::addAction: host.addAction(c.a, c.d[0], c.act); break;
-            case Op::particleEffect:
-                benchmark::DoNotOptimize(host.particleEffect(c.text[0], c.a, c.d[0], c.d[1], c.d[2], c.d[3]));
-                break;
-            case Op::spineEffect:
-                benchmark::DoNotOptimize(host.spineEffect(c.text[0], c.a, c.d[0], c.d[1], c.d[2], c.d[3]));
-                break;
-            case Op::floatTextEffect:
-                benchmark::DoNotOptimize(
-                    host.floatTextEffect(c.text[0], c.floatText, c.a, c.d[0], c.d[1], c.d[2], c.d[3]));
-                break;
-            case Op::mask: host.mask(c.d[0], c.d[1], c.rgb, c.opt); break;
-            case Op::quake: host.quake(c.d[0], c.d[1], c.d[2], c.d[3], c.d[4]); break;
-            case Op::scene: benchmark::DoNotOptimize(host.scene()); break;
-            case Op::displayStarted:
-                host.displayStarted(c.text[0], c.d[0], c.actors, c.d[1], c.d[2], c.d[3]);
-                break;
-            case Op::displayEnded: host.displayEnded(c.d[0]); break;
-            case Op::onEvent: sink.onEvent(c.a, c.d[0], c.event, c.params); break;
-            case Op::uniform: benchmark::DoNotOptimize(random.uniform(c.low, c.high)); break;
-        }
-    }
+    testing::replay(calls, host, sink, random, [](const auto& answer) { benchmark::DoNotOptimize(answer); });
 }
 
 // ---- what each call is given ---------------------------------------------------------------------
@@ -340,9 +135,7 @@ std::vector<Call> recordCalls(const Choreography& c) {
     CallRecorder recorder;
     const Context ctx(recorder, recorder, &recorder);
     c(ctx, args.sponsors, args.targets, args.params(c), 10);
-    std::vector<Call> calls = std::move(recorder.calls);
-    settle(calls);
-    return calls;
+    return recorder.take();
 }
 
 void onNullHost(benchmark::State& state, const Choreography* c) {

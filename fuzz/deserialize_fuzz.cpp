@@ -1,5 +1,6 @@
-// Fuzzes the value text reader: any bytes read as a value or as absent, never a fault. A value
-// that was read writes a text that reads back, and after one round trip the text is stable.
+// Fuzzes the value text reader: any bytes read as a value or as absent, never a fault, and
+// explainValueText finds a fault exactly where the reader reads absent. A value that was read
+// writes a text that reads back, and after one round trip the text is stable.
 #include <battlefx/value_text.hpp>
 
 #include <cmath>
@@ -23,6 +24,9 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const battlefx::Value v = battlefx::deserialize(input);
+    // The explanation of a text that is no value agrees with the reader on every input.
+    if (battlefx::explainValueText(input).has_value() != v.isNil())
+        fail(v.isNil() ? "a text that reads as absent has no fault" : "a text that reads as a value has a fault", input);
     if (v.isNil()) return 0;
 
     std::optional<std::string> text;

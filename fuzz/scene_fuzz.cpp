@@ -1,11 +1,11 @@
 // Fuzzes the scene reader and a few choreographies on what it reads: a scene text is either
 // refused with stage::SceneError or read, never a fault; a scene that was read plays on the
-// reference stage without a fault and its trace writes as JSON.
+// reference stage without a fault and its trace writes as JSON. The scene's bounds (a display
+// repeats at most 1000 times) keep every run short.
 #include "stage/recording_host.hpp"
 
 #include <battlefx/registry.hpp>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,10 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const battlefx::stage::SceneError&) {
         return 0;  // any other exception escapes and is reported as a crash
     }
-
-    // A display runs once per repetition it is asked for, so a count in the millions only costs
-    // time; that is no fault, and would stall the fuzzer.
-    if (scene.list && scene.list->size() > 1 && std::fabs((*scene.list)[1]) > 1000) return 0;
 
     // Three registered choreographies picked by the input, so that the fuzzer can steer to all.
     const auto entries = battlefx::root().entries();

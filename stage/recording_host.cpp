@@ -1,6 +1,8 @@
 // The reference stage's answers and its recording of every call.
 #include "stage/recording_host.hpp"
 
+#include "stage/memory_reserve.hpp"
+
 #include <battlefx/json.hpp>
 #include <nlohmann/json.hpp>
 
@@ -132,13 +134,16 @@ double RecordingHost::getDegrees(Actor a, Actor b) {
 }
 
 void RecordingHost::clearHitNum(Actor u) {
+    MemoryReserve::check();
     records_.push_back({{"op", "call"}, {"name", "clearHitNum"}, {"actor", actorName(u)}});
 }
 void RecordingHost::clearCommonAckNum(Actor u) {
+    MemoryReserve::check();
     records_.push_back({{"op", "call"}, {"name", "clearCommonAckNum"}, {"actor", actorName(u)}});
 }
 
 void RecordingHost::addAction(Actor a, double time, const Action& act) {
+    MemoryReserve::check();
     const auto& v = act.v;
     const std::string_view ease = easingName(act.easing);
     TraceJson args = TraceJson::array();
@@ -171,6 +176,7 @@ Actor RecordingHost::newEffect(ActorKind kind, std::string_view file, double x, 
 }
 
 Actor RecordingHost::particleEffect(std::string_view file, Actor owner, double time, double x, double y, double z) {
+    MemoryReserve::check();
     const Actor fx = newEffect(ActorKind::particle, file, x, y, z);
     records_.push_back({{"op", "particle"}, {"id", actors_.back().name}, {"file", file}, {"owner", actorName(owner)},
                         {"t", traceNumber(time)}, {"x", traceNumber(x)}, {"y", traceNumber(y)}, {"z", traceNumber(z)}});
@@ -178,6 +184,7 @@ Actor RecordingHost::particleEffect(std::string_view file, Actor owner, double t
 }
 
 Actor RecordingHost::spineEffect(std::string_view file, Actor owner, double time, double x, double y, double z) {
+    MemoryReserve::check();
     const Actor fx = newEffect(ActorKind::spine, file, x, y, z);
     records_.push_back({{"op", "spine"}, {"id", actors_.back().name}, {"file", file}, {"owner", actorName(owner)},
                         {"t", traceNumber(time)}, {"x", traceNumber(x)}, {"y", traceNumber(y)}, {"z", traceNumber(z)}});
@@ -186,6 +193,7 @@ Actor RecordingHost::spineEffect(std::string_view file, Actor owner, double time
 
 Actor RecordingHost::floatTextEffect(std::string_view atlas, FloatText text, Actor owner, double time, double x,
                                      double y, double z) {
+    MemoryReserve::check();
     const Actor fx = newEffect(ActorKind::text, atlas, x, y, z);
     records_.push_back({{"op", "text"}, {"id", actors_.back().name}, {"atlas", atlas},
                         {"text", text.isNumber ? traceNumber(text.number) : TraceJson(text.text)},
@@ -195,17 +203,20 @@ Actor RecordingHost::floatTextEffect(std::string_view atlas, FloatText text, Act
 }
 
 void RecordingHost::mask(double time, double duration, std::uint32_t rgb, std::optional<double> opacity) {
+    MemoryReserve::check();
     records_.push_back({{"op", "mask"}, {"t", traceNumber(time)}, {"duration", traceNumber(duration)}, {"rgb", rgb},
                         {"opacity", opacity ? traceNumber(*opacity) : TraceJson(nullptr)}});
 }
 
 void RecordingHost::quake(double time, double duration, double a, double b, double c) {
+    MemoryReserve::check();
     records_.push_back({{"op", "quake"}, {"t", traceNumber(time)}, {"duration", traceNumber(duration)},
                         {"a", traceNumber(a)}, {"b", traceNumber(b)}, {"c", traceNumber(c)}});
 }
 
 void RecordingHost::displayStarted(std::string_view name, double start, ActorList sponsors, double amount,
                                    double count, double interval) {
+    MemoryReserve::check();
     openDisplays_.push_back(records_.size());
     records_.push_back({{"op", "display"}, {"t", traceNumber(start)}, {"name", name},
                         {"on", sponsors.empty() ? TraceJson(nullptr) : actorName(sponsors[0])},
@@ -221,6 +232,7 @@ void RecordingHost::displayEnded(double returned) {
 }
 
 void RecordingHost::onEvent(Actor u, double time, EventType type, const EventParams& p) {
+    MemoryReserve::check();
     TraceJson params = TraceJson::array();
     switch (p.form) {
         case EventParams::Form::amount: params = {traceNumber(p.amount)}; break;

@@ -3,19 +3,32 @@
 #include "stage/scene.hpp"
 #include "stage/skeleton.hpp"
 
+#include "stage/json_input.hpp"
+
 #include <battlefx/json.hpp>
+#include <battlefx/value_text.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 namespace battlefx::stage {
 
 namespace {
 
 using Json = nlohmann::ordered_json;  // keeps units in the order the file gives them
+
+// The bounds of what a scene holds, so that no scene makes a run that does not end or a
+// picture that does not fit in memory.
+constexpr double kMaxMagnitude = 1e6;       // times, durations, coordinates
+constexpr double kMaxDisplayCount = 1000;   // repetitions of a display
+constexpr double kMaxDisplayInterval = 60;  // seconds between them
+// A `ba` value sits under the root, params, tg and its record; it holds the value text's levels.
+constexpr std::size_t kBuffDataDepth = 4;
+constexpr std::size_t kMaxSceneDepth = kBuffDataDepth + kMaxValueTextNesting;
 
 class Reader {
 public:
@@ -40,10 +53,21 @@ public:
         if (!std::isfinite(v)) fail(path, "expected a finite number");
         return v;
     }
+    // A time, duration or coordinate.
+    double bounded(const Json& j, const std::string& path) const {
+        const double v = number(j, path);
+        if (std::fabs(v) > kMaxMagnitude) fail(path, "expected a number from -1000000 to 1000000");
+        return v;
+    }
     std::optional<double> optNumber(const Json& obj, std::string_view key, const std::string& path) const {
         auto it = obj.find(key);
         if (it == obj.end() || it->is_null()) return std::nullopt;
         return number(*it, child(path, key));
+    }
+    std::optional<double> optBounded(const Json& obj, std::string_view key, const std::string& path) const {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return std::nullopt;
+        return bounded(*it, child(path, key));
     }
     const Json& object(const Json& j, const std::string& path) const {
         if (!j.is_object()) fail(path, "expected an object");
@@ -74,10 +98,10 @@ public:
             object(a, p);
             known(a, {"duration", "events"}, p);
             Animation anim;
-            anim.duration = optNumber(a, "duration", p);
+            anim.duration = optBounded(a, "duration", p);
             if (auto ev = a.find("events"); ev != a.end() && !ev->is_null()) {
                 const std::string ep = child(p, "events");
-                for (auto& [evName, t] : object(*ev, ep).items()) anim.events[evName] = number(t, child(ep, evName));
+                for (auto& [evName, t] : object(*ev, ep).items()) anim.events[evName] = bounded(t, child(ep, evName));
             }
             out[name] = std::move(anim);
         }
@@ -100,9 +124,9 @@ public:
         known(j, {"x", "y", "z", "facing", "hp", "strings", "properties", "animations", "skeleton"}, path);
         Unit u;
         u.name = name;
-        u.x = optNumber(j, "x", path).value_or(0);
-        u.y = optNumber(j, "y", path).value_or(0);
-        u.z = optNumber(j, "z", path).value_or(0);
+        u.x = optBounded(j, "x", path).value_or(0);
+        u.y = optBounded(j, "y", path).value_or(0);
+        u.z = optBounded(j, "z", path).value_or(0);
         u.facing = optNumber(j, "facing", path).value_or(1);
         u.hp = optNumber(j, "hp", path).value_or(1000);
         if (auto s = j.find("strings"); s != j.end() && !s->is_null()) {
@@ -119,17 +143,20 @@ public:
         return u;
     }
 
-    std::vector<std::size_t> unitList(const Scene& scene, const Json& root, std::string_view key) const {
+    using UnitIndex = std::unordered_map<std::string_view, std::size_t>;
+
+    std::vector<std::size_t> unitList(const UnitIndex& units, const Json& root, std::string_view key) const {
         std::vector<std::size_t> out;
         auto it = root.find(key);
         if (it == root.end() || it->is_null()) return out;
         const std::string path(key);
         array(*it, path);
+        out.reserve(it->size());
         for (std::size_t i = 0; i < it->size(); ++i) {
             const std::string name = string((*it)[i], item(path, i));
-            const Unit* u = scene.findUnit(name);
-            if (!u) fail(item(path, i), "no unit named '" + name + "'");
-            out.push_back(static_cast<std::size_t>(u - scene.units.data()));
+            const auto u = units.find(name);
+            if (u == units.end()) fail(item(path, i), "no unit named '" + name + "'");
+            out.push_back(u->second);
         }
         return out;
     }
@@ -138,7 +165,15 @@ public:
         const std::string path = "params";
         if (j.is_array()) {
             std::vector<double> list;
-            for (std::size_t i = 0; i < j.size(); ++i) list.push_back(number(j[i], item(path, i)));
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                const double v = number(j[i], item(path, i));
+                // A display's [amount, count, interval].
+                if (i == 1 && !(v >= 0 && v <= kMaxDisplayCount && v == std::floor(v)))
+                    fail(item(path, i), "expected a whole number from 0 to 1000 (a display's count)");
+                if (i == 2 && !(v >= 0 && v <= kMaxDisplayInterval))
+                    fail(item(path, i), "expected a number from 0 to 60 (a display's interval in seconds)");
+                list.push_back(v);
+            }
             scene.list = std::move(list);
             return;
         }
@@ -164,6 +199,7 @@ public:
                 HitRecord h{optNumber(r, "dm", rp), optNumber(r, "ht", rp), optNumber(r, "kz", rp),
                             optNumber(r, "ct", rp), nullptr};
                 if (auto ba = r.find("ba"); ba != r.end() && !ba->is_null()) {
+                    object(*ba, child(rp, "ba"));
                     scene.buffData.push_back(json::toValue(nlohmann::json(*ba)));
                     h.ba = &scene.buffData.back();
                 }
@@ -176,9 +212,14 @@ public:
         object(root, "");
         known(root, {"start", "units", "effects", "sponsors", "targets", "params"}, "");
         Scene s;
-        s.start = optNumber(root, "start", "").value_or(0);
-        if (auto u = root.find("units"); u != root.end() && !u->is_null())
-            for (auto& [name, j] : object(*u, "units").items()) s.units.push_back(unit(name, j, child("units", name)));
+        s.start = optBounded(root, "start", "").value_or(0);
+        UnitIndex index;
+        if (auto u = root.find("units"); u != root.end() && !u->is_null()) {
+            s.units.reserve(object(*u, "units").size());
+            for (auto& [name, j] : u->items()) s.units.push_back(unit(name, j, child("units", name)));
+            // Names are the keys of one object, so each is there once.
+            for (std::size_t i = 0; i < s.units.size(); ++i) index.emplace(s.units[i].name, i);
+        }
         if (auto e = root.find("effects"); e != root.end() && !e->is_null()) {
             for (auto& [file, j] : object(*e, "effects").items()) {
                 const std::string p = child("effects", file);
@@ -189,8 +230,8 @@ public:
                 skeleton(j, s.effects[file], p);
             }
         }
-        s.sponsors = unitList(s, root, "sponsors");
-        s.targets = unitList(s, root, "targets");
+        s.sponsors = unitList(index, root, "sponsors");
+        s.targets = unitList(index, root, "targets");
         if (auto p = root.find("params"); p != root.end() && !p->is_null()) params(s, *p);
         return s;
     }
@@ -213,17 +254,21 @@ Scene parseScene(std::string_view text, std::string_view file, std::vector<std::
     Reader reader(file, ignored);
     Json root;
     try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        // A syntax error, or a number too large for a double ("number overflow parsing '1e400'").
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        reader.fail("", (dynamic_cast<const Json::parse_error*>(&e) ? "not valid JSON: " : "") + what);
+        root = readJson<Json>(text, kMaxSceneDepth);
+    } catch (const JsonInputError& e) {
+        const auto& c = e.components();
+        if (e.kind() == JsonInputError::Kind::depth && c.size() > kBuffDataDepth && c[0] == "params" &&
+            c[3] == "ba")
+            reader.fail(e.path(kBuffDataDepth, false), "nested deeper than the value text's " +
+                                                    std::to_string(kMaxValueTextNesting) + " levels");
+        reader.fail(e.path(), e.reason());
     }
     try {
         return reader.scene(root);
     } catch (const SceneError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;  // no fault of the scene's
     } catch (const std::exception& e) {
         reader.fail("", e.what());
     }

@@ -68,7 +68,11 @@ public:
 };
 
 /// Parse scene text; `file` names it in error messages. Fields this format does not know are
-/// ignored; each one is added to `ignored` (as its path) when given.
+/// ignored; each one is added to `ignored` (as its path) when given, also those seen before an
+/// error refuses the scene. Refused besides a wrong type: numbers out of range; times,
+/// durations and coordinates beyond ±10^6; a display's count that is not a whole number from 0
+/// to 1000, an interval outside 0..60; a `ba` that is not an object or is nested deeper than the
+/// value text's 200 levels (checked while the text is read); a zero byte.
 Scene parseScene(std::string_view text, std::string_view file, std::vector<std::string>* ignored = nullptr);
 /// Read and parse a scene file.
 Scene loadScene(const std::string& path, std::vector<std::string>* ignored = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -69,6 +70,25 @@ std::string label(const TraceJson& r) {
     return op;
 }
 
+struct GridStep {
+    double minor;
+    std::int64_t labelEvery;  // lines
+};
+
+// The smallest step of 1, 2 or 5 times a power of ten, from 0.1 s, that draws at most
+// kMaxLines lines across `span`; labels fall on the round times (every 0.5, 1, 1, 5, 10, 10, …).
+GridStep gridStep(double span) {
+    constexpr double kMaxLines = 100;
+    double decade = 0.1;
+    while (true) {
+        for (const auto& [factor, every] : {std::pair{1.0, 5}, std::pair{2.0, 5}, std::pair{5.0, 2}}) {
+            const double step = decade * factor;
+            if (span / step <= kMaxLines || !std::isfinite(step * 10)) return {step, every};
+        }
+        decade *= 10;
+    }
+}
+
 }  // namespace
 
 std::string traceSvg(const Trace& trace) {
@@ -116,7 +136,8 @@ std::string traceSvg(const Trace& trace) {
     }
     if (!std::isfinite(end)) end = trace.start + 1;
 
-    const double span = std::max(end - trace.start, 0.5);
+    double span = std::max(end - trace.start, 0.5);
+    if (!std::isfinite(span)) span = 1;
     const double left = 150, width = 900, laneHeight = 28, top = 40;
     const double height = top + laneHeight * static_cast<double>(lanes.size()) + 42;
     const auto x = [&](double t) { return left + (t - trace.start) / span * width; };
@@ -127,10 +148,13 @@ std::string traceSvg(const Trace& trace) {
     s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     s << "<text x=\"8\" y=\"18\" font-size=\"14\">" << escape(trace.name) << " from " << num(trace.start)
       << ", duration " << num(trace.duration) << "</text>\n";
-    // Time grid every 0.1 s, labelled every 0.5 s.
-    for (int i = 0; i * 0.1 <= span + 1e-9; ++i) {
-        const double t = trace.start + i * 0.1;
-        const bool major = i % 5 == 0;
+    // Time grid: a line every 0.1 s, labelled every 0.5 s, up to a span of 10 s; past it the step
+    // grows with the span (0.2, 0.5, 1, 2, 5, … s), so that a picture never holds more than
+    // about a hundred lines.
+    const GridStep grid = gridStep(span);
+    for (std::int64_t i = 0; static_cast<double>(i) * grid.minor <= span + 1e-9; ++i) {
+        const double t = trace.start + static_cast<double>(i) * grid.minor;
+        const bool major = i % grid.labelEvery == 0;
         s << "<line x1=\"" << num(x(t)) << "\" y1=\"" << num(top - 6) << "\" x2=\"" << num(x(t)) << "\" y2=\""
           << num(height - 42) << "\" stroke=\"" << (major ? "#bbb" : "#eee") << "\"/>\n";
         if (major)

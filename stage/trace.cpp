@@ -1,6 +1,8 @@
 // Running a choreography on the stage, and writing what it recorded.
 #include "stage/recording_host.hpp"
 
+#include "stage/memory_reserve.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -97,6 +99,7 @@ std::string describe(const TraceJson& r) {
 }  // namespace
 
 Trace run(const Choreography& c, const Scene& scene, std::optional<double> start, RandomChoice random) {
+    const MemoryReserve reserve;  // outlives the host, whose records may be unwound
     RecordingHost host(scene);
     SeededRandom seeded(random.seed);
     FixedRandom fixed(random.mode == RandomChoice::Mode::high);
@@ -113,13 +116,43 @@ Trace run(const Choreography& c, const Scene& scene, std::optional<double> start
     return trace;
 }
 
+// The document as dump(2) writes it, with each record written in place rather than copied
+// into one JSON value first: a trace's copy would double its memory, and when memory runs out
+// the records' destructors, which allocate, would have to unwind it.
 std::string traceJson(const Trace& trace) {
-    TraceJson out = {{"name", trace.name},
-                     {"start", traceNumber(trace.start)},
-                     {"duration", traceNumber(trace.duration)},
-                     {"records", trace.records},
-                     {"warnings", trace.warnings}};
-    return out.dump(2);
+    const TraceJson head = {{"name", trace.name},
+                            {"start", traceNumber(trace.start)},
+                            {"duration", traceNumber(trace.duration)}};
+    std::string out = head.dump(2);
+    out.pop_back();  // the closing brace
+    out.pop_back();  // the line feed before it
+    const auto indented = [&out](const TraceJson& v) {
+        const std::string text = v.dump(2);
+        for (const char c : text) {
+            out += c;
+            if (c == '\n') out += "    ";  // a line feed in a string is written as \n, so this is a line break
+        }
+    };
+    out += ",\n  \"records\": ";
+    if (trace.records.empty()) {
+        out += "[]";
+    } else {
+        out += "[\n";
+        for (std::size_t i = 0; i < trace.records.size(); ++i) {
+            out += "    ";
+            indented(trace.records[i]);
+            out += i + 1 < trace.records.size() ? ",\n" : "\n";
+        }
+        out += "  ]";
+    }
+    out += ",\n  \"warnings\": ";
+    const std::string warnings = TraceJson(trace.warnings).dump(2);
+    for (const char c : warnings) {
+        out += c;
+        if (c == '\n') out += "  ";
+    }
+    out += "\n}";
+    return out;
 }
 
 std::string traceTable(const Trace& trace) {

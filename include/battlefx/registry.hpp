@@ -14,6 +14,12 @@ enum class Kind : std::uint8_t { display, buff, attack, skill };
 /// "display", "buff", "attack", "skill".
 std::string_view kindName(Kind k) noexcept;
 
+/// The family of the entry of that name, for listing: "display", "buff", "generic attack",
+/// "hero attack", "pet attack", "generic skill", "hero skill", "element burst",
+/// "signature skill", "class skill", "pet damage skill" or "pet support skill". Empty for a
+/// name that no family holds.
+std::string_view familyName(std::string_view name) noexcept;
+
 /// A choreography: a plain function of (context, sponsors, targets, params, start time) that
 /// schedules everything at absolute times and returns the action's duration in seconds,
 /// counted from the start time. It keeps no state between calls.

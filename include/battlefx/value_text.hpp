@@ -54,6 +54,18 @@ bool serializeInto(std::string& out, const Value& value);
 /// around and between tokens allowed). Never evaluates anything; never throws.
 Value deserialize(std::string_view text) noexcept;
 
+/// Where and why a text is not a value text.
+struct ValueTextFault {
+    std::size_t offset = 0;            ///< bytes from the start of the text
+    std::size_t line = 1, column = 1;  ///< from 1; a column counts bytes
+    std::string reason;                ///< for example "expected ']'"
+};
+
+/// The first place at which `text` stops being one value text, and why; none when
+/// `deserialize(text)` reads a value (it reads absent exactly when this gives a fault, unless
+/// memory runs out). Like `deserialize`, it only reads.
+std::optional<ValueTextFault> explainValueText(std::string_view text);
+
 /// The same for a dynamic input: absent reads as absent, a string as its text, a number or a
 /// boolean as its own text (so it comes back unchanged; a NaN number, which has no text, reads
 /// as absent). Any other kind throws ValueTextError "can not deserialize a <kind> type.".

@@ -1,4 +1,4 @@
-// Damage and heal numbers, labels and buff visuals.
+// The damage and heal number displays, and explem.
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
 
@@ -55,7 +55,8 @@ double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double t
     if (!unit) return 0;
     Host& host = ctx.host();
     const double ux = host.getX(unit), uz = host.getZ(unit);
-    for (double i = 0; i <= d.count - 1; ++i) {
+    for (std::uint64_t k = 0, n = displayRepetitions(d.count); k < n; ++k) {
+        const double i = static_cast<double>(k);
         const double t = tl + d.interval * i;
         if (style.advantage) playSound(ctx, unit, t, "sound/Reflect.wav");
         host.particleEffect("HitSpark_1.pe", unit, t, ux, 0, uz - 0.1);
@@ -105,16 +106,8 @@ constexpr Choreography kHurtDefault = {"hurt", Kind::display, hurtStyle<10>};
 
 // ---- heal numbers -------------------------------------------------------------------------------
 
-// The heal number: `text` ("+" and the amount) in "Num/Number2.atlas", over the unit at
-// (x, 100, z).
-Actor healNumber(const Context& ctx, Actor unit, double t, const NumberText& text, double z) {
-    Host& host = ctx.host();
-    return host.floatTextEffect("Num/Number2.atlas", FloatText::of(text.view()), unit, t, host.getX(unit), 100, z);
-}
-
 constexpr Action kHealPop = action::scaleTo(2, 2, 0.1, Easing::pow2Out);
 constexpr Action kHealShrink = action::scaleTo(1, 1, 0.1, Easing::pow2In);
-constexpr Action kHealRise = action::moveBy(0, 100, 0, 1, Easing::linear);
 
 // "addhp": each repetition pops to double size and back while it rises 100 in 1 s, then goes.
 // No spark, jitter, sound or fade.
@@ -125,7 +118,8 @@ double addHp(const Context& ctx, ActorList sp, ActorList, const Params& pa, doub
     Host& host = ctx.host();
     const double z = host.getZ(unit) - 0.1;
     const NumberText text(d.amount, "+");  // the same for every repetition
-    for (double i = 0; i <= d.count - 1; ++i) {
+    for (std::uint64_t k = 0, n = displayRepetitions(d.count); k < n; ++k) {
+        const double i = static_cast<double>(k);
         const double t = tl + d.interval * i;
         const Actor num = healNumber(ctx, unit, t, text, z);
         host.addAction(num, t, kHealPop);
@@ -146,82 +140,12 @@ double explem(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     return showDisplay(ctx, defaultHurtDisplay(), tl, unit, pa.hitRecord(0).damage(), 5, 0.2);
 }
 
-// ---- buff visuals -------------------------------------------------------------------------------
-
-// The heal of a tick or an application on the carrier: `ADD_HP` at once, the number from 0.1,
-// rising 100 from 0.2 for 1 s, removed at 1.2.
-void buffHeal(const Context& ctx, Actor carrier, double amount, double tl) {
-    Host& host = ctx.host();
-    ctx.addEvent(carrier, tl, EventType::ADD_HP, EventParams::of(amount));
-    const Actor num = healNumber(ctx, carrier, tl + 0.1, NumberText(amount, "+"), host.getZ(carrier));
-    host.addAction(num, tl + 0.2, kHealRise);
-    host.addAction(num, tl + 1.2, kRemove);
-}
-
-// A damage tick: the HP loss, the default damage number once, and "Hurt" held as long as
-// the number's display lasts.
-double damageTick(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
-    const Actor carrier = first(sp);
-    if (!carrier) return 0;
-    reportHpLoss(ctx, carrier, tl, pa.buff.amount);
-    const double d = showDisplay(ctx, defaultHurtDisplay(), tl, carrier, pa.buff.amount, 1, 0);
-    hurtAnim(ctx, carrier, tl, d);
-    return d;
-}
-
-// A heal tick or heal application.
-double healTick(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
-    const Actor carrier = first(sp);
-    if (!carrier) return 0;
-    buffHeal(ctx, carrier, pa.buff.amount, tl);
-    return 1;
-}
-
-// The pet's heal application: the heal, then "EFF_Pet_3.json" just behind the carrier (never
-// animated or removed here) and "sound/Buff.wav".
-double petHeal(const Context& ctx, ActorList sp, ActorList, const Params& pa, double tl) {
-    const Actor carrier = first(sp);
-    if (!carrier) return 0;
-    buffHeal(ctx, carrier, pa.buff.amount, tl);
-    Host& host = ctx.host();
-    host.spineEffect("EFF_Pet_3.json", carrier, tl, host.getFrontX(carrier, 0), 170, host.getZ(carrier) + 0.1);
-    playSound(ctx, carrier, tl, "sound/Buff.wav");
-    return 2;
-}
-
-// The end of a tinting buff: the tint goes in 0.2 s.
-double untint(const Context& ctx, ActorList sp, ActorList, const Params&, double tl) {
-    const Actor carrier = first(sp);
-    if (!carrier) return 0;
-    ctx.host().addAction(carrier, tl, action::color(0xffffff, 1, 0.2, Easing::linear));
-    return 0.2;
-}
-
-// Buff 920122 turns the carrier round when it lands and back when it ends.
-double turnRound(const Context& ctx, ActorList sp, ActorList, const Params&, double tl) {
-    const Actor carrier = first(sp);
-    if (!carrier) return 0;
-    ctx.host().addAction(carrier, tl, action::flip());
-    return 0;
-}
-
 constexpr Choreography kAddHp = {"addhp", Kind::display, addHp};
 
 constexpr Choreography kEntries[] = {
     kHurt[0], kHurt[1], kHurt[2], kHurt[3], kHurt[4], kHurt[5], kHurt[6], kHurt[7], kHurt[8], kHurt[9], kHurtDefault,
     kAddHp,
     {"explem", Kind::display, explem},
-    {"buff_920000_update", Kind::buff, damageTick},
-    {"buff_920010_update", Kind::buff, damageTick},
-    {"buff_920090_update", Kind::buff, damageTick},
-    {"buff_920112_update", Kind::buff, healTick},
-    {"buff_920123_add", Kind::buff, healTick},
-    {"buff_920102_add", Kind::buff, petHeal},
-    {"buff_920000_remove", Kind::buff, untint},
-    {"buff_920090_remove", Kind::buff, untint},
-    {"buff_920100_remove", Kind::buff, untint},
-    {"buff_920122_add", Kind::buff, turnRound},
-    {"buff_920122_remove", Kind::buff, turnRound},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <battlefx/registry.hpp>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -111,6 +112,25 @@ const Choreography& hurtDisplay(int index) noexcept;
 const Choreography& defaultHurtDisplay() noexcept;
 /// The heal number display "addhp".
 const Choreography& healDisplay() noexcept;
+
+/// A heal number: `text` ("+" and the amount) in "Num/Number2.atlas", over the unit at
+/// (x, 100, z). "addhp" and the buff visuals' heals animate it.
+inline Actor healNumber(const Context& ctx, Actor unit, double t, const NumberText& text, double z) {
+    Host& host = ctx.host();
+    return host.floatTextEffect("Num/Number2.atlas", FloatText::of(text.view()), unit, t, host.getX(unit), 100, z);
+}
+/// How a heal number rises: 100 in 1 s.
+inline constexpr Action kHealRise = action::moveBy(0, 100, 0, 1, Easing::linear);
+/// How many numbers a display with `count` repetitions shows: one for each i = 0, 1, … with
+/// i <= count − 1, counted in whole numbers so that the loop ends for every finite count (a
+/// double counter stops advancing at 2^53). None for a count below 1 or NaN; the largest
+/// std::uint64_t for counts beyond it.
+constexpr std::uint64_t displayRepetitions(double count) noexcept {
+    const double last = count - 1;  // the largest i shown
+    if (!(last >= 0)) return 0;
+    if (last >= 18446744073709551616.0) return ~std::uint64_t{0};
+    return static_cast<std::uint64_t>(last) + 1;  // the whole part of last, plus i = 0
+}
 
 /// Start a display through addRef on one unit at `t`; returns what the display returns.
 inline double showDisplay(const Context& ctx, const Choreography& display, double t, const Actor& on, double amount,

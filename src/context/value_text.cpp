@@ -419,8 +419,8 @@ class Reader {
         if (p != end_ && (*p == '-' || *p == '+')) negative = *p++ == '-';
         const char* const digits = p;
         std::uint64_t mantissa = 0;
-        int significant = 0;  // digits in the mantissa from the first non-zero one
-        int scale = 0;        // the power of ten the mantissa's last digit stands for
+        std::int64_t significant = 0;  // digits in the mantissa from the first non-zero one
+        std::int64_t scale = 0;        // the power of ten the mantissa's last digit stands for
         bool any = false;
         for (; p != end_ && isDigit(*p); ++p) {
             any = true;
@@ -449,9 +449,11 @@ class Reader {
             bool negativeExponent = false;
             if (p != end_ && (*p == '-' || *p == '+')) negativeExponent = *p++ == '-';
             if (p == end_ || !isDigit(*p)) return kNoValue;
-            int exponent = 0;
+            // Held past any scale the digits can make up for (a text is far shorter than 10^15
+            // digits), so that a capped exponent never meets the digits' scale halfway.
+            std::int64_t exponent = 0;
             for (; p != end_ && isDigit(*p); ++p)
-                if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+                if (exponent < 1000000000000000) exponent = exponent * 10 + (*p - '0');
             scale += negativeExponent ? -exponent : exponent;
         }
         double d;
@@ -501,6 +503,12 @@ class Reader {
                 case '\\':
                 case '\n': buffer_ += e; break;
                 case 'r': buffer_ += '\r'; break;
+                case '\r':
+                    // The escaped line feed of a text that went through a CRLF conversion.
+                    if (p == end_ || *p != '\n') return kNoValue;
+                    ++p;
+                    buffer_ += '\n';
+                    break;
                 default: {
                     if (!isDigit(e)) return kNoValue;
                     int byte = e - '0';
@@ -641,6 +649,180 @@ Value deserialize(std::string_view text) noexcept {
     if (failed(root)) return {};
     return builder.document(root);
 }
+
+namespace {
+
+// The value text grammar of Reader, step by step with no value built, saying where the text
+// first stops being a value.
+class Explainer {
+ public:
+    explicit Explainer(std::string_view text) : begin_(text.data()), p_(begin_), end_(begin_ + text.size()) {}
+
+    std::optional<ValueTextFault> run() {
+        if (p_ == end_) return fault(p_, "the text is empty");
+        skipSpace();
+        if (!value()) return fault_;
+        skipSpace();
+        if (p_ != end_) return fault(p_, "text after the value");
+        return std::nullopt;
+    }
+
+ private:
+    std::optional<ValueTextFault> fault(const char* at, std::string reason) {
+        ValueTextFault f;
+        f.offset = static_cast<std::size_t>(at - begin_);
+        for (const char* q = begin_; q != at; ++q) {
+            if (*q == '\n') {
+                ++f.line;
+                f.column = 1;
+            } else {
+                ++f.column;
+            }
+        }
+        f.reason = std::move(reason);
+        return f;
+    }
+    bool fail(const char* at, std::string reason) {
+        fault_ = fault(at, std::move(reason));
+        return false;
+    }
+    bool atEnd() const noexcept { return p_ == end_; }
+    // "expected X" there, or "expected X, found the end of the text".
+    bool expected(std::string_view what) {
+        std::string reason = "expected " + std::string(what);
+        if (atEnd()) reason += ", found the end of the text";
+        return fail(p_, std::move(reason));
+    }
+
+    void skipSpace() noexcept {
+        while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) ++p_;
+    }
+
+    bool value() {
+        if (atEnd()) return expected("a value");
+        switch (*p_) {
+            case '{': return table();
+            case '"': return string();
+            case 't': return word("true");
+            case 'f': return word("false");
+            default: return number();
+        }
+    }
+
+    bool word(std::string_view w) {
+        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::memcmp(p_, w.data(), w.size()) != 0)
+            return expected("a value");
+        p_ += w.size();
+        return true;
+    }
+
+    bool digits(const char*& q) const noexcept {
+        const char* const from = q;
+        while (q != end_ && isDigit(*q)) ++q;
+        return q != from;
+    }
+
+    bool number() {
+        const char* q = p_;
+        const bool sign = *q == '-' || *q == '+';
+        q += sign;
+        bool any = digits(q);
+        if (q != end_ && *q == '.') {
+            ++q;
+            any = digits(q) || any;
+        }
+        if (!any) {
+            if (!sign) return expected("a value");
+            p_ = q;
+            return expected("a digit");
+        }
+        if (q != end_ && (*q == 'e' || *q == 'E')) {
+            ++q;
+            if (q != end_ && (*q == '-' || *q == '+')) ++q;
+            if (!digits(q)) {
+                p_ = q;
+                return expected("a digit of the exponent");
+            }
+        }
+        p_ = q;
+        return true;
+    }
+
+    bool string() {
+        ++p_;
+        while (true) {
+            if (atEnd()) return fail(p_, "the text ends inside a string");
+            const char c = *p_;
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c == '\n' || c == '\r')
+                return fail(p_, "a line break inside a string (written as a backslash and a line feed, or \\r)");
+            if (c != '\\') {
+                ++p_;
+                continue;
+            }
+            const char* const escape = p_++;
+            if (atEnd()) return fail(p_, "the text ends inside a string");
+            const char e = *p_++;
+            if (e == '"' || e == '\\' || e == '\n' || e == 'r') continue;
+            if (e == '\r') {
+                if (!atEnd() && *p_ == '\n') {
+                    ++p_;
+                    continue;
+                }
+                return fail(escape, "a backslash and a carriage return with no line feed after it");
+            }
+            if (!isDigit(e)) return fail(escape, std::string("unknown escape \\") + e);
+            int byte = e - '0';
+            for (int i = 1; i < 3 && !atEnd() && isDigit(*p_); ++i) byte = byte * 10 + (*p_++ - '0');
+            if (byte > 255) return fail(escape, "the escape \\" + std::to_string(byte) + " is beyond a byte (255)");
+        }
+    }
+
+    bool expect(char c) {
+        skipSpace();
+        if (atEnd() || *p_ != c) return expected(std::string("'") + c + "'");
+        ++p_;
+        return true;
+    }
+
+    bool table() {
+        const char* const open = p_++;
+        if (++depth_ > kMaxValueTextNesting)
+            return fail(open, "tables nested deeper than " + std::to_string(kMaxValueTextNesting) + " levels");
+        while (true) {
+            skipSpace();
+            if (!atEnd() && *p_ == '}') break;
+            if (atEnd() || *p_ != '[') return expected("'[' or '}'");
+            ++p_;
+            skipSpace();
+            if (!value() || !expect(']') || !expect('=')) return false;
+            skipSpace();
+            if (!value()) return false;
+            skipSpace();
+            if (!atEnd() && *p_ == ',') {
+                ++p_;
+            } else if (atEnd() || *p_ != '}') {
+                return expected("',' or '}'");
+            }
+        }
+        ++p_;
+        --depth_;
+        return true;
+    }
+
+    const char* const begin_;
+    const char* p_;
+    const char* const end_;
+    int depth_ = 0;
+    std::optional<ValueTextFault> fault_;
+};
+
+}  // namespace
+
+std::optional<ValueTextFault> explainValueText(std::string_view text) { return Explainer(text).run(); }
 
 Value deserialize(const Value& input) {
     switch (input.kind()) {

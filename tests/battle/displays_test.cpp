@@ -1,5 +1,5 @@
-// The damage and heal number displays, explem, the buff choreographies and the two display
-// selection rules.
+// The damage and heal number displays, explem and the two display selection rules.
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include "battle/idioms.hpp"
@@ -17,36 +17,6 @@ namespace battlefx::testing {
 namespace {
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-// A record without its time, and its time: traces are compared by shape exactly and by time
-// within a hair, so that sums of offsets need not round the way the test writes them.
-struct Timed {
-    std::string what;
-    double t;
-};
-
-std::vector<Timed> timeline(const std::vector<TraceJson>& rs) {
-    std::vector<Timed> out;
-    for (TraceJson r : rs) {
-        const auto it = r.find("t");
-        const double t = it != r.end() ? it->get<double>() : std::numeric_limits<double>::quiet_NaN();
-        r.erase("t");
-        out.push_back({brief(r), t});
-    }
-    return out;
-}
-
-void expectTimeline(const std::vector<TraceJson>& got, const std::vector<Timed>& want) {
-    const auto g = timeline(got);
-    ASSERT_EQ(g.size(), want.size()) << ::testing::PrintToString(briefs(got));
-    for (std::size_t i = 0; i < g.size(); ++i) {
-        EXPECT_EQ(g[i].what, want[i].what) << "record " << i;
-        if (std::isnan(want[i].t))
-            EXPECT_TRUE(std::isnan(g[i].t)) << "record " << i << " has a time";
-        else
-            EXPECT_NEAR(g[i].t, want[i].t, 1e-9) << "record " << i << ": " << g[i].what;
-    }
-}
 
 // A scene with one unit "foe" at (700, 0, 150) on which the display shows, and the display's
 // positional list.
@@ -312,14 +282,6 @@ TEST(DisplayCollector, ACollectorChangesNothingElse) {
     }
 }
 
-TEST(DisplayRepetitions, WithoutAUnitADisplayShowsNothing) {
-    for (const char* name : {"hurt0", "hurt9", "hurt", "addhp", "explem"}) {
-        const auto t = play(name, R"({"units": {"foe": {}}, "sponsors": [], "params": [10, 3, 0.5]})");
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
-}
-
 // ---- addhp and explem ---------------------------------------------------------------------------
 
 TEST(DisplayHeal, EachHealNumberPopsRisesAndLivesOneSecond) {
@@ -417,118 +379,6 @@ TEST(DisplayExplem, WithoutAFirstRecordOrSponsor) {
             EXPECT_TRUE(t.records.empty());
         }
     }
-}
-
-// ---- buff choreographies ------------------------------------------------------------------------
-
-std::string buffScene(double amount) {
-    return R"({"start": 10,
-      "units": {"foe": {"x": 700, "y": 30, "z": 150, "facing": -1}},
-      "sponsors": ["foe"], "targets": [], "params": [)" +
-           TraceJson(amount).dump() + "]}";
-}
-
-TEST(BuffChoreographies, RecordsAndDurationOfEveryEntry) {
-    const std::vector<Timed> heal = {
-        {"event foe ADD_HP [25]", 10},
-        {"text fx1 Num/Number2.atlas +25 foe 700 100 150", 10.1},
-        {R"(action fx1 moveBy [0,100,0,1,"linear"])", 10.2},
-        {"action fx1 remove []", 11.2},
-    };
-    std::vector<Timed> petHeal = heal;
-    petHeal.push_back({"spine fx2 EFF_Pet_3.json foe 700 170 150.1", 10});
-    petHeal.push_back({R"(action foe sound ["sound/Buff.wav"])", 10});
-    const std::vector<Timed> untint = {{R"(action foe color [16777215,1,0.2,"linear"])", 10}};
-    const std::vector<Timed> flip = {{"action foe flip []", 10}};
-
-    struct Case {
-        const char* name;
-        double returned;
-        const std::vector<Timed>* records;
-    } cases[] = {
-        {"buff_920112_update", 1, &heal},    {"buff_920123_add", 1, &heal},
-        {"buff_920102_add", 2, &petHeal},    {"buff_920000_remove", 0.2, &untint},
-        {"buff_920090_remove", 0.2, &untint}, {"buff_920100_remove", 0.2, &untint},
-        {"buff_920122_add", 0, &flip},        {"buff_920122_remove", 0, &flip},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto t = play(c.name, buffScene(25));
-        EXPECT_DOUBLE_EQ(t.duration, c.returned);
-        expectTimeline(t.records, *c.records);
-        EXPECT_TRUE(t.warnings.empty()) << ::testing::PrintToString(t.warnings);
-    }
-}
-
-TEST(BuffChoreographies, DamageTickReportsFirstThenShowsTheDefaultNumberOnce) {
-    for (const char* name : {"buff_920000_update", "buff_920010_update", "buff_920090_update"}) {
-        SCOPED_TRACE(name);
-        const auto t = play(name, buffScene(30));
-        EXPECT_EQ(t.duration, 0) << "the default display of one number lasts 0";
-        ASSERT_GE(t.records.size(), 4u);
-        EXPECT_EQ(brief(t.records[0]), "event foe 10 DECREASE_HP [30]");
-        EXPECT_EQ(brief(t.records[1]), "display 10 hurt foe [30,1,0] 0");
-        EXPECT_EQ(records(t, "text").size(), 1u);
-        EXPECT_EQ(records(t, "text")[0]["atlas"], "Num/Number0.atlas");
-        EXPECT_EQ(records(t, "text")[0]["t"], 10);
-        EXPECT_EQ(brief(t.records.back()), R"(action foe 10 spineAnim ["Hurt",0])")
-            << "Hurt is held as long as the display lasts, after it";
-        EXPECT_EQ(events(t, "DECREASE_HP").size(), 1u);
-    }
-}
-
-TEST(BuffChoreographies, TheHealTickReportsAtTheStartAndOutlastsItsDuration) {
-    const auto t = play("buff_920112_update", buffScene(12.5));
-    const auto heal = events(t, "ADD_HP");
-    ASSERT_EQ(heal.size(), 1u);
-    EXPECT_EQ(heal[0]["t"], 10);
-    EXPECT_EQ(heal[0]["params"], TraceJson::parse("[12.5]"));
-    EXPECT_EQ(t.duration, 1);
-    const auto gone = actions(t, "remove");
-    ASSERT_EQ(gone.size(), 1u);
-    EXPECT_NEAR(gone[0]["t"].get<double>(), 11.2, 1e-9);
-    EXPECT_TRUE(actions(t, "scaleTo").empty()) << "no pop";
-}
-
-TEST(BuffChoreographies, TurnRoundTwiceFacesTheUnitBack) {
-    stage::Scene sc = scene(buffScene(0));
-    stage::RecordingHost host(sc);
-    SeededRandom random;
-    const Context ctx(host, random, &host);
-    const Actor foe = host.unit(0);
-    double facing = -1;
-    double total = 0;
-    for (const char* name : {"buff_920122_add", "buff_920122_remove"}) {
-        host.records().clear();
-        total += (*root().find(name))(ctx, {&foe, 1}, {}, Params::forBuff(0), 3);
-        for (const auto& r : host.records())
-            if (r["op"] == "action" && r["action"] == "flip") facing = -facing;
-    }
-    EXPECT_EQ(facing, -1);
-    EXPECT_EQ(total, 0);
-}
-
-TEST(BuffChoreographies, WithoutACarrierNothingHappens) {
-    for (const Choreography* c : root().entries()) {
-        if (c->kind != Kind::buff) continue;
-        const auto t = play(c->name, R"({"units": {"foe": {}}, "sponsors": [], "params": [10]})");
-        EXPECT_EQ(t.duration, 0) << c->name;
-        EXPECT_TRUE(t.records.empty()) << c->name;
-    }
-}
-
-TEST(BuffChoreographies, TheRegistryHoldsExactlyTheElevenBuffVisualsAndThirteenDisplays) {
-    std::vector<std::string> buffs, displays;
-    for (const Choreography* c : root().entries()) {
-        if (c->kind == Kind::buff) buffs.emplace_back(c->name);
-        if (c->kind == Kind::display) displays.emplace_back(c->name);
-    }
-    EXPECT_EQ(buffs, (std::vector<std::string>{"buff_920000_remove", "buff_920000_update", "buff_920010_update",
-                                               "buff_920090_remove", "buff_920090_update", "buff_920100_remove",
-                                               "buff_920102_add", "buff_920112_update", "buff_920122_add",
-                                               "buff_920122_remove", "buff_920123_add"}));
-    EXPECT_EQ(displays, (std::vector<std::string>{"addhp", "explem", "hurt", "hurt0", "hurt1", "hurt2", "hurt3",
-                                                  "hurt4", "hurt5", "hurt6", "hurt7", "hurt8", "hurt9"}));
 }
 
 // ---- the selection rules ------------------------------------------------------------------------

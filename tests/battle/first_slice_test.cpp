@@ -29,12 +29,6 @@ TEST(SkillCommon, IgnoresTheRecords) {
     EXPECT_EQ(t.records.size(), 2u);
 }
 
-TEST(SkillCommon, WithoutASponsorDoesNothing) {
-    const auto t = play("skill_common", R"({})");
-    EXPECT_EQ(t.duration, 0);
-    EXPECT_TRUE(t.records.empty());
-}
-
 TEST(Ac2, SchedulesNothingAndReturnsZero) {
     const auto t = play("ac_2", kDuel);
     EXPECT_EQ(t.duration, 0);

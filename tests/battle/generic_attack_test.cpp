@@ -1,5 +1,7 @@
-// The generic basic attack ac_0: its timeline, the return moment, the unit-id extras and the
-// element-keyed choice of its number.
+// The generic basic attack ac_0: its timeline, the return moment, the unit-id extras and its
+// targets. Its element-keyed number, its empty lists and missing records are checked with every
+// other member's in registry_wide_test.cpp.
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -12,28 +14,8 @@
 namespace battlefx::testing {
 namespace {
 
-// A record without its time, and its time (compared within a hair).
-struct Timed {
-    std::string what;
-    double t;
-};
-
+// A record that has no time: a call done at once.
 constexpr double kAtOnce = std::numeric_limits<double>::quiet_NaN();
-
-void expectTimeline(const std::vector<TraceJson>& got, const std::vector<Timed>& want) {
-    ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(briefs(got));
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        TraceJson r = got[i];
-        const auto it = r.find("t");
-        const double t = it != r.end() ? it->get<double>() : kAtOnce;
-        r.erase("t");
-        EXPECT_EQ(brief(r), want[i].what) << "record " << i;
-        if (std::isnan(want[i].t))
-            EXPECT_TRUE(std::isnan(t)) << "record " << i << " is scheduled";
-        else
-            EXPECT_NEAR(t, want[i].t, 1e-9) << "record " << i << ": " << want[i].what;
-    }
-}
 
 // What a duel scene varies.
 struct Duel {
@@ -219,53 +201,6 @@ TEST(Ac0UnitExtras, AUnitWithoutAnIdAddsNothing) {
     EXPECT_NEAR(t.duration, 1.5, 1e-9);
 }
 
-TEST(SelectionThroughAc0, AdvantageAndElementChooseTheNumber) {
-    struct Case {
-        const char* kz;  // JSON, or "" for none
-        const char* acel;
-        const char* display;  // nullptr: no number
-        const char* atlas;
-        TraceJson text;
-    } cases[] = {
-        {"1", "2", "hurt6", "Num/Number1_2.atlas", "k120"},
-        {"0", "4", "hurt3", "Num/Number0_4.atlas", 120},
-        {"1", "1", "hurt5", "Num/Number1_1.atlas", "k120"},
-        {"1", "5", "hurt9", "Num/Number1_5.atlas", "k120"},
-        {"0", "1", "hurt0", "Num/Number0_1.atlas", 120},
-        {"0", "5", "hurt4", "Num/Number0_5.atlas", 120},
-        {"", "3", "hurt2", "Num/Number0_3.atlas", 120},
-        {"2", "3", "hurt2", "Num/Number0_3.atlas", 120},
-        {"1", "0", nullptr, nullptr, nullptr},
-        {"0", "6", nullptr, nullptr, nullptr},
-        {"1", "", nullptr, nullptr, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("kz ") + c.kz + " acel " + c.acel);
-        Duel d;
-        d.sp = std::string("[{") + (*c.acel ? std::string(R"("acel": )") + c.acel : "") + "}]";
-        d.tg = std::string(R"([{"dm": 120, "ht": 1)") + (*c.kz ? std::string(R"(, "kz": )") + c.kz : "") + "}]";
-        const auto t = play("ac_0", duel(d));
-        const auto shown = records(t, "display");
-        const auto texts = records(t, "text");
-        if (c.display) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0]["name"], c.display);
-            ASSERT_EQ(texts.size(), 1u);
-            EXPECT_EQ(texts[0]["atlas"], c.atlas);
-            EXPECT_EQ(texts[0]["text"], c.text);
-        } else {
-            EXPECT_TRUE(shown.empty());
-            EXPECT_TRUE(texts.empty());
-            EXPECT_TRUE(records(t, "particle").empty()) << "no spark either";
-        }
-        // The HP loss goes out whether a number shows or not.
-        const auto loss = events(t, "DECREASE_HP");
-        ASSERT_EQ(loss.size(), 1u);
-        EXPECT_EQ(brief(loss[0]), R"(event foe 10.6 DECREASE_HP [120,["hero"],0])");
-        EXPECT_NEAR(t.duration, 1.5, 1e-9);
-    }
-}
-
 TEST(Ac0Targets, EveryBlowLandsWhateverHt) {
     for (const char* tg : {R"([{"dm": 50, "ht": 0}])", R"([{"dm": 50}])", R"([{"dm": 50, "ht": 2, "ct": 1}])"}) {
         SCOPED_TRACE(tg);
@@ -298,45 +233,6 @@ TEST(Ac0Targets, ASponsorListOfTwoIsReportedWhole) {
     const auto t = play("ac_0", sc);
     EXPECT_EQ(brief(events(t, "DECREASE_HP").at(0)), R"(event foe 10.6 DECREASE_HP [120,["hero","foe2"],0])");
     EXPECT_TRUE(actions(t, "moveTo", "foe2").empty()) << "only the first sponsor attacks";
-}
-
-TEST(Ac0Targets, MissingRecordsReadAsEmpty) {
-    struct Case {
-        const char* what;
-        const char* sp;
-        const char* tg;
-        bool number;
-    } cases[] = {
-        {"no hit record: damage 0, normal style", R"([{"acel": 2}])", "[]", true},
-        {"no sponsor record: no number", "[]", R"([{"dm": 9, "kz": 1}])", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto t = play("ac_0", duel({.sp = c.sp, .tg = c.tg}));
-        const auto loss = events(t, "DECREASE_HP");
-        ASSERT_EQ(loss.size(), 1u);
-        EXPECT_EQ(records(t, "display").size(), c.number ? 1u : 0u);
-        EXPECT_NEAR(t.duration, 1.5, 1e-9);
-    }
-}
-
-TEST(Ac0Targets, WithoutASponsorOrATargetNothingHappens) {
-    struct Case {
-        const char* what;
-        const char* scene;
-    } cases[] = {
-        {"no target", R"({"units": {"hero": {}}, "sponsors": ["hero"], "targets": [],
-                          "params": {"sp": [{"acel": 2}], "tg": [{"dm": 5, "ht": 1}]}})"},
-        {"no sponsor", R"({"units": {"foe": {}}, "sponsors": [], "targets": ["foe"],
-                           "params": {"sp": [{"acel": 2}], "tg": [{"dm": 5, "ht": 1}]}})"},
-        {"neither", R"({})"},
-    };
-    for (const Case& c : cases) {
-        const auto t = play("ac_0", c.scene);
-        EXPECT_EQ(t.duration, 0) << c.what;
-        EXPECT_TRUE(t.records.empty()) << c.what;
-        EXPECT_TRUE(t.warnings.empty()) << c.what << ": nothing is even asked";
-    }
 }
 
 }  // namespace

@@ -70,3 +70,45 @@ TEST(Idioms, VoiceNamesCarryTheSponsorsVoiceVariant) {
 
 }  // namespace
 }  // namespace battlefx::battle
+
+namespace battlefx::battle {
+namespace {
+
+// The display loop counts in whole numbers: as many numbers as the double loop showed for every
+// count below 2^53, and an end for the counts at which a double counter stops advancing.
+TEST(Idioms, DisplayRepetitionsEndForEveryFiniteCount) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double k2p53 = 9007199254740992.0;
+    struct Case {
+        double count;
+        std::uint64_t shown;
+    } cases[] = {
+        {0, 0},
+        {-3, 0},
+        {0.5, 0},
+        {0.999, 0},
+        {1, 1},
+        {1.5, 1},
+        {2.5, 2},
+        {5, 5},
+        {1000, 1000},
+        {4503599627370496.5, 4503599627370496},  // 2^52 + 0.5
+        {k2p53 - 1, 9007199254740991},
+        {k2p53, 9007199254740992},
+        {k2p53 + 2, 9007199254740993},  // count − 1 rounds to 2^53
+        {1e300, ~std::uint64_t{0}},
+        {kInf, ~std::uint64_t{0}},
+        {-kInf, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(displayRepetitions(c.count), c.shown) << c.count;
+    // What the double loop `for (i = 0; i <= count - 1; ++i)` shows, where it ends.
+    for (double count : {0.0, 0.25, 1.0, 1.75, 2.0, 3.0, 7.5, 20.0}) {
+        std::uint64_t shown = 0;
+        for (double i = 0; i <= count - 1; ++i) ++shown;
+        EXPECT_EQ(displayRepetitions(count), shown) << count;
+    }
+}
+
+}  // namespace
+}  // namespace battlefx::battle

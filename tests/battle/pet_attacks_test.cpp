@@ -5,6 +5,7 @@
 // "Skill2" 1.0 with "cast" at 0.375; "EFF_Pet_0.json" has "Skill" of 0.5 with "hurt" at 0.25.
 // Start 10, damage 120. The expected times below are worked out by hand from the member tables.
 #include "battle/attacks/pets.hpp"
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -94,19 +95,13 @@ struct Member {
     double duration;
 };
 
-// A helper for the rows: the steps of the foe's hit reaction, HP loss and display.
-std::string hurt(double t, double length) {
-    return R"(action foe )" + rounded(t).dump() + R"( spineAnim ["Hurt",)" + rounded(length).dump() + "]";
-}
-std::string voice(double t) { return "action foe " + rounded(t).dump() + R"( sound ["sound/foe_behit1.wav"])"; }
-std::string loss(double t) { return "event foe " + rounded(t).dump() + " DECREASE_HP [120]"; }
-std::string buff(double t, const char* id, int data) {
-    return "event foe " + rounded(t).dump() + R"( ADD_BUFF [")" + id + "\"," + std::to_string(data) + "]";
-}
-std::string back(double t) { return "action hero " + rounded(t).dump() + R"( moveTo [200,10,150,0.1,"linear"])"; }
-std::string instantBack(double t) {
-    return "action hero " + rounded(t).dump() + R"( moveTo [200,0,150,0,"linear"])";
-}
+// The rows' steps on the foe and the hero, over the shared record helpers.
+std::string hurt(double t, double length) { return testing::hurt("foe", t, length); }
+std::string voice(double t) { return testing::voice("foe", t, "sound/foe_behit1.wav"); }
+std::string loss(double t) { return testing::loss("foe", t, 120); }
+std::string buff(double t, const char* id, int data) { return testing::buff("foe", t, id, std::to_string(data)); }
+std::string back(double t) { return dash("hero", t, {200, 10, 150}); }
+std::string instantBack(double t) { return dash("hero", t, {200, 0, 150}, 0); }
 
 const Member kMembers[] = {
     {"attack_11000",
@@ -322,39 +317,6 @@ INSTANTIATE_TEST_SUITE_P(PetAttack, PetAttackMember, ::testing::ValuesIn(kMember
 
 // ---- the branches in detail ---------------------------------------------------------------------
 
-TEST(PetAttack, OnlyAnHtOfExactlyOneLands) {
-    const Json records_[] = {{{"dm", 120}, {"ht", 0}}, {{"dm", 120}, {"ht", 2}}, {{"dm", 120}}};
-    for (const Member& m : kMembers)
-        for (const Json& r : records_) {
-            const auto t = strike(m.name, r);
-            const auto shown = records(t, "display");
-            ASSERT_EQ(shown.size(), 1u) << m.name << " " << r.dump();
-            EXPECT_EQ(shown[0]["name"], "hurt3") << m.name << " " << r.dump();
-            EXPECT_TRUE(records(t, "event").empty()) << m.name << " " << r.dump();
-            EXPECT_TRUE(actions(t, "spineAnim", "foe").empty()) << m.name << " " << r.dump();
-        }
-}
-
-TEST(PetAttack, AdvantageChoosesHurt1AndCriticalChangesNothing) {
-    struct Case {
-        Json flags;
-        const char* display;
-    } const cases[] = {
-        {{{"kz", 1}}, "hurt1"},
-        {{{"kz", 1}, {"ct", 1}}, "hurt1"},
-        {{{"kz", 0}, {"ct", 1}}, "hurt"},
-        {Json::object(), "hurt"},
-    };
-    for (const Member& m : kMembers)
-        for (const auto& c : cases) {
-            Json hit = {{"dm", 120}, {"ht", 1}};
-            hit.update(c.flags);
-            const auto shown = records(strike(m.name, hit), "display");
-            ASSERT_EQ(shown.size(), 1u) << m.name << " " << c.flags.dump();
-            EXPECT_EQ(shown[0]["name"], c.display) << m.name << " " << c.flags.dump();
-        }
-}
-
 TEST(PetAttack, QiongqiShowsTheAdvantageNumberATenthLate) {
     const auto t = strike("attack_11026", landed({{"kz", 1}}));
     EXPECT_EQ(steps(records(t, "display")), std::vector<std::string>{"display 10.6 hurt1 foe [24,5,0.2] 1"});
@@ -452,7 +414,7 @@ TEST(PetAttack, FixedDurationsAndReportTimesHoldWhateverTheAnimationsLast) {
               std::vector<std::string>{"display 14.5 hurt foe [120,1,0] 0"});
 }
 
-// ---- several targets, empty lists, the pet table ------------------------------------------------
+// ---- several targets, the pet table ------------------------------------------------
 
 TEST(PetAttack, OnlyTheFirstTargetIsStruck) {
     for (const Member& m : kMembers) {
@@ -469,15 +431,6 @@ TEST(PetAttack, OnlyTheFirstTargetIsStruck) {
         EXPECT_EQ(events(t, "DECREASE_HP").size(), 1u) << m.name;
         EXPECT_EQ(records(t, "display").size(), 1u) << m.name;
     }
-}
-
-TEST(PetAttack, WithoutSponsorOrTargetDoesNothing) {
-    for (const Member& m : kMembers)
-        for (const char* list : {"sponsors", "targets"}) {
-            const auto t = strike(m.name, landed(), [&](Json& s) { s[list] = Json::array(); });
-            EXPECT_EQ(t.duration, 0) << m.name << " without " << list;
-            EXPECT_TRUE(t.records.empty()) << m.name << " without " << list;
-        }
 }
 
 TEST(PetAttack, PetTableNamesEachPetsAttackSkillsAndVoices) {

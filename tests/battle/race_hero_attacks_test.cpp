@@ -5,6 +5,7 @@
 // "Skill2" 0.75, "Attack1" 0.75; "EFF_Human_1.json" has "SkillB" of 0.5; "EFF_Fairy_2.json" has
 // "Skill" of 1.5 with "hurt" at 0.75. Start 10, damage 120. The expected times below are worked out
 // by hand from the member tables.
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -194,48 +195,6 @@ TEST_P(RaceHeroAttackOutcome, MissShowsOnlyTheNonHitNumber) {
 INSTANTIATE_TEST_SUITE_P(RaceHeroAttack, RaceHeroAttackOutcome, ::testing::ValuesIn(kOutcomes),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(RaceHeroAttack, OnlyAnHtOfExactlyOneLands) {
-    struct Case {
-        const char* what;
-        Json record;
-    } const cases[] = {
-        {"ht 0", {{"dm", 120}, {"ht", 0}}},
-        {"ht 2", {{"dm", 120}, {"ht", 2}}},
-        {"ht absent", {{"dm", 120}}},
-        {"ht 0.5", {{"dm", 120}, {"ht", 0.5}}},
-    };
-    for (const char* name : kMembers)
-        for (const auto& c : cases) {
-            const auto t = strike(name, c.record);
-            const auto shown = records(t, "display");
-            ASSERT_EQ(shown.size(), 1u) << name << ", " << c.what;
-            EXPECT_EQ(shown[0]["name"], "hurt3") << name << ", " << c.what;
-            EXPECT_TRUE(events(t, "DECREASE_HP").empty()) << name << ", " << c.what;
-            EXPECT_TRUE(actions(t, "spineAnim", "foe").empty()) << name << ", " << c.what;
-        }
-}
-
-TEST(RaceHeroAttack, AdvantageChoosesHurt1AndCriticalChangesNothing) {
-    struct Case {
-        Json flags;
-        const char* display;
-    } const cases[] = {
-        {{{"kz", 1}}, "hurt1"},
-        {{{"kz", 1}, {"ct", 1}}, "hurt1"},
-        {{{"kz", 0}, {"ct", 1}}, "hurt"},
-        {{{"kz", 2}}, "hurt"},
-        {Json::object(), "hurt"},
-    };
-    for (const char* name : kMembers)
-        for (const auto& c : cases) {
-            Json hit = {{"dm", 120}, {"ht", 1}};
-            hit.update(c.flags);
-            const auto shown = records(strike(name, hit), "display");
-            ASSERT_EQ(shown.size(), 1u) << name << " " << c.flags.dump();
-            EXPECT_EQ(shown[0]["name"], c.display) << name << " " << c.flags.dump();
-        }
-}
-
 TEST(RaceHeroAttack, FairyShowsTheAdvantageNumberAtTheHitAndThePlainOneLater) {
     // hurt1 at the hit moment 10.75, hurt (see the table above) and hurt3 0.1 later.
     const auto advantage = records(strike("attack_10010", landed({{"kz", 1}})), "display");
@@ -299,7 +258,7 @@ TEST(RaceHeroAttack, FixedTimesHoldWhateverTheAnimationsLast) {
     }
 }
 
-// ---- several targets, empty lists ---------------------------------------------------------------
+// ---- several targets ---------------------------------------------------------------
 
 TEST(RaceHeroAttack, OnlyTheFirstTargetIsStruck) {
     for (const char* name : kMembers) {
@@ -318,45 +277,27 @@ TEST(RaceHeroAttack, OnlyTheFirstTargetIsStruck) {
     }
 }
 
-TEST(RaceHeroAttack, WithoutSponsorOrTargetDoesNothing) {
-    for (const char* name : kMembers) {
-        for (const char* list : {"sponsors", "targets"}) {
-            const auto t = strike(name, landed(), [&](Json& s) { s[list] = Json::array(); });
-            EXPECT_EQ(t.duration, 0) << name << " without " << list;
-            EXPECT_TRUE(t.records.empty()) << name << " without " << list;
-        }
-    }
-}
-
-TEST(RaceHeroAttack, MissingHitRecordIsAMiss) {
-    const auto t = strike("attack_10001", landed(), [](Json& s) { s["params"]["tg"] = Json::array(); });
-    EXPECT_EQ(steps(records(t, "display")), std::vector<std::string>{"display 10.7 hurt3 foe [0,1,0] 0"});
-    EXPECT_TRUE(records(t, "event").empty());
-}
-
 // ---- the telling members, step by step ----------------------------------------------------------
 
 TEST(RaceHeroAttack, HumanSwordLightTravelsToTheTarget) {
     // c = 0.5 ("cast" of "Skill1"), b = 0.5 ("SkillB" of the effect): hit at c + b + 0.2.
-    EXPECT_EQ(steps(strike("attack_10000", landed())), (std::vector<std::string>{
-        R"(action hero 10 moveTo [520,0,139.9,0.1,"linear"])",
-        R"(action hero 10.1 sound ["sound/Human_Skill1_1.wav"])",
-        R"(action hero 10.1 spineAnim ["Skill1",0])",
-        "spine fx1 guang.json hero 10.1 510 110 149.9",
-        R"(action fx1 10.1 spineAnim ["guang",0])",
-        "action fx1 10.3 remove []",
+    EXPECT_EQ(steps(strike("attack_10000", landed())), timeline({
+        dash("hero", 10, {520, 0, 139.9}),
+        voice("hero", 10.1, "sound/Human_Skill1_1.wav"),
+        anim("hero", 10.1, "Skill1"),
+        flash("fx1", "hero", {510, 110, 149.9}, 10.1, 10.1, 10.3),
         "spine fx2 EFF_Human_1.json hero 10.5 570 0 139.9",
-        R"(action fx2 10.5 spineAnim ["SkillB",0])",
-        R"(action fx2 11 spineAnim ["SkillE",0.6])",
+        anim("fx2", 10.5, "SkillB"),
+        anim("fx2", 11, "SkillE", 0.6),
         R"(action fx2 11 moveBy [500,10,0,0.6,"pow2In"])",
         "action fx2 11.6 remove []",
-        R"(action hero 10.7 sound ["sound/Jianqi.wav"])",
+        voice("hero", 10.7, "sound/Jianqi.wav"),
         "particle fx3 HitSpark_1.pe foe 11.2 710 0 139.9",
-        R"(action foe 11.2 sound ["sound/foe_behit1.wav"])",
-        R"(action foe 11.2 spineAnim ["Hurt",1])",
-        "event foe 11.3 DECREASE_HP [120]",
-        "display 11.2 hurt foe [120,1,0] 0",
-        R"(action hero 11.6 moveTo [200,10,150,0.1,"linear"])",
+        voice("foe", 11.2, "sound/foe_behit1.wav"),
+        hurt("foe", 11.2, 1),
+        loss("foe", 11.3, 120),
+        display(11.2, "hurt", "foe", {120, 1, 0}),
+        dash("hero", 11.6, {200, 10, 150}),
         "mask 10 1.7 0 0.4",
     }));
 }

@@ -51,6 +51,10 @@ private:
 double oddNumber(Dice& d) {
     return d.pick({0.0, 1.0, -1.0, 2.0, 0.5, -0.25, 120.0, -120.0, 3.75, 1e-9, 1e15, -1e15, 9.5e15, 1e300, 7.0, 20.0});
 }
+// A time, duration or coordinate: as odd, within the million that a scene allows.
+double oddBounded(Dice& d) {
+    return d.pick({0.0, 1.0, -1.0, 2.0, 0.5, -0.25, 120.0, -120.0, 3.75, 1e-9, 1e6, -1e6, 999999.5, -1e-300, 7.0, 20.0});
+}
 // A record field: mostly the meaningful values 0 and 1, else anything.
 Json flagField(Dice& d) {
     if (d.chance(50)) return d.pick({0, 1});
@@ -86,12 +90,14 @@ Json buffValue(Dice& d, int depth = 0) {
 constexpr std::string_view kBuffIds[] = {"920000", "920010", "920090", "920100", "920102", "920112",
                                          "920122", "920123", "1", "nope"};
 
+// A `ba` that is not an object is refused by the scene format; buff data that is not a table
+// still reaches the choreographies under a buff id.
 Json baField(Dice& d) {
     switch (d.below(8)) {
         case 0: return nullptr;  // read as absent
-        case 1: return d.pick({5, 0});
-        case 2: return "920010";
-        case 3: return Json::array({1, 2});
+        case 1: return {{"920010", d.pick({5, 0})}};
+        case 2: return {{"920010", "920010"}};
+        case 3: return {{"920010", Json::array({1, 2})}};
         case 4: return Json::object();
         default: {
             Json o = Json::object();
@@ -128,11 +134,11 @@ Json animations(Dice& d) {
     for (std::string_view name : kAnimations) {
         if (!d.chance(45)) continue;
         Json a = Json::object();
-        if (d.chance(85)) a["duration"] = d.chance(60) ? Json(d.pick({1.2, 1.0, 0.4, 1.3})) : Json(oddNumber(d));
+        if (d.chance(85)) a["duration"] = d.chance(60) ? Json(d.pick({1.2, 1.0, 0.4, 1.3})) : Json(oddBounded(d));
         if (d.chance(70)) {
             Json ev = Json::object();
             for (std::string_view e : kEvents)
-                if (d.chance(50)) ev[std::string(e)] = d.chance(60) ? Json(d.pick({0.5, 0.4, 0.7})) : Json(oddNumber(d));
+                if (d.chance(50)) ev[std::string(e)] = d.chance(60) ? Json(d.pick({0.5, 0.4, 0.7})) : Json(oddBounded(d));
             a["events"] = ev;
         }
         all[std::string(name)] = a;
@@ -143,7 +149,7 @@ Json animations(Dice& d) {
 Json unit(Dice& d) {
     Json u = Json::object();
     for (const char* axis : {"x", "y", "z"})
-        if (d.chance(75)) u[axis] = d.chance(50) ? Json(d.pick({200, 700, 0, 150})) : Json(oddNumber(d));
+        if (d.chance(75)) u[axis] = d.chance(50) ? Json(d.pick({200, 700, 0, 150})) : Json(oddBounded(d));
     if (d.chance(70)) u["facing"] = d.pick({1.0, -1.0, 1.0, -1.0, 0.0, 0.5, -3.0});
     if (d.chance(85)) {
         Json s = Json::object();
@@ -176,7 +182,8 @@ Json unitList(Dice& d, const std::vector<std::string>& names) {
     return list;
 }
 
-// The positional list of displays and buff visuals, in its odd forms too.
+// The positional list of displays and buff visuals, in its odd forms too (a count and an
+// interval at the ends of what a scene allows).
 Json positionalList(Dice& d) {
     const double amount = d.chance(50) ? d.pick({120.0, 80.0, 25.0}) : oddNumber(d);
     switch (d.below(8)) {
@@ -184,8 +191,8 @@ Json positionalList(Dice& d) {
         case 1: return {amount};
         case 2: return {amount, 0, 0};
         case 3: return {amount, 50, 0.01};
-        case 4: return {amount, -3, 0.2};
-        case 5: return {amount, 2.5, -0.1};
+        case 4: return {amount, 0, 0.2};
+        case 5: return {amount, 4, 60};
         case 6: return {amount, 1, 0};
         default: return {amount, d.pick({1, 2, 3, 5}), d.pick({0.0, 0.15, 0.3})};
     }
@@ -492,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, Sweep, ::testing::ValuesIn(registeredNames())
 // The generated scenes cover what the sweep claims to cover.
 TEST(SweepScenes, CoverTheOddShapes) {
     bool emptySponsors = false, longTargets = false, fewerRecords = false, positional = false, noParams = false,
-         nonObjectBa = false;
+         nullBa = false, nonTableBuff = false;
     for (const auto& g : generatedScenes()) {
         const Json& j = g.json;
         emptySponsors |= !j.contains("sponsors") || j["sponsors"].empty();
@@ -501,14 +508,18 @@ TEST(SweepScenes, CoverTheOddShapes) {
         positional |= g.scene.list.has_value();
         noParams |= !j.contains("params");
         if (j.contains("params") && j["params"].is_object() && j["params"].contains("tg"))
-            for (const auto& r : j["params"]["tg"]) nonObjectBa |= r.contains("ba") && !r["ba"].is_object();
+            for (const auto& r : j["params"]["tg"]) {
+                nullBa |= r.contains("ba") && r["ba"].is_null();
+                nonTableBuff |= r.contains("ba") && r["ba"].contains("920010") && !r["ba"]["920010"].is_object();
+            }
     }
     EXPECT_TRUE(emptySponsors);
     EXPECT_TRUE(longTargets);
     EXPECT_TRUE(fewerRecords);
     EXPECT_TRUE(positional);
     EXPECT_TRUE(noParams);
-    EXPECT_TRUE(nonObjectBa);
+    EXPECT_TRUE(nullBa);
+    EXPECT_TRUE(nonTableBuff);
 }
 
 }  // namespace

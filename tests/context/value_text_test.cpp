@@ -406,9 +406,15 @@ TEST(ValueText, ReadsEachForm) {
          tbl({{str("a"), num(3)}, {str("b"), num(2)}})},
         {"1 and 1.0 are one key", "{[1]=1,[1.0]=2,[1e0]=3,}", tbl({{num(1), num(3)}})},
         {"table key", "{[{}]=1,[{}]=2,}", tbl({{Value(Table()), num(1)}, {Value(Table()), num(2)}})},
+        // A text that went through a CRLF conversion: the writer's backslash + line feed.
+        {"escaped line feed after a CRLF conversion", "{\r\n[\"a\"]=\"x\\\r\ny\",\r\n}", tbl({{str("a"), str("x\ny")}})},
+        {"a long exponent is the number it stands for", "0." + std::string(99999, '0') + "1e1000001", num(kInf)},
+        {"digits and exponent that cancel", "0." + std::string(99999, '0') + "1e100000", num(1)},
+        {"an exponent beyond any cap", "1e-99999999999999999999999", num(0)},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(sameValue(deserialize(c.text), c.value)) << c.name;
+        EXPECT_FALSE(explainValueText(c.text)) << c.name;
     }
 }
 
@@ -421,8 +427,59 @@ TEST(ValueText, TextsThatAreNoValueReadAsAbsent) {
         ".",       "-.",        "0x10",        "inf",         "nan",           "1.2.3",      "--[[x]]",
         "'a'",     "\"a\nb\"",  "\"a\rb\"",    "{[1]=2}}",    "{[nil]=1}",     "return 1",   "{[1]=2}x",
         "\xef\xbb\xbf" "1",     "{[1]=function() end}",       "\"\\x41\"",     "\"\\n\"",
+        "\"a\\\rb\"",  // a backslash and a carriage return with no line feed
     };
-    for (const auto& t : cases) EXPECT_TRUE(deserialize(t).isNil()) << t;
+    for (const auto& t : cases) {
+        EXPECT_TRUE(deserialize(t).isNil()) << t;
+        EXPECT_TRUE(explainValueText(t)) << t;
+    }
+}
+
+// `depth` tables, each the value of the one around it: {[1]={[1]={}}}.
+std::string nestedTables(std::size_t depth) {
+    std::string t;
+    for (std::size_t i = 1; i < depth; ++i) t += "{[1]=";
+    t += "{}";
+    return t + std::string(depth - 1, '}');
+}
+
+// Where a text stops being a value, and why: the first place the reader gives up.
+TEST(ValueText, ExplainSaysWhereAndWhyATextIsNoValue) {
+    struct Case {
+        std::string text;
+        std::size_t line, column;
+        const char* reason;
+    } cases[] = {
+        {"", 1, 1, "the text is empty"},
+        {"  \n", 2, 1, "expected a value, found the end of the text"},
+        {"{\n[1]=2,\n[2 3]=4,\n}", 3, 4, "expected ']'"},
+        {"{\n[1]=2,\n[2]=3\n", 4, 1, "expected ',' or '}', found the end of the text"},
+        {"{\n[1]=2\n[2]=3,\n}", 3, 1, "expected ',' or '}'"},
+        {"{\n[1]2,\n}", 2, 4, "expected '='"},
+        {"{\n[1]=,\n}", 2, 5, "expected a value"},
+        {"{,}", 1, 2, "expected '[' or '}'"},
+        {"5 6", 1, 3, "text after the value"},
+        {"tru", 1, 1, "expected a value"},
+        {"-x", 1, 2, "expected a digit"},
+        {"{[1]=1e+}", 1, 9, "expected a digit of the exponent"},
+        {"\"abc", 1, 5, "the text ends inside a string"},
+        {"\"a\nb\"", 1, 3, "a line break inside a string (written as a backslash and a line feed, or \\r)"},
+        {"\"a\\qb\"", 1, 3, "unknown escape \\q"},
+        {"\"\\256\"", 1, 2, "the escape \\256 is beyond a byte (255)"},
+        {"\"a\\\rb\"", 1, 3, "a backslash and a carriage return with no line feed after it"},
+        {nestedTables(201), 1, 1001, "tables nested deeper than 200 levels"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(deserialize(c.text).isNil()) << c.text;
+        const auto fault = explainValueText(c.text);
+        ASSERT_TRUE(fault) << c.text;
+        EXPECT_EQ(fault->line, c.line) << c.text;
+        EXPECT_EQ(fault->column, c.column) << c.text;
+        EXPECT_EQ(fault->reason, c.reason) << c.text;
+    }
+    // 200 levels are a value; the fault's offset counts bytes from the start.
+    EXPECT_FALSE(explainValueText(nestedTables(200)));
+    EXPECT_EQ(explainValueText("{\n[1]=2,\n[2 3]=4,\n}")->offset, 12u);
 }
 
 TEST(ValueText, DeserializeInputKinds) {
@@ -558,6 +615,7 @@ TEST(ValueTextLayout, OtherFormsAndNearMissesReadLikeTheLongWay) {
     for (const auto& t : noValues) {
         EXPECT_TRUE(deserialize(t).isNil()) << t;
         EXPECT_TRUE(deserialize(padded(t)).isNil()) << t << " (padded)";
+        EXPECT_TRUE(explainValueText(t)) << t;
     }
 }
 
@@ -833,6 +891,8 @@ TEST(ValueText, MutatedTextsNeverCrash) {
                 }
             }
             const Value v = deserialize(s);
+            // The explanation agrees with the reader on every text.
+            ASSERT_EQ(explainValueText(s).has_value(), v.isNil()) << s;
             if (v.isNil()) continue;
             ++values;
             // Whatever reads as a value writes a text that reads back as itself.
@@ -994,13 +1054,39 @@ TEST_F(ValueCommand, BadInputExitCodes) {
         {"missing file to write", "value write '" + missing + "'", 2, missing},
         {"invalid JSON", "value write '" + file("bad.json", "{\"a\":") + "'", 2, "bad.json"},
         {"no subcommand", "value", 2, ""},
+        {"where and why a text is no value", "value read '" + file("open.txt", "{\n[1]=2,\n[2 3]=4,\n}") + "'", 1,
+         "open.txt: not a value text: line 3, column 4: expected ']'"},
+        {"a directory to read", "value read '" + dir_.string() + "'", 2, dir_.string() + ": can not read: it is a directory"},
+        {"a directory to write", "value write '" + dir_.string() + "'", 2, ": can not read: it is a directory"},
+        {"a number beyond a double", "value write '" + file("big.json", R"({"a": [1, 1e400]})") + "'", 2,
+         "big.json: a[1]: number out of range"},
+        {"a number beyond a double alone", "value write '" + file("big1.json", "-1e400") + "'", 2,
+         "big1.json: number out of range at line 1, column 1"},
+        {"bytes after a zero byte", "value write '" + file("nul.json", "{\"start\":1}\0garbage"s) + "'", 2,
+         "nul.json: not valid JSON: a zero byte at line 1, column 12"},
+        {"nesting past the value text's limit", "value write '" + file("deep.json", std::string(100000, '[') + "]") + "'",
+         2, "deep.json: [0][0][0][0][0][0][0][0]…: nested deeper than 200 levels"},
+        {"a million deep, then a sibling key",
+         "value write '" + file("deep2.json", "{\"a\":" + std::string(1000000, '[') + std::string(1000000, ']') + ",\"b\":1}") + "'",
+         2, "deep2.json: a[0][0][0][0][0][0][0]…: nested deeper than 200 levels"},
+        {"a string JSON can not hold", "value read '" + file("bytes.txt", "\"\xff\"") + "'", 2,
+         "bytes.txt: can not write as JSON: a string or key is not UTF-8 text"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
         EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << c.name << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.name << ": " << r.out;
+        // Never the libraries' own words.
+        EXPECT_EQ(r.err.find("json.exception"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find("basic_filebuf"), std::string::npos) << c.name << ": " << r.err;
     }
+}
+
+TEST_F(ValueCommand, NestingAtTheLimitConverts) {
+    const auto r = run("value write '" + file("at.json", std::string(200, '[') + std::string(200, ']')) + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\n[1]={\n", 0), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
 namespace battlefx::tool {
 
@@ -15,6 +17,14 @@ struct Command {
 
 /// Exit code of a usage error or of input that cannot be read.
 inline constexpr int kUsageError = 2;
+
+/// The names among `known` within `maxDistance` edits of `name`, nearest first, at most `count`.
+std::vector<std::string_view> closestNames(std::string_view name, const std::vector<std::string_view>& known,
+                                           std::size_t count, std::size_t maxDistance);
+
+/// When the arguments name a subcommand that does not exist (`battlefx plya`, `battlefx value
+/// writ`), says so on stderr with the closest commands and returns true.
+bool refuseUnknownCommand(CLI::App& app, int argc, const char* const* argv);
 
 Command addListCommand(CLI::App& parent);
 Command addPlayCommand(CLI::App& parent);

@@ -1,6 +1,8 @@
 // battlefx value write, battlefx value read: between JSON and the value text.
 #include "commands.hpp"
 
+#include "stage/json_input.hpp"
+
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>
 
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -28,22 +31,32 @@ std::string inputName(const ValueOptions& o) { return o.file.empty() ? "<stdin>"
 
 // The whole input as bytes, or none after saying why on stderr.
 std::optional<std::string> readInput(const ValueOptions& o) {
-    if (o.file.empty()) {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        return std::move(all).str();
-    }
-    std::ifstream in(o.file, std::ios::binary);
-    if (!in) {
-        std::cerr << "battlefx: " << o.file << ": can not read: " << std::strerror(errno) << "\n";
+    const auto cannot = [&](const std::string& why) {
+        std::cerr << "battlefx: " << inputName(o) << ": can not read: " << why << "\n";
         return std::nullopt;
+    };
+    try {
+        if (o.file.empty()) {
+            std::ostringstream all;
+            all << std::cin.rdbuf();
+            if (std::cin.bad()) return cannot("a read error");
+            return std::move(all).str();
+        }
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.file, ec)) return cannot("it is a directory");
+        errno = 0;
+        std::ifstream in(o.file, std::ios::binary);
+        if (!in) return cannot(std::strerror(errno));
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return cannot(errno ? std::strerror(errno) : "a read error");
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // The stream library's own words ("basic_filebuf::underflow error reading the file");
+        // the system's are plainer.
+        return cannot(errno ? std::strerror(errno) : "a read error");
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::cerr << "battlefx: " << o.file << ": can not read: " << std::strerror(errno) << "\n";
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 int write(const ValueOptions& o) {
@@ -51,9 +64,11 @@ int write(const ValueOptions& o) {
     if (!input) return kUsageError;
     json::Json doc;
     try {
-        doc = json::Json::parse(*input);
-    } catch (const json::Json::parse_error& e) {
-        std::cerr << "battlefx: " << inputName(o) << ": invalid JSON: " << e.what() << "\n";
+        doc = stage::readJson<json::Json>(*input, kMaxValueTextNesting);
+    } catch (const stage::JsonInputError& e) {
+        std::cerr << "battlefx: " << inputName(o) << ": ";
+        if (!e.components().empty()) std::cerr << e.path() << ": ";
+        std::cerr << e.reason() << "\n";
         return kUsageError;
     }
     try {
@@ -75,18 +90,23 @@ int read(const ValueOptions& o) {
     if (!input) return kUsageError;
     const Value v = deserialize(std::string_view(*input));
     if (v.isNil()) {
-        std::cerr << "battlefx: " << inputName(o) << ": not a value text\n";
+        std::cerr << "battlefx: " << inputName(o) << ": not a value text";
+        if (const auto fault = explainValueText(*input))
+            std::cerr << ": line " << fault->line << ", column " << fault->column << ": " << fault->reason;
+        std::cerr << "\n";
         return 1;
     }
+    std::string out;
     try {
-        std::cout << json::fromValue(v).dump(2) << "\n";
+        out = json::fromValue(v).dump(2);
     } catch (const ValueTextError& e) {
         std::cerr << "battlefx: " << inputName(o) << ": " << e.what() << "\n";
         return 1;
-    } catch (const json::Json::type_error& e) {  // a string that is not UTF-8
-        std::cerr << "battlefx: " << inputName(o) << ": can not write as JSON: " << e.what() << "\n";
-        return 1;
+    } catch (const json::Json::type_error&) {  // the only one dump raises: a string that is not UTF-8
+        std::cerr << "battlefx: " << inputName(o) << ": can not write as JSON: a string or key is not UTF-8 text\n";
+        return kUsageError;
     }
+    std::cout << out << "\n";
     return 0;
 }
 
@@ -95,6 +115,19 @@ int read(const ValueOptions& o) {
 Command addValueCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand("value", "Convert between JSON and the value text");
     app->require_subcommand(1);
+    app->footer(R"(The value text is what the library's serialize writes and deserialize reads: numbers,
+booleans, strings and tables. A table is "{", a line feed, one "[key]=value," line per
+entry, then "}"; keys are numbers, booleans, strings or tables.
+  Numbers keep 14 significant digits (longer integers are rounded); infinities are
+  1e+999 and -1e+999.
+  Strings are in double quotes, any bytes allowed; the escapes are \", \\, a backslash
+  before a line feed, \r, and a backslash with up to three decimal digits (\000 is a zero
+  byte). A backslash, CR and LF (a CRLF conversion) reads as the line feed.
+  Tables nest at most 200 levels deep.
+  The text is read as data and never evaluated; `value read` says where and why a text is
+  not a value.
+JSON to value text drops nulls (in arrays too: [1,null,3] comes back as {"1":1,"3":3})
+and the order of object keys (they come back sorted).)");
     auto options = std::make_shared<ValueOptions>();
 
     CLI::App* writeApp = app->add_subcommand("write", "Read JSON and print its value text");

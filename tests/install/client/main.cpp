@@ -5,6 +5,7 @@
 #include <battlefx/registry.hpp>
 #include <battlefx/value.hpp>
 #include <battlefx/value_text.hpp>
+#include <battlefx/version.hpp>
 
 #include <iostream>
 
@@ -35,6 +36,12 @@ public:
 }  // namespace
 
 int main() {
+    // The headers and the library must be of one version.
+    if (!(battlefx::libraryVersion() == battlefx::kHeaderVersion)) {
+        std::cout << "version mismatch: headers " << battlefx::kHeaderVersion.text << ", library "
+                  << battlefx::libraryVersion().text << "\n";
+        return 1;
+    }
     CountingHost host;
     battlefx::SeededRandom random;
     const battlefx::Context ctx(host, random);

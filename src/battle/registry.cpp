@@ -1,11 +1,30 @@
-// The registry `root`: every family's entries, gathered once and sorted by name.
+// The registry `root`: every family file's entries, gathered once and sorted by name.
 #include "battle/families.hpp"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace battlefx {
+
+namespace battle {
+
+namespace {
+
+// The files the registry is filled from. A new family file adds its line here.
+constexpr FamilyFile kFamilyFiles[] = {
+    {"displays.cpp", displayEntries},
+    {"buffs.cpp", buffEntries},
+    {"attacks/generic.cpp", genericAttackEntries},
+    {"attacks/race_heroes.cpp", raceHeroAttackEntries},
+    {"attacks/pets.cpp", petAttackEntries},
+    {"skills/common.cpp", commonSkillEntries},
+};
+
+}  // namespace
+
+std::span<const FamilyFile> familyFiles() noexcept { return kFamilyFiles; }
+
+}  // namespace battle
 
 std::string_view kindName(Kind k) noexcept {
     switch (k) {
@@ -17,17 +36,18 @@ std::string_view kindName(Kind k) noexcept {
     return "skill";
 }
 
+std::string_view familyName(std::string_view name) noexcept {
+    const auto family = battle::familyOf(name);
+    return family ? battle::familyName(*family) : std::string_view{};
+}
+
 namespace {
 
 const std::vector<const Choreography*>& sortedEntries() {
     static const std::vector<const Choreography*> entries = [] {
-        const std::array families = {
-            battle::displayEntries(),       battle::genericAttackEntries(), battle::raceHeroAttackEntries(),
-            battle::petAttackEntries(),     battle::commonSkillEntries(),
-        };
         std::vector<const Choreography*> all;
-        for (auto family : families)
-            for (const Choreography& c : family) all.push_back(&c);
+        for (const battle::FamilyFile& file : battle::familyFiles())
+            for (const Choreography& c : file.entries()) all.push_back(&c);
         std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->name < b->name; });
         return all;
     }();

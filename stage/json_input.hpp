@@ -1,0 +1,51 @@
+// Reading JSON input (scene files, `battlefx value write`): nesting bounded while reading, so
+// that no deep document reaches a recursive copy or conversion; every error with the path of
+// the field it is in; a zero byte refused rather than read as the end; objects with many keys
+// read in linear time.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace battlefx::stage {
+
+/// Why a JSON text can not be read: the path of the field in which reading stopped (its
+/// components, for example {"units", "hero", "x"} or {"[0]"}) and the reason in plain words:
+/// "not valid JSON: parse error at line 1, column 9: …", "number out of range",
+/// "nested deeper than 200 levels".
+class JsonInputError : public std::runtime_error {
+public:
+    enum class Kind { syntax, numberRange, depth };
+
+    JsonInputError(Kind kind, std::vector<std::string> components, std::string reason);
+
+    Kind kind() const noexcept { return kind_; }
+    const std::vector<std::string>& components() const noexcept { return components_; }
+    const std::string& reason() const noexcept { return reason_; }
+    /// The components joined as the scene's messages write paths ("units.hero.x",
+    /// "params.tg[0].ba", "[3].a"), the first `keep` of them, with "…" when some are left out
+    /// and `markCut` holds.
+    std::string path(std::size_t keep = 8, bool markCut = true) const;
+
+private:
+    Kind kind_;
+    std::vector<std::string> components_;
+    std::string reason_;
+};
+
+/// The document in `text`, holding lists and objects at most `maxDepth` levels deep (the
+/// outermost counts as 1). Objects keep their keys in the order of the text when `Json` is
+/// nlohmann::ordered_json; a key given twice keeps the later value (in the earlier place).
+/// Throws JsonInputError.
+template <class Json>
+Json readJson(std::string_view text, std::size_t maxDepth);
+
+extern template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t);
+extern template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t);
+
+}  // namespace battlefx::stage

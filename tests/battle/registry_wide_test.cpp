@@ -1,0 +1,185 @@
+// Behaviour that every registered attack and skill shares, checked by walking the registry: a
+// member gets these suites the moment it is registered, with nothing to copy into its family's
+// tests. Each rule (tests/support/registry_suites) plays a member on the demo scene, a hero
+// against two foes, with the records varied as the rule needs.
+//
+// A member for which a rule does not hold is listed, with the reason, in that rule's table just
+// below (keyed by the member's name, or by a family's name for a whole family, as `battlefx list`
+// names it); the family's own tests then cover what it does instead. A listed member shows as
+// skipped with its reason; a member listed by name that keeps the rule after all fails, so that
+// the tables stay true.
+#include "support/registry_suites.hpp"
+
+#include "battle/families.hpp"
+
+#include <battlefx/registry.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace battlefx::testing {
+namespace {
+
+using battle::Family;
+
+// ---- the tables of exceptions: one per rule, grouped by family ----------------------------------
+
+// Empty sponsor list: every entry then records nothing and returns 0.
+const Exceptions kEmptySponsorsExceptions = {
+    // {"skill_2xxxx", "what it does instead (the family test that shows it)"},
+};
+
+// Empty target list: every attack and skill then records nothing and returns 0.
+const Exceptions kEmptyTargetsExceptions = {
+    // generic
+    {"skill_common", "needs no target: it charges on the sponsor alone"},
+    // hero skills: members that treat every target, with their own empty-list behaviour
+    // element bursts
+    // signature skills
+    // class skills
+    // pet damage skills
+    // pet support skills
+};
+
+// A target without a hit record, and a sponsor without a sponsor record, read an empty record.
+const Exceptions kMissingRecordsExceptions = {
+    // {"skill_2xxxx", "what it does instead (the family test that shows it)"},
+};
+
+// Only an `ht` of exactly 1 lands: every other `ht` reports no HP loss and plays no "Hurt" on a
+// target, the values that are neither 0 nor 1 give one and the same trace, and 1 differs.
+const Exceptions kOnlyHtOneLandsExceptions = {
+    // generic
+    {"ac_0", "has no non-hit branch: every blow lands (Ac0Targets.EveryBlowLandsWhateverHt)"},
+    {"ac_2", "schedules nothing"},
+    {"skill_common", "reads no hit record"},
+    // hero skills
+    {"skill_20010", "heals, shows its numbers and hands buff 920123 over whatever ht"},
+    {"skill_20011", "heals, shows its numbers and hands buff 920123 over whatever ht"},
+    {"skill_20030", "every target plays both hit reactions whatever its ht"},
+    // element bursts
+    // signature skills
+    // class skills
+    // pet damage skills
+    // pet support skills
+    {"pet support skill", "hands its buffs over whatever ht"},
+};
+
+// The element-keyed display selection (kz of the target, acel of the first sponsor).
+const Exceptions kElementKeyedExceptions = {
+    // {"skill_2xxxx", "what it does instead (the family test that shows it)"},
+};
+
+// The two-style display selection (not hit: hurt3; hit with the family's flag: hurt1; else hurt).
+const Exceptions kTwoStyleExceptions = {
+    // {"skill_2xxxx", "what it does instead (the family test that shows it)"},
+};
+
+// ---- which display selection a member uses ---------------------------------------------------------
+
+enum class Selection { none, elementKeyed, twoStyleOnKz, twoStyleOnCt };
+
+// By family; a member that differs from its family is listed below.
+Selection selectionOfFamily(Family f) {
+    switch (f) {
+        case Family::genericAttack:
+        case Family::elementBurst:
+        case Family::signatureSkill: return Selection::elementKeyed;
+        case Family::heroAttack:
+        case Family::petAttack: return Selection::twoStyleOnKz;
+        case Family::classSkill:
+        case Family::petDamageSkill:
+        case Family::petSupportSkill: return Selection::twoStyleOnCt;
+        default: return Selection::none;
+    }
+}
+
+struct SelectionOverride {
+    std::string_view member;
+    Selection selection;
+    std::string_view reason;
+};
+constexpr SelectionOverride kSelectionOverrides[] = {
+    {"skill_20001", Selection::elementKeyed, "the one hero skill that shows its number by element"},
+    {"skill_21013", Selection::none, "the Sun dragon reads no element: hurt8 on advantage, hurt3 otherwise"},
+};
+
+Selection selectionOf(std::string_view name) {
+    for (const auto& o : kSelectionOverrides)
+        if (o.member == name) return o.selection;
+    const auto family = battle::familyOf(name);
+    return family ? selectionOfFamily(*family) : Selection::none;
+}
+
+// ---- the suites -------------------------------------------------------------------------------------
+
+// A registered member, by the name the case is for.
+class Member : public ::testing::TestWithParam<std::string> {
+protected:
+    const Choreography& member() const { return *root().find(GetParam()); }
+};
+
+class EveryEntry : public Member {};
+
+TEST_P(EveryEntry, WithoutASponsorRecordsNothingAndReturnsZero) {
+    judge(kEmptySponsorsExceptions, GetParam(), [&] { return emptySponsors(member()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, EveryEntry,
+                         ::testing::ValuesIn(namesOf({Kind::display, Kind::buff, Kind::attack, Kind::skill})),
+                         memberName);
+
+class EveryAttackAndSkill : public Member {};
+
+TEST_P(EveryAttackAndSkill, WithoutATargetRecordsNothingAndReturnsZero) {
+    judge(kEmptyTargetsExceptions, GetParam(), [&] { return emptyTargets(member()); });
+}
+TEST_P(EveryAttackAndSkill, AMissingRecordReadsAsAnEmptyOne) {
+    judge(kMissingRecordsExceptions, GetParam(), [&] { return missingRecords(member()); });
+}
+TEST_P(EveryAttackAndSkill, OnlyAnHtOfExactlyOneLands) {
+    judge(kOnlyHtOneLandsExceptions, GetParam(), [&] { return onlyHtOneLands(member()); });
+}
+TEST_P(EveryAttackAndSkill, ElementKeyedNumbersFollowAdvantageAndElement) {
+    judge(kElementKeyedExceptions, GetParam(), [&] {
+        return selectionOf(GetParam()) == Selection::elementKeyed ? elementKeyed(member()) : Violations{};
+    });
+}
+TEST_P(EveryAttackAndSkill, TwoStyleNumbersFollowTheHitAndTheFamilysFlag) {
+    judge(kTwoStyleExceptions, GetParam(), [&] {
+        switch (selectionOf(GetParam())) {
+            case Selection::twoStyleOnKz: return twoStyle(member(), StyleFlag::kz);
+            case Selection::twoStyleOnCt: return twoStyle(member(), StyleFlag::ct);
+            default: return Violations{};
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, EveryAttackAndSkill, ::testing::ValuesIn(namesOf({Kind::attack, Kind::skill})),
+                         memberName);
+
+// The tables name registered members, members still to come (by the name-range table) or
+// families, each once and with a reason.
+TEST(RegistryWideTables, NameMembersOrFamiliesWithAReason) {
+    const Exceptions* tables[] = {&kEmptySponsorsExceptions, &kEmptyTargetsExceptions, &kMissingRecordsExceptions,
+                                  &kOnlyHtOneLandsExceptions, &kElementKeyedExceptions, &kTwoStyleExceptions};
+    std::vector<std::string_view> families;
+    for (const auto& r : battle::kNameRanges) families.push_back(battle::familyName(r.family));
+    for (const Exceptions* table : tables) {
+        std::vector<std::string_view> seen;
+        for (const Exempt& e : *table) {
+            const bool family = std::find(families.begin(), families.end(), e.member) != families.end();
+            EXPECT_TRUE(family || battle::nameRangeOf(e.member)) << e.member << " is neither a member nor a family";
+            EXPECT_FALSE(e.reason.empty()) << e.member;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), e.member), 0) << e.member << " is listed twice";
+            seen.push_back(e.member);
+        }
+    }
+    for (const auto& o : kSelectionOverrides) EXPECT_TRUE(battle::nameRangeOf(o.member)) << o.member;
+}
+
+}  // namespace
+}  // namespace battlefx::testing
