@@ -2,7 +2,10 @@
 // happened.
 #include "stage/battle.hpp"
 
+#include "stage/json_input.hpp"
+
 #include <battlefx/json.hpp>
+#include <battlefx/value_text.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,6 +21,11 @@ namespace battlefx::stage {
 namespace {
 
 using Json = nlohmann::ordered_json;  // keeps the units in the order the file gives them
+
+// A `ba` value sits under the root, actions, its action, params, tg and its record; it holds the
+// value text's levels. Nothing else in a script nests as deep.
+constexpr std::size_t kBuffDataDepth = 6;
+constexpr std::size_t kMaxScriptDepth = kBuffDataDepth + kMaxValueTextNesting;
 
 // ---- reading a script ----------------------------------------------------------------------------
 
@@ -383,11 +391,14 @@ BattleScript parseBattle(std::string_view text, std::string_view file, std::vect
     ScriptReader reader(file, ignored, lookup);
     Json root;
     try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        reader.fail("", (dynamic_cast<const Json::parse_error*>(&e) ? "not valid JSON: " : "") + what);
+        root = readJson<Json>(text, kMaxScriptDepth);
+    } catch (const JsonInputError& e) {
+        const auto& c = e.components();
+        if (e.kind() == JsonInputError::Kind::depth && c.size() > kBuffDataDepth && c[0] == "actions" &&
+            c[2] == "params" && c[5] == "ba")
+            reader.fail(e.path(kBuffDataDepth, false),
+                        "nested deeper than the value text's " + std::to_string(kMaxValueTextNesting) + " levels");
+        reader.fail(e.path(), e.reason());
     }
     return reader.script(root);
 }

@@ -2,6 +2,8 @@
 // timeline and the event keys; a field read of the wrong type is refused with its path.
 #include "stage/skeleton.hpp"
 
+#include "stage/json_input.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -15,6 +17,10 @@ namespace battlefx::stage {
 namespace {
 
 using Json = nlohmann::json;
+
+// How deep a skeleton file may nest. The deepest that the editor writes is a key's list in an
+// attachment timeline, about a dozen levels down.
+constexpr std::size_t kMaxSkeletonDepth = 64;
 
 // Where an animation keeps its key lists, and how many levels of named objects lie between
 // the group and a list: bones → bone → timeline → keys is 2, ik → constraint → keys is 1,
@@ -122,11 +128,9 @@ Skeleton parseSkeleton(std::string_view text, std::string_view file) {
     Reader reader(file);
     Json root;
     try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        reader.fail("", (dynamic_cast<const Json::parse_error*>(&e) ? "not valid JSON: " : "") + what);
+        root = readJson<Json>(text, kMaxSkeletonDepth);
+    } catch (const JsonInputError& e) {
+        reader.fail(e.path(), e.reason());
     }
     return reader.skeleton(root);
 }

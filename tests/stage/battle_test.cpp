@@ -319,6 +319,25 @@ TEST(BattleScriptErrors, NameTheFieldPathAndTheReason) {
     }
 }
 
+TEST(BattleScriptErrors, NestingWithoutEndIsRefusedWhileReading) {
+    const std::string deepBuff = script(R"([{"name": "ac_0", "params": {"tg": [{"ba": {"920010": )" +
+                                        std::string(250, '[') + std::string(250, ']') + "}}]}}]");
+    const std::string deepElsewhere = script(R"([{"name": "ac_0", "wait": )" + std::string(300, '[') +
+                                             std::string(300, ']') + "}]");
+    for (const auto& [text, message] : {
+             std::pair<std::string, std::string>{deepBuff, "b.json: actions[0].params.tg[0].ba: nested deeper than "
+                                                           "the value text's 200 levels"},
+             {deepElsewhere, "b.json: actions[0].wait"},
+             {script("[]") + '\0', "b.json: not valid JSON"}}) {
+        try {
+            parseBattle(text, "b.json");
+            ADD_FAILURE() << message << ": accepted";
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(BattleScriptErrors, UnknownFieldsAreReportedNotFatal) {
     std::vector<std::string> ignored;
     parseBattle(script(R"([{"name": "ac_0", "sponsors": ["hero"], "wait": 1, "params": {"tg": [{"dmg": 3}]}},

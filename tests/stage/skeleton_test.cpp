@@ -170,7 +170,7 @@ TEST(SkeletonFile, WrongFieldsAreRefusedWithTheirPath) {
         {"a time beyond the bound", R"({"animations": {"A": {"transform": {"t": [{"time": 2e6}]}}}})",
          "k.json: animations.A.transform.t[0].time: expected a time from 0 to 1000000 seconds"},
         {"a number beyond a double", R"({"animations": {"A": {"events": [{"time": 1e400}]}}})",
-         "k.json: number overflow parsing '1e400'"},
+         "k.json: animations.A.events[0].time: number out of range"},
         {"an event without a name", R"({"animations": {"A": {"events": [{"time": 0.5}]}}})",
          "k.json: animations.A.events[0].name: expected the event's name"},
         {"an event named by a number", R"({"animations": {"A": {"events": [{"time": 0.5, "name": 3}]}}})",
@@ -187,6 +187,18 @@ TEST(SkeletonFile, WrongFieldsAreRefusedWithTheirPath) {
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const SceneError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.what << ": " << e.what();
+        }
+    }
+    // Nesting without end, and a zero byte, are refused while the text is read.
+    const std::string deep = R"({"animations": {"A": {"bones": {"b": {"rotate": [{"curve": )" + std::string(100, '[');
+    const std::string zero = std::string(R"({"animations": {"A": {"events": [{"name": "a)") + '\0' + "\"}]}}}";
+    for (const auto& [text, message] : {std::pair<std::string, std::string>{deep, "nested deeper than 64 levels"},
+                                        {zero, "not valid JSON"}}) {
+        try {
+            parseSkeleton(text, "k.json");
+            ADD_FAILURE() << message << ": accepted";
+        } catch (const SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
 }
