@@ -1,6 +1,7 @@
-// The built-in demo battle: a Demon hero and its pet against two foes. The hero's axe lands buff
+// The built-in demo battle: a hero and its pet against two foes. The hero's axe lands buff
 // 920010 on the foe and the pet's blades land 920090 on the second foe; the foes strike back;
-// both buffs tick, the hero strikes again, and both buffs end.
+// the hero heals the pet, whose heal buff 920123 shows its own heal as it lands; both damage
+// buffs tick, the hero strikes again, and both buffs end.
 #include "stage/battle.hpp"
 
 namespace battlefx::stage {
@@ -18,6 +19,9 @@ constexpr std::string_view kDemoBattle = R"json({
       "animations": {
         "Attack":  {"duration": 1.2, "events": {"hurt": 0.5}},
         "Attack1": {"duration": 1.0, "events": {"hurt": 0.4}},
+        "Skill1":  {"duration": 1.3, "events": {"cast": 0.5, "hurt": 0.7}},
+        "Skill1E": {"duration": 0.6},
+        "Common":  {"duration": 0.5},
         "Hurt":    {"duration": 0.4}
       }
     },
@@ -58,6 +62,8 @@ constexpr std::string_view kDemoBattle = R"json({
      "params": {"sp": [{"acel": 3}], "tg": [{"dm": 90, "ht": 1, "kz": 0}]}},
     {"name": "ac_0", "sponsors": ["foe2"], "targets": ["pet"],
      "params": {"sp": [{"acel": 5}], "tg": [{"dm": 60, "ht": 1, "kz": 1}]}},
+    {"name": "skill_20010", "sponsors": ["hero"], "targets": ["pet"],
+     "params": {"sp": [{"acel": 3}], "tg": [{"dm": -50, "ht": 1, "ba": {"920123": {"turns": 1, "amount": 10}}}]}},
     {"tick": "920010", "on": "foe", "amount": 25},
     {"tick": "920090", "on": "foe2", "amount": 30},
     {"name": "ac_0", "sponsors": ["hero"], "targets": ["foe2"],

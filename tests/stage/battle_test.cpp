@@ -266,12 +266,18 @@ TEST(Battle, TheDemoBattle) {
         if (s.buff == "920090") buffSteps.push_back(s.choreography);
     EXPECT_EQ(buffSteps, (std::vector<std::string>{"buff_920090_update", "buff_920090_remove"}));
     const auto lands = testing::events(r.trace, "ADD_BUFF");
-    ASSERT_EQ(lands.size(), 2u);
+    ASSERT_EQ(lands.size(), 3u);
     EXPECT_EQ(lands[1]["actor"], "foe2");
     EXPECT_EQ(lands[1]["params"][0], "920090");
-    // hero 1200 − 90; pet 800 − 60; foe 900 − 120 − 25; foe2 900 − 80 − 30 − 150.
-    EXPECT_EQ(r.hp, (std::vector<double>{1110, 740, 755, 640}));
-    for (const auto& held : r.buffs) EXPECT_TRUE(held.empty());
+    // The hero's heal of the pet hands over 920123, whose `_add` shows a heal of its own as it lands.
+    const auto add = std::find_if(r.steps.begin(), r.steps.end(), [](const BattleStep& s) { return s.kind == BattleStep::Kind::add; });
+    ASSERT_NE(add, r.steps.end());
+    EXPECT_EQ(add->choreography, "buff_920123_add");
+    EXPECT_EQ(add->on, "pet");
+    EXPECT_DOUBLE_EQ(add->start, lands[2]["t"].get<double>());
+    // hero 1200 − 90; pet 800 − 60 + 5 × 10 + 10; foe 900 − 120 − 25; foe2 900 − 80 − 30 − 150.
+    EXPECT_EQ(r.hp, (std::vector<double>{1110, 800, 755, 640}));
+    EXPECT_EQ(r.buffs, (std::vector<std::vector<std::string>>{{}, {"920123"}, {}, {}}));
 }
 
 TEST(BattleScriptErrors, NameTheFieldPathAndTheReason) {

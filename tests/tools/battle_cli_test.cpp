@@ -54,8 +54,10 @@ TEST(BattleCommand, TheDemoBattlePrintsItsActionsBuffsAndFinalHp) {
                              "             1.4  foe DECREASE_HP 120  HP 900 -> 780\n",
                              "tick 920090 on foe2: buff_920090_update",
                              "end 920090 on foe2: buff_920090_remove  duration 0.2\n",
-                             "buffs held: hero none; pet none; foe none; foe2 none\n",
-                             "final HP: hero 1110/1200, pet 740/800, foe 755/900, foe2 640/900\n"})
+                             "       9.8    buff 920123 lands on pet: buff_920123_add  duration 1\n",
+                             "             9.8  pet ADD_HP 10  HP 790 -> 800\n",
+                             "buffs held: hero none; pet 920123; foe none; foe2 none\n",
+                             "final HP: hero 1110/1200, pet 800/800, foe 755/900, foe2 640/900\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
 }
@@ -73,7 +75,7 @@ TEST(BattleCommand, JsonIsOneTraceOfTheWholeBattle) {
         next = a["records"][1];
     }
     EXPECT_EQ(next, doc["records"].size());
-    EXPECT_EQ(doc["hp"], nlohmann::json::parse(R"({"hero": 1110, "pet": 740, "foe": 755, "foe2": 640})"));
+    EXPECT_EQ(doc["hp"], nlohmann::json::parse(R"({"hero": 1110, "pet": 800, "foe": 755, "foe2": 640})"));
     const auto& last = doc["actions"].back();
     EXPECT_EQ(doc["duration"], last["start"].get<double>() + last["duration"].get<double>());
 }
@@ -84,7 +86,7 @@ TEST(BattleCommand, WritesOnePageForTheWholeBattle) {
     const ToolRun r = tool("battle -o '" + page.string() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("final HP:"), std::string::npos);
-    EXPECT_NE(r.out.find("wrote " + page.string() + " (9 steps, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wrote " + page.string() + " (11 steps, "), std::string::npos) << r.out;
     const std::string html = slurp(page);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(html.find("\"name\":\"battle\""), std::string::npos);
