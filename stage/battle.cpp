@@ -362,6 +362,9 @@ private:
         t.duration = end - script_.scene.start;
         t.records = std::move(host_.records());
         t.displays = std::move(host_.displays());
+        for (const BattleStep& s : run_.steps) t.callStarts.emplace_back(s.firstRecord, s.start);
+        std::stable_sort(t.callStarts.begin(), t.callStarts.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         t.warnings = std::move(host_.warnings());
         for (auto& w : warnings_)
             if (std::find(t.warnings.begin(), t.warnings.end(), w) == t.warnings.end()) t.warnings.push_back(std::move(w));

@@ -1,6 +1,7 @@
 // Scripted battles: actions chained on their returned durations, events applied to HP at their
 // times, buffs landing, ticking and ending with their visuals, and refused scripts.
 #include "stage/battle.hpp"
+#include "stage/page.hpp"
 #include "stage/playback.hpp"
 
 #include "support/trace_helpers.hpp"
@@ -355,6 +356,30 @@ TEST(BattleScriptErrors, UnknownFieldsAreReportedNotFatal) {
     ignored.clear();
     parseBattle(R"({"units": {}, "sponsors": [], "actions": []})", "b.json", &ignored);
     EXPECT_EQ(ignored, std::vector<std::string>{"sponsors"});
+}
+
+}  // namespace
+}  // namespace battlefx::stage
+
+namespace battlefx::stage {
+namespace {
+
+// A counter reset is done at once, during its call: the battle's page marks it at the start of the
+// action that made it, not at the battle's start.
+TEST(BattlePage, CounterResetsStandAtTheStartOfTheirAction) {
+    const Played p = play(R"([{"name": "skill_common", "sponsors": ["hero"]},
+                               {"name": "ac_0", "sponsors": ["foe"], "targets": ["hero"],
+                                "params": {"sp": [{"acel": 2}], "tg": [{"dm": 10, "ht": 1}]}}])",
+                          10);
+    const Playback playback(p.run.trace, p.script.scene);
+    const TraceJson d = pageData(p.run.trace, playback, {});
+    int resets = 0;
+    for (const auto& m : d["marks"])
+        if (m["cls"] == "call") {
+            ++resets;
+            EXPECT_EQ(m["t"], 13) << m.dump();  // ac_0 starts when skill_common's 3 s have passed
+        }
+    EXPECT_EQ(resets, 2);
 }
 
 }  // namespace
