@@ -744,8 +744,18 @@ class Reader {
                 return DocumentBuilder::number(static_cast<double>(m));
             }
         }
+        if (p_ != end_ && *p_ == '"') return string();
         skipSpace();
         return value();
+    }
+
+    // Whether the two bytes at p_ are `pair` (first byte first), when two are left.
+    [[gnu::always_inline]] bool at2(const char (&pair)[3]) const noexcept {
+        if (end_ - p_ < 2) return false;
+        std::uint16_t have, want;
+        std::memcpy(&have, p_, 2);
+        std::memcpy(&want, pair, 2);
+        return have == want;
     }
 
     // "{" then entries "[key]=value" each followed by "," (the last comma may be left out), "}".
@@ -763,7 +773,7 @@ class Reader {
             ++p_;
             const RawValue k = key();
             if (failed(k)) return kNoValue;
-            if (end_ - p_ >= 2 && p_[0] == ']' && p_[1] == '=') {
+            if (at2("]=")) {
                 p_ += 2;
             } else if (!expect(']') || !expect('=')) {
                 return kNoValue;
@@ -775,7 +785,7 @@ class Reader {
                 DocumentBuilder::asNumber(k) == static_cast<double>(sequence + 1))
                 ++sequence;
             scratch_.push(k, v);
-            if (end_ - p_ >= 2 && p_[0] == ',' && p_[1] == '\n') {
+            if (at2(",\n")) {
                 p_ += 2;
                 continue;
             }
