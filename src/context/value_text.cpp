@@ -543,7 +543,12 @@ constexpr std::ptrdiff_t kSlack = 32;
 class Reader {
  public:
     Reader(const char* begin, const char* end, Scratch& scratch, DocumentBuilder& builder)
-        : p_(begin), end_(end), scratch_(scratch), builder_(builder) {}
+        : p_(begin), end_(end), scratch_(scratch), builder_(builder) {
+        builder_.watch(&p_, begin, end);
+    }
+    ~Reader() { builder_.watch(nullptr, nullptr, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     // Exactly one value, white space around it allowed.
     RawValue readAll() {
