@@ -83,6 +83,7 @@ class DocumentBuilder {
 
  private:
     void* allocate(std::size_t bytes);
+    [[gnu::noinline]] void* allocatePiece(std::size_t bytes);  // allocate's way when the piece is full
     std::size_t nextPieceSize(std::size_t bytes) const noexcept;
 
     Arena* arena_ = nullptr;

@@ -864,14 +864,18 @@ DocumentBuilder::~DocumentBuilder() {
     releaseArena(arena_, kBuildingBias - (handedOut_ ? 1 : 0));
 }
 
-void* DocumentBuilder::allocate(std::size_t bytes) {
+inline void* DocumentBuilder::allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
     allocated_ += bytes;
-    if (arena_ && static_cast<std::size_t>(arena_->end - arena_->cur) >= bytes) {
+    if (arena_ && static_cast<std::size_t>(arena_->end - arena_->cur) >= bytes) [[likely]] {
         void* p = arena_->cur;
         arena_->cur += bytes;
         return p;
     }
+    return allocatePiece(bytes);
+}
+
+void* DocumentBuilder::allocatePiece(std::size_t bytes) {
     if (!arena_) {
         const std::size_t want = std::clamp(textSize_ * 4, kSmallestPiece, kFirstPieceCap);
         PieceHeader* header = newPiece(kPieceHeader + sizeof(Arena) + std::max(want, bytes));
