@@ -23,6 +23,11 @@ std::span<const Choreography> genericAttackEntries();  // attacks/generic.cpp: a
 std::span<const Choreography> raceHeroAttackEntries();  // attacks/race_heroes.cpp
 std::span<const Choreography> petAttackEntries();       // attacks/pets.cpp
 std::span<const Choreography> commonSkillEntries();     // skills/common.cpp: skill_common
+std::span<const Choreography> heroSkillEntries();       // skills/hero.cpp: skill_20000 .. skill_20031
+std::span<const Choreography> burstEntries();           // skills/bursts.cpp: skill_21000 .. 21002, 22000 .. 22002
+std::span<const Choreography> signatureSkillEntries();  // skills/signature.cpp: skill_21010 .. skill_21030
+std::span<const Choreography> classHumanFairyEntries();  // skills/class_human_fairy.cpp
+std::span<const Choreography> classDemonElfEntries();    // skills/class_demon_elf.cpp
 
 /// A file of entries, as the registry is filled from it.
 struct FamilyFile {

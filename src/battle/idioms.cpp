@@ -41,14 +41,6 @@ NumberText::NumberText(double amount, std::string_view prefix) noexcept {
     appendNumber(buf_, len_, amount);
 }
 
-Point flashAtUnit(Host& host, Actor unit, double dx, double dy) {
-    return {host.getX(unit) + dx, host.getY(unit) + dy, host.getZ(unit) - 0.1};
-}
-
-Point flashInFront(Host& host, Actor unit, double front, double dy) {
-    return {host.getFrontX(unit, front), host.getY(unit) + dy, host.getZ(unit) - 0.1};
-}
-
 Actor flash(const Context& ctx, Actor owner, Point at, double createAt, double animAt, double removeAt) {
     Host& host = ctx.host();
     const Actor fx = host.spineEffect("guang.json", owner, createAt, at.x, at.y, at.z);
@@ -80,13 +72,32 @@ void dash(const Context& ctx, Actor sponsor, Actor target, double t, double dist
                                   Easing::linear));
 }
 
-void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
+void chargeUp(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
     Host& host = ctx.host();
     host.particleEffect("EFF_Common_1.pe", sponsor, tl, p.effectAt.x, p.effectAt.y, p.effectAt.z);
     host.addAction(sponsor, tl, action::sound("sound/SkillPre.wav"));
-    host.addAction(sponsor, tl, action::spineAnim("Common", p.commonLength));
-    host.mask(tl, 0.5, 0x000000, maskOpacity(p.firstOpacity));
-    host.mask(tl + 0.5, p.restLength, 0x000000, maskOpacity(p.restOpacity));
+    host.addAction(sponsor, tl, action::spineAnim(p.animation, p.commonLength));
+}
+
+namespace {
+// A full black-out passes a stored opacity, which the call reads whole; one made on the spot is
+// stored in two parts and read back whole, and the call waits for that.
+constexpr std::optional<double> kOpaque{1.0};
+void blackMask(Host& host, double t, double duration, double opacity) {
+    if (opacity == 1.0) host.mask(t, duration, 0x000000, kOpaque);
+    else host.mask(t, duration, 0x000000, maskOpacity(opacity));
+}
+}  // namespace
+
+void blackOut(const Context& ctx, double tl, const Prologue& p) {
+    Host& host = ctx.host();
+    blackMask(host, tl, 0.5, p.firstOpacity);
+    blackMask(host, tl + 0.5, p.restLength, p.restOpacity);
+}
+
+void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
+    chargeUp(ctx, sponsor, tl, p);
+    blackOut(ctx, tl, p);
 }
 
 const Choreography* elementDisplay(const HitRecord& hit, const SponsorRecord& sponsor) noexcept {
@@ -136,9 +147,10 @@ std::optional<double> unitId(Host& host, Actor unit) {
     return v;
 }
 
-VoiceName::VoiceName(Host& host, Actor sponsor, std::string_view prefix) {
+void VoiceName::compose(std::string_view prefix, double gd) noexcept {
+    len_ = 0;
     append(buf_, len_, prefix);
-    appendNumber(buf_, len_, host.getProperty(sponsor, "gd").value_or(0));
+    appendNumber(buf_, len_, gd);
     append(buf_, len_, ".wav");
 }
 

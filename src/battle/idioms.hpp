@@ -8,6 +8,7 @@
 #include <battlefx/registry.hpp>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -41,10 +42,15 @@ private:
 
 // ---- flash effect -------------------------------------------------------------------------------
 
-/// The usual flash anchor at a unit: (x + dx, y + dy, z − 0.1).
-Point flashAtUnit(Host& host, Actor unit, double dx = 0, double dy = 100);
+/// The usual flash anchor at a unit: (x + dx, y + dy, z − 0.1). Inline, so that the point goes
+/// on to `flash` in registers rather than back through memory.
+inline Point flashAtUnit(Host& host, Actor unit, double dx = 0, double dy = 100) {
+    return {host.getX(unit) + dx, host.getY(unit) + dy, host.getZ(unit) - 0.1};
+}
 /// The flash anchor in front of a unit: (front x at `front`, y + dy, z − 0.1).
-Point flashInFront(Host& host, Actor unit, double front, double dy = 100);
+inline Point flashInFront(Host& host, Actor unit, double front, double dy = 100) {
+    return {host.getFrontX(unit, front), host.getY(unit) + dy, host.getZ(unit) - 0.1};
+}
 
 /// "guang.json" owned by `owner`, created at `createAt`, its animation "guang" (play length 0)
 /// at `animAt`, removed at `removeAt`. Returns the effect.
@@ -94,16 +100,26 @@ inline void dim(const Context& ctx, double t, double duration, double opacity = 
 }
 
 /// The charge-up prologue at `tl`: "EFF_Common_1.pe" at `effectAt`, "sound/SkillPre.wav" and
-/// "Common" (with `commonLength`) on the sponsor, a black mask for 0.5 s at `firstOpacity` and
-/// a second one from 0.5 for `restLength` at `restOpacity`.
+/// "Common" (with `commonLength`; some skills play their own animation in its place) on the
+/// sponsor, a black mask for 0.5 s at `firstOpacity` and a second one from 0.5 for `restLength`
+/// at `restOpacity`.
 struct Prologue {
     Point effectAt{};
     double commonLength = 0.5;
     double firstOpacity = 1.0;
     double restLength = 0;
     double restOpacity = 1.0;
+    std::string_view animation = "Common";
 };
 void prologue(const Context& ctx, Actor sponsor, double tl, const Prologue& p);
+/// The prologue's charge alone: the effect, the sound and the animation, without the masks.
+void chargeUp(const Context& ctx, Actor sponsor, double tl, const Prologue& p);
+/// The prologue's masks alone: black from `tl` for 0.5 s, then from `tl` + 0.5 for `restLength`.
+void blackOut(const Context& ctx, double tl, const Prologue& p);
+/// The charge particle's common place at a unit: (x + 20, y + `dy`, z).
+inline Point chargeAt(Host& host, Actor unit, double dy = 120) {
+    return {host.getX(unit) + 20, host.getY(unit) + dy, host.getZ(unit)};
+}
 
 // ---- displays -----------------------------------------------------------------------------------
 
@@ -176,11 +192,28 @@ std::optional<double> unitId(Host& host, Actor unit);
 /// A voiced sound name: prefix + the sponsor's "gd" (absent counts as 0) + ".wav".
 class VoiceName {
 public:
-    VoiceName(Host& host, Actor sponsor, std::string_view prefix);
+    /// Inline for the common case, a voice variant from 0 to 9, which is written as one digit;
+    /// the caller's constant prefix then costs a few stores.
+    VoiceName(Host& host, Actor sponsor, std::string_view prefix)
+        : VoiceName(prefix, host.getProperty(sponsor, "gd")) {}
+    /// The same with the sponsor's "gd" already read (a caller that also chooses by it).
+    VoiceName(std::string_view prefix, std::optional<double> gdProperty) noexcept {
+        const double gd = gdProperty.value_or(0);
+        if (prefix.size() + 5 <= buf_.size() && gd >= 0 && gd <= 9 && gd == static_cast<double>(static_cast<int>(gd))) {
+            std::memcpy(buf_.data(), prefix.data(), prefix.size());
+            buf_[prefix.size()] = static_cast<char>('0' + static_cast<int>(gd));
+            std::memcpy(buf_.data() + prefix.size() + 1, ".wav", 4);
+            len_ = prefix.size() + 5;
+        } else {
+            compose(prefix, gd);
+        }
+    }
     std::string_view view() const noexcept { return {buf_.data(), len_}; }
 
 private:
-    std::array<char, 128> buf_{};
+    void compose(std::string_view prefix, double gd) noexcept;  // any other gd, or a long prefix
+
+    std::array<char, 128> buf_;  // only the first len_ are written and read
     std::size_t len_ = 0;
 };
 

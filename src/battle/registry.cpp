@@ -18,6 +18,11 @@ constexpr FamilyFile kFamilyFiles[] = {
     {"attacks/race_heroes.cpp", raceHeroAttackEntries},
     {"attacks/pets.cpp", petAttackEntries},
     {"skills/common.cpp", commonSkillEntries},
+    {"skills/hero.cpp", heroSkillEntries},
+    {"skills/bursts.cpp", burstEntries},
+    {"skills/signature.cpp", signatureSkillEntries},
+    {"skills/class_human_fairy.cpp", classHumanFairyEntries},
+    {"skills/class_demon_elf.cpp", classDemonElfEntries},
 };
 
 }  // namespace

@@ -101,6 +101,11 @@ public:
         return a;
     }
     friend constexpr Formula operator-(Formula a, double constant) noexcept { return a + Formula(-constant); }
+    /// Appends a value taken away: `c + De - D`, summed as (c + De) − D.
+    friend constexpr Formula operator-(Formula a, Formula b) noexcept {
+        if (b.n_ == 1) b.terms_[0].negate = true;  // otherwise `+` keeps it as malformed
+        return a + b;
+    }
 
     static constexpr int kMaxTerms = 4;
 
@@ -124,10 +129,12 @@ private:
         Phase phase = Phase::called;
         std::string_view name{};
         double constant = 0;
+        bool negate = false;  // taken away
     };
     [[gnu::always_inline]] constexpr double term(int i, const Values& v) const noexcept {
         const Term& t = terms_[static_cast<std::size_t>(i)];
-        return t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
+        const double x = t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
+        return t.negate ? -x : x;
     }
     std::array<Term, kMaxTerms> terms_{};
     int n_ = 0;
@@ -206,12 +213,15 @@ struct Place {
 };
 namespace detail {
 // One axis of a place: 0 x, 1 y, 2 z.
+// A unit's own coordinate, read directly (a lambda here was kept out of line).
+[[gnu::always_inline]] inline double own(Host& host, Actor a, int axis) {
+    return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a);
+}
 [[gnu::always_inline]] inline double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
-    const auto own = [&](Actor a) { return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a); };
     switch (c.of) {
         case Coord::Of::fixed: return c.plus;
-        case Coord::Of::sponsor: return own(sponsor) + c.plus;
-        case Coord::Of::target: return own(target) + c.plus;
+        case Coord::Of::sponsor: return own(host, sponsor, axis) + c.plus;
+        case Coord::Of::target: return own(host, target, axis) + c.plus;
         case Coord::Of::frontOfTarget: return host.getFrontX(target, c.d) + c.plus;
     }
     return 0;
@@ -237,6 +247,11 @@ public:
             if (written_ < N) items_[written_] = item;
             ++written_;
         }
+    }
+    /// Appends one cell, as a row builder that lays out a beat does; beyond N it only counts.
+    constexpr void push(const T& item) noexcept {
+        if (written_ < N) items_[written_] = item;
+        ++written_;
     }
     static constexpr std::size_t capacity = N;
     constexpr std::size_t size() const noexcept { return written_ < N ? written_ : N; }
@@ -370,7 +385,7 @@ struct Flash {
 /// member's further steps on it, and its removal.
 struct Effect {
     enum class Type : std::uint8_t { none, skeletal, particle };
-    enum class Owner : std::uint8_t { sponsor, target };
+    enum class Owner : std::uint8_t { sponsor, target, scene };
     Type type = Type::none;
     std::string_view file{};
     Owner owner = Owner::sponsor;
@@ -392,6 +407,11 @@ constexpr Effect ownedByTarget(Effect fx) {
     fx.owner = Effect::Owner::target;
     return fx;
 }
+/// An effect at a fixed place of the stage, owned by `scene`.
+constexpr Effect ownedByScene(Effect fx) {
+    fx.owner = Effect::Owner::scene;
+    return fx;
+}
 
 // ---- the shared steps over a row's cells --------------------------------------------------------
 
@@ -404,7 +424,7 @@ constexpr Effect ownedByTarget(Effect fx) {
 [[gnu::always_inline]] inline Actor createEffect(const Strike& s, const Effect& fx) {
     Host& host = s.ctx.host();
     const Point p = placeOf(host, s.S, s.T, fx.at);
-    const Actor owner = fx.owner == Effect::Owner::target ? s.T : s.S;
+    const Actor owner = fx.owner == Effect::Owner::target ? s.T : fx.owner == Effect::Owner::scene ? host.scene() : s.S;
     const double createAt = s.at(fx.createAt);
     return fx.type == Effect::Type::skeletal ? host.spineEffect(fx.file, owner, createAt, p.x, p.y, p.z)
                                              : host.particleEffect(fx.file, owner, createAt, p.x, p.y, p.z);

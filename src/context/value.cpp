@@ -573,21 +573,40 @@ std::int64_t locate(const TableData* t, const Value& key) noexcept {
     return -1;
 }
 
-// The same for a string key, without making a Value of it.
+// The same for a string key, without making a Value of it. The key's words are read here
+// directly: a buff lookup of a choreography runs through this loop on the script thread. Keys of
+// one table often share their start ("920010", "920090"), so two keys of one length are compared
+// from their last byte, which tells most of them apart at once; short keys without a library call.
 std::int64_t locate(const TableData* t, std::string_view key) noexcept {
+    const auto matches = [key](const Value& k) {
+        if (ValueAccess::kind(k) != Value::Kind::String) return false;
+        const std::string_view s = ValueAccess::string(k);
+        if (s.size() != key.size()) return false;
+        if (s.size() > 16) return s == key;
+        for (std::size_t i = s.size(); i-- > 0;)
+            if (s[i] != key[i]) return false;
+        return true;
+    };
     if (t->index) {
         std::uint64_t h = hashBytes(key) & indexMask(t);
         while (const std::uint32_t slot = t->index[h]) {
-            const Value& k = t->entries[slot - 1].key;
-            if (k.isString() && k.asString() == key) return slot - 1;
+            if (matches(t->entries[slot - 1].key)) return slot - 1;
             h = (h + 1) & indexMask(t);
         }
         return -1;
     }
-    for (std::uint32_t i = t->sequence; i < t->size; ++i) {
-        const Value& k = t->entries[i].key;
-        if (k.isString() && k.asString() == key) return i;
+    if (key.size() <= detail::kSmallCapacity) {
+        // A text this short is only ever held as a small string, whose two words are canonical
+        // (as operator== relies on): comparing the words compares the texts.
+        const detail::Words w = detail::smallStringWords(key);
+        for (std::uint32_t i = t->sequence; i < t->size; ++i) {
+            const Value& k = t->entries[i].key;
+            if (ValueAccess::word0(k) == w.w0 && ValueAccess::word1(k) == w.w1) return i;
+        }
+        return -1;
     }
+    for (std::uint32_t i = t->sequence; i < t->size; ++i)
+        if (matches(t->entries[i].key)) return i;
     return -1;
 }
 
@@ -637,7 +656,7 @@ void removeAt(TableData* t, std::uint32_t at) noexcept {
 }  // namespace
 
 const Value* Value::find(std::string_view key) const noexcept {
-    return isTable() ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
+    return ValueAccess::tag(*this) == Tag::Table ? findIn(ValueAccess::pointer<TableData>(*this), key) : nullptr;
 }
 
 const Value* Value::find(const Value& key) const noexcept {

@@ -37,9 +37,33 @@ const Exceptions kEmptyTargetsExceptions = {
     // generic
     {"skill_common", "needs no target: it charges on the sponsor alone"},
     // hero skills: members that treat every target, with their own empty-list behaviour
+    {"skill_20011", "heals every target: without one it still charges, blacks out and plays its sounds "
+                    "(HeroSkills.WithoutTargetsTheSkillsOfEveryTargetStillCharge)"},
+    {"skill_20021", "rains on every target: without one it charges, shakes and blacks out, with no meteor "
+                    "and no draw (MeteorRain.WithoutTargetsNoMeteorFallsAndNothingIsDrawn)"},
+    {"skill_20030", "charms every target: without one it still charges, flashes and blacks out "
+                    "(HeroSkills.WithoutTargetsTheSkillsOfEveryTargetStillCharge)"},
     // element bursts
+    {"element burst", "strikes every target: without one the opening, the field and the black-out still play, "
+                      "without the Sun sounds (BurstField.SunBurstWithoutTargetsPlaysNoSunSoundAndTheRestOfTheSkill)"},
     // signature skills
-    // class skills
+    {"skill_21010", "strikes every target: without one the dragon still flies "
+                    "(Dragons.WithoutTargetsTheSunDragonIsNotHeardAndTheRestPlays)"},
+    {"skill_21013", "strikes every target: without one the Sun dragon still flies, unheard "
+                    "(Dragons.WithoutTargetsTheSunDragonIsNotHeardAndTheRestPlays)"},
+    {"skill_21021", "strikes every target: without one the ninja still moves and cuts, with no flash "
+                    "(FixedPointNinja.WithoutTargetsThereIsNoFlashAndTheRestPlays)"},
+    // class skills: members that strike every target stage the sponsor's steps for c (ClassHumanFairy,
+    // ClassDemonElf .EveryTargetMembersWithoutTargets...)
+    {"skill_30001", "strikes every target: without one the sponsor's steps for c + 0.9"},
+    {"skill_30007", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30012", "strikes every target: without one the sponsor's steps for c (Skill30012SetAAndAnEmptyTargetList)"},
+    {"skill_30017", "strikes every target: without one the sponsor's steps for c, and no flash"},
+    {"skill_30022", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30025", "treats every target: without one the sponsor's steps for c (Skill30025WithoutTargets...)"},
+    {"skill_30028", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30032", "strikes every target: without one the sponsor's steps for c"},
+    {"skill_30037", "strikes every target: without one the sponsor's steps for c"},
     // pet damage skills
     // pet support skills
 };
@@ -60,9 +84,18 @@ const Exceptions kOnlyHtOneLandsExceptions = {
     {"skill_20010", "heals, shows its numbers and hands buff 920123 over whatever ht"},
     {"skill_20011", "heals, shows its numbers and hands buff 920123 over whatever ht"},
     {"skill_20030", "every target plays both hit reactions whatever its ht"},
+    {"skill_20031", "reads no ht: it hands buff 920122 over to the first target whatever its ht "
+                    "(Catalogue/HeroSkill.FollowsItsCatalogueRow/skill_20031_7)"},
     // element bursts
     // signature skills
-    // class skills
+    {"skill_21030", "reads no ht: every blow of the flurry lands (ByUnit/SwordFlurry.BranchOfTheUnitIdStrikesTheFirstTarget)"},
+    // class skills (ClassHumanFairy, ClassDemonElf .BuffsNeedTheirData..., .Skill30018..., .Skill30025...)
+    {"skill_30003", "a status skill: hands buff 920020 over whatever ht and reads nothing else of it"},
+    {"skill_30010", "a status skill: hands buff 920123 over whatever ht and reads nothing else of it"},
+    {"skill_30018", "only stages its effect: the non-hit label for an ht of exactly 0, nothing for 1 or 2"},
+    {"skill_30025", "every target reels and gets buff 920080 whatever its ht"},
+    {"skill_30030", "a status skill: hands buff 920102 over whatever ht and reads nothing else of it"},
+    {"skill_30038", "a status skill: buff 920122 whatever ht, the non-hit label for an ht of exactly 0 only"},
     // pet damage skills
     // pet support skills
     {"pet support skill", "hands its buffs over whatever ht"},

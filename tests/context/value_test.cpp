@@ -176,3 +176,39 @@ TEST(ValueStringDeathTest, AViewPastItsDocumentIsReported) {
 
 }  // namespace
 }  // namespace battlefx
+
+namespace battlefx {
+namespace {
+
+using namespace std::string_literals;
+
+// A string key is found by its exact bytes, in a small table (looked through in order) and in a
+// large one (looked up through its index): keys of one length that differ in any byte, short and
+// long, a number key that reads like the string, and bytes past a zero byte.
+TEST(ValueLookup, StringKeysMatchByEveryByte) {
+    const std::string longKey(40, 'k');
+    std::string longOther = longKey;
+    longOther[20] = 'x';
+    const std::vector<std::string> keys = {"920010", "920090", "820010", "921010", "a\0b"s, "a\0c"s, longKey, longOther,
+                                           "12345678", "12345678901234", "12345678901235", "123456789012345"};
+    for (std::size_t fill : {std::size_t{0}, std::size_t{200}}) {
+        Table t;
+        for (std::size_t i = 0; i < fill; ++i) t.set("filler" + std::to_string(i), Value(1.0));
+        for (std::size_t i = 0; i < keys.size(); ++i) t.set(keys[i], Value(static_cast<double>(i)));
+        t.set(Value(920011.0), Value(-1.0));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const Value* found = t.find(keys[i]);
+            ASSERT_NE(found, nullptr) << i << " in a table of " << t.size();
+            EXPECT_EQ(found->asNumber(), static_cast<double>(i)) << i;
+        }
+        for (const std::string& absent : {"920011"s, "920019"s, "92001"s, "9200100"s, "a\0d"s, ""s, "12345679"s,
+                                          "12345678901236"s, "123456789012346"s, "1234567890123"s})
+            EXPECT_EQ(t.find(absent), nullptr) << absent << " in a table of " << t.size();
+        std::string longAbsent = longKey;
+        longAbsent[39] = 'z';
+        EXPECT_EQ(t.find(longAbsent), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace battlefx
