@@ -210,7 +210,11 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
                 label += " ×" + readable(num(p[1])) + " every " + readable(num(p[2])) + " s";
             marks.push_back({laneFor(str(r, "on")), t, 0, "display", std::move(label), "", i});
         } else if (op == "call") {
-            marks.push_back({laneFor(str(r, "actor")), trace.start, 0, "call", str(r, "name") + " (at once)", "", i});
+            // Done at once: at the start of the call that made it.
+            double at = trace.start;
+            for (const auto& [first, start] : trace.callStarts)
+                if (first <= i) at = start;
+            marks.push_back({laneFor(str(r, "actor")), at, 0, "call", str(r, "name") + " (at once)", "", i});
         } else {
             marks.push_back({0, t, 0, "other", op.empty() ? "record" : op, "", i});
         }

@@ -23,6 +23,10 @@ struct Trace {
     std::vector<std::string> warnings;  ///< missing data the stage answered with a default
     /// Each nested display: the index of its `display` record and one past its last record.
     std::vector<std::pair<std::size_t, std::size_t>> displays;
+    /// In a run of several choreography calls (a battle): the index of each call's first record and
+    /// its start time, in record order. A record made at once, such as a counter reset, happens at
+    /// the start of the call that made it; with no entry, at `start`.
+    std::vector<std::pair<std::size_t, double>> callStarts;
 };
 
 /// A host and event sink that answers from a scene, as it stands when the choreography is

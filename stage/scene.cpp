@@ -1,6 +1,7 @@
 // Reading a scene file. Every field is checked for its type; an error names the file, the
 // field's path and the reason.
 #include "stage/scene.hpp"
+#include "stage/skeleton.hpp"
 
 #include "stage/json_input.hpp"
 
@@ -107,9 +108,20 @@ public:
         return out;
     }
 
+    // A `skeleton` field: the animations of the file it names, with the entries given inline
+    // over the file's.
+    void skeleton(const Json& holder, Animations& animations, const std::string& path) const {
+        auto k = holder.find("skeleton");
+        if (k == holder.end() || k->is_null()) return;
+        const std::string kp = child(path, "skeleton");
+        Animations all = sceneSkeleton(file_, kp, string(*k, kp), &skeletons_);
+        for (auto& [name, a] : animations) all.insert_or_assign(name, std::move(a));
+        animations = std::move(all);
+    }
+
     Unit unit(const std::string& name, const Json& j, const std::string& path) const {
         object(j, path);
-        known(j, {"x", "y", "z", "facing", "hp", "strings", "properties", "animations"}, path);
+        known(j, {"x", "y", "z", "facing", "hp", "strings", "properties", "animations", "skeleton"}, path);
         Unit u;
         u.name = name;
         u.x = optBounded(j, "x", path).value_or(0);
@@ -127,6 +139,7 @@ public:
         }
         if (auto a = j.find("animations"); a != j.end() && !a->is_null())
             u.animations = animations(*a, child(path, "animations"));
+        skeleton(j, u.animations, path);
         return u;
     }
 
@@ -211,9 +224,10 @@ public:
             for (auto& [file, j] : object(*e, "effects").items()) {
                 const std::string p = child("effects", file);
                 object(j, p);
-                known(j, {"animations"}, p);
+                known(j, {"animations", "skeleton"}, p);
                 auto a = j.find("animations");
                 s.effects[file] = (a == j.end() || a->is_null()) ? Animations{} : animations(*a, child(p, "animations"));
+                skeleton(j, s.effects[file], p);
             }
         }
         s.sponsors = unitList(index, root, "sponsors");
@@ -225,6 +239,7 @@ public:
 private:
     std::string_view file_;
     std::vector<std::string>* ignored_;
+    mutable SkeletonCache skeletons_;  // the skeleton files read so far
 };
 
 }  // namespace

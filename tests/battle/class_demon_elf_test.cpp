@@ -640,6 +640,36 @@ TEST(ClassDemonElf, EveryTargetMembersWithoutTargetsCountTheirEffectAsZero) {
 
 // ---- every member -----------------------------------------------------------------------------------
 
+TEST(ClassDemonElf, ASponsorRightOfItsTargetJumpsAndPlacesByTheirSides) {
+    // The hero at x 1000 facing −x, the foe at 700 facing +x: the point d in front of the foe is
+    // 700 + d. The extra number of the Demon flash shifts the sponsor's x whatever it faces.
+    const auto flipped = [](Json& s) {
+        s["units"]["hero"]["x"] = 1000;
+        s["units"]["hero"]["facing"] = -1;
+        s["units"]["foe"]["facing"] = 1;
+    };
+    {
+        // c = 0.25, D("Skill4") = 1.25; the jump to 280 before the foe and back
+        const auto t = cast("skill_30024", {landed()}, flipped);
+        EXPECT_EQ(only(actions(t, "moveTo", "hero")), (std::vector<std::string>{
+                                                           R"(action hero 10 moveTo [980,20,139.9,0,"linear"])",
+                                                           R"(action hero 11.25 moveTo [1000,10,150,0,"linear"])",
+                                                       }));
+        EXPECT_EQ(only(records(t, "spine")), (std::vector<std::string>{
+                                                 "spine fx1 EFF_Demon_7.json foe 10.25 800 120 140",
+                                                 "spine fx2 guang.json hero 10 980 120 139.9",
+                                             }));
+    }
+    {
+        // c = 0.5; the Demon flash at x of S + 50
+        const auto t = cast("skill_30023", {landed()}, flipped);
+        EXPECT_EQ(only(records(t, "spine")), (std::vector<std::string>{
+                                                 "spine fx1 EFF_Demon_1.json foe 10.3 720 60 140",
+                                                 "spine fx2 guang.json hero 10.2 1050 190 149.9",
+                                             }));
+    }
+}
+
 constexpr const char* kFirstTargetMembers[] = {"skill_30020", "skill_30021", "skill_30023", "skill_30024",
                                                "skill_30026", "skill_30027", "skill_30030", "skill_30031",
                                                "skill_30033", "skill_30034", "skill_30035", "skill_30036",

@@ -666,6 +666,39 @@ TEST(ClassHumanFairy, EveryTargetMembersStrikeEachTargetWithItsOwnEffect) {
     }
 }
 
+TEST(ClassHumanFairy, ASponsorRightOfItsTargetPlacesAndMovesByTheirSides) {
+    // The hero at x 1000 facing −x, the foe at 700 facing +x: the point d in front of the foe is
+    // 700 + d, and the moves that follow the distance from the sponsor to the target run leftwards.
+    const auto flipped = [](Json& s) {
+        s["units"]["hero"]["x"] = 1000;
+        s["units"]["hero"]["facing"] = -1;
+        s["units"]["foe"]["facing"] = 1;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> placed;  // the main effect and the flash
+        std::vector<std::string> moved;   // the main effect's moves
+    } const cases[] = {
+        // front x of T at 200; moved by (x of T − x of S, y of T − y of S, 0) at c + b = 11
+        {"skill_30001",
+         {"spine fx1 EFF_Human_1.json hero 10.5 900 0 640", "spine fx2 guang.json hero 10 990 110 149.9"},
+         {R"(action fx1 11 moveBy [-300,10,0,0.6,"pow2In"])"}},
+        // front x of T at 200; moved by (x of T − front x of T at 100, 0, 0) from c
+        {"skill_30005",
+         {"spine fx1 EFF_Human_5.json foe 10.5 900 100 640", "spine fx2 guang.json hero 10 1000 110 149.9"},
+         {R"(action fx1 10.5 moveBy [-100,0,0,0.3,"pow2In"])"}},
+        // set B: c = 0; front x of T at −50
+        {"skill_30013",
+         {"spine fx1 EFF_Fairy_2.json hero 10 650 100 640", "spine fx2 guang.json hero 10 1000 110 149.9"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        const auto t = cast(c.name, {landed()}, flipped);
+        EXPECT_EQ(only(records(t, "spine")), c.placed) << c.name;
+        EXPECT_EQ(only(actions(t, "moveBy", "fx1")), c.moved) << c.name;
+    }
+}
+
 TEST(ClassHumanFairy, ALongTargetListGetsAnEffectForEveryTarget) {
     // More targets than the effects held from the call's start: the later ones are made on their
     // turn, and every target is still struck under its own effect.

@@ -1,6 +1,7 @@
 // The browser test of the page that `battlefx view` writes: the pages of a display, of ac_0,
 // of a pet attack and of explem open in the system's Chromium, driven by playwright-core,
-// and then the page of every registered choreography.
+// then the page of the demo battle (`battlefx battle -o`), and the page of every registered
+// choreography.
 // For each it checks the lanes and their labels, that marks of one moment lie side by side,
 // scrubs to a time and reads the stage there against the frames that playback computed,
 // hovers a mark and reads its record, and saves a screenshot.
@@ -190,6 +191,44 @@ for (const c of cases) {
   await page.locator("#scrub").fill(String(frameOf(data, c.shot)));
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(out, c.name + ".png"), fullPage: true });
+  await page.close();
+}
+// The demo battle's page: one page for every action of the battle, whose stage shows the HP
+// that the battle leaves.
+{
+  const file = path.join(out, "battle.html");
+  execFileSync(tool, ["battle", "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const data = pageData(file);
+  const battle = JSON.parse(execFileSync(tool, ["battle", "--json"], { encoding: "utf8" }));
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const requests = [];
+  page.on("request", (r) => { if (!r.url().startsWith("file:")) requests.push(r.url()); });
+  await page.goto(pathToFileURL(file).href);
+  const lanes = await page.$$eval(".lane-label", (gs) => gs.map((g) => g.querySelector("title").textContent));
+  for (const want of ["stage", "hero", "pet", "foe", "foe2"]) check(lanes.includes(want), "battle: lane " + want, lanes.join(" | "));
+  const marks = await page.locator(".mark").count();
+  check(marks === data.marks.length && data.records.length === battle.records.length,
+        "battle: every record of every action is drawn", marks + " of " + data.marks.length);
+  const labels = await page.$$eval(".mark", (ms) => ms.map((m) => m.dataset.label));
+  for (const want of ["+ buff 920010", "+ buff 920090", "−120 HP", "−30 HP"])
+    check(labels.includes(want), "battle: mark " + want);
+  // After the last action every unit shows its final HP, on the stage and in playback's frames.
+  const end = data.end;
+  await page.locator("#scrub").fill(String(frameOf(data, end)));
+  for (const [unit, hp] of Object.entries(battle.hp)) {
+    const shown = await page.locator(`#stage [data-actor="${unit}"]`).getAttribute("data-hp");
+    check(parseFloat(shown) === hp && played(data, unit, end).hp === hp, `battle: ${unit} ends with ${hp} HP`, shown);
+  }
+  // Between the pet's blades and the tick, foe2 has lost only the blades' 80.
+  const tick = battle.actions.find((a) => a.kind === "tick" && a.buff === "920090");
+  check(played(data, "foe2", tick.start - 0.01).hp === 820, "battle: foe2 before its tick", played(data, "foe2", tick.start - 0.01).hp);
+  check(errors.length === 0, "battle: no script error", errors.join("; "));
+  check(requests.length === 0, "battle: nothing fetched from the network", requests.join(" "));
+  await page.locator("#scrub").fill(String(frameOf(data, 2.0)));
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: path.join(out, "battle.png"), fullPage: true });
   await page.close();
 }
 // Every registered choreography: its page opens without a script error and draws every lane

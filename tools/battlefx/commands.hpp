@@ -31,5 +31,6 @@ Command addPlayCommand(CLI::App& parent);
 Command addValueCommand(CLI::App& parent);
 Command addViewCommand(CLI::App& parent);
 Command addCheckCommand(CLI::App& parent);
+Command addBattleCommand(CLI::App& parent);
 
 }  // namespace battlefx::tool

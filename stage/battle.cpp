@@ -1,0 +1,526 @@
+// Battle scripts: reading them, playing them as the client plays a battle, and writing what
+// happened.
+#include "stage/battle.hpp"
+
+#include "stage/json_input.hpp"
+
+#include <battlefx/json.hpp>
+#include <battlefx/value_text.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace battlefx::stage {
+
+namespace {
+
+using Json = nlohmann::ordered_json;  // keeps the units in the order the file gives them
+
+// A `ba` value sits under the root, actions, its action, params, tg and its record; it holds the
+// value text's levels. Nothing else in a script nests as deep.
+constexpr std::size_t kBuffDataDepth = 6;
+constexpr std::size_t kMaxScriptDepth = kBuffDataDepth + kMaxValueTextNesting;
+
+// ---- reading a script ----------------------------------------------------------------------------
+
+class ScriptReader {
+public:
+    ScriptReader(std::string_view file, std::vector<std::string>* ignored, const ChoreographyLookup& lookup)
+        : file_(file), ignored_(ignored), lookup_(lookup) {}
+
+    [[noreturn]] void fail(const std::string& path, std::string_view reason) const {
+        std::string msg(file_);
+        msg += ": ";
+        if (!path.empty()) msg += path + ": ";
+        msg += reason;
+        throw SceneError(msg);
+    }
+    static std::string child(const std::string& path, std::string_view key) {
+        return path.empty() ? std::string(key) : path + "." + std::string(key);
+    }
+    void note(const std::string& path) const {
+        if (ignored_) ignored_->push_back(path);
+    }
+
+    BattleScript script(const Json& root) const {
+        if (!root.is_object()) fail("", "expected an object");
+        // The units, effects and start are a scene's, read by the scene reader.
+        Json sceneDoc = Json::object();
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            if (it.key() == "start" || it.key() == "units" || it.key() == "effects") sceneDoc[it.key()] = it.value();
+            else if (it.key() != "actions") note(it.key());
+        }
+        BattleScript out;
+        out.scene = parseScene(sceneDoc.dump(), file_, ignored_);
+        auto actions = root.find("actions");
+        if (actions == root.end() || !actions->is_array()) fail("actions", "expected a list of actions");
+        for (std::size_t i = 0; i < actions->size(); ++i)
+            out.actions.push_back(action((*actions)[i], "actions[" + std::to_string(i) + "]", out.scene));
+        return out;
+    }
+
+private:
+    std::string text(const Json& j, const std::string& path, std::string_view what) const {
+        if (!j.is_string() || j.get_ref<const std::string&>().empty()) fail(path, "expected " + std::string(what));
+        return j.get<std::string>();
+    }
+
+    std::size_t unit(const Json& obj, const std::string& path, const Scene& scene) const {
+        auto on = obj.find("on");
+        if (on == obj.end()) fail(child(path, "on"), "expected the name of the unit that carries the buff");
+        const std::string name = text(*on, child(path, "on"), "a unit's name");
+        const Unit* u = scene.findUnit(name);
+        if (!u) fail(child(path, "on"), "no unit named '" + name + "'");
+        return static_cast<std::size_t>(u - scene.units.data());
+    }
+
+    BattleAction action(const Json& a, const std::string& path, const Scene& scene) const {
+        if (!a.is_object()) fail(path, "expected an object");
+        const bool call = a.contains("name"), tick = a.contains("tick"), end = a.contains("end");
+        if (int(call) + int(tick) + int(end) != 1)
+            fail(path, "expected exactly one of name (a choreography), tick or end (a buff)");
+        BattleAction out;
+        if (call) {
+            out.kind = BattleAction::Kind::call;
+            out.name = text(a["name"], child(path, "name"), "a choreography's name");
+            if (!lookup_(out.name)) fail(child(path, "name"), "no choreography named '" + out.name + "'");
+            records(a, path, scene, out);
+            return out;
+        }
+        out.kind = tick ? BattleAction::Kind::tick : BattleAction::Kind::end;
+        const char* key = tick ? "tick" : "end";
+        out.name = text(a[key], child(path, key), "a buff id as text");
+        out.sponsors = {unit(a, path, scene)};
+        if (tick) {
+            auto amount = a.find("amount");
+            const std::string ap = child(path, "amount");
+            if (amount == a.end() || !amount->is_number()) fail(ap, "expected a number");
+            out.amount = amount->get<double>();
+            if (!std::isfinite(out.amount)) fail(ap, "expected a finite number");
+        }
+        for (auto it = a.begin(); it != a.end(); ++it)
+            if (it.key() != key && it.key() != "on" && !(tick && it.key() == "amount")) note(child(path, it.key()));
+        return out;
+    }
+
+    // An action's sponsors, targets and records, read by the scene reader as a scene of the
+    // script's units would give them, so that they are checked exactly as a scene's are.
+    void records(const Json& a, const std::string& path, const Scene& scene, BattleAction& out) const {
+        Json doc = Json::object();
+        Json& units = doc["units"] = Json::object();
+        for (const Unit& u : scene.units) units[u.name] = Json::object();
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (it.key() == "sponsors" || it.key() == "targets" || it.key() == "params") doc[it.key()] = it.value();
+            else if (it.key() != "name") note(child(path, it.key()));
+        }
+        std::vector<std::string> unknown;
+        Scene s;
+        const std::string prefix = std::string(file_) + ": ";
+        try {
+            s = parseScene(doc.dump(), file_, &unknown);
+        } catch (const SceneError& e) {
+            std::string msg = e.what();
+            if (msg.rfind(prefix, 0) == 0) msg.insert(prefix.size(), path + ".");
+            throw SceneError(msg);
+        }
+        for (const auto& u : unknown) note(path + "." + u);
+        out.sponsors = std::move(s.sponsors);
+        out.targets = std::move(s.targets);
+        out.sp = std::move(s.sp);
+        out.tg = std::move(s.tg);
+        out.list = std::move(s.list);
+        out.buffData = std::move(s.buffData);  // a deque keeps its elements where they are
+    }
+
+    std::string_view file_;
+    std::vector<std::string>* ignored_;
+    const ChoreographyLookup& lookup_;
+};
+
+// ---- playing a script ----------------------------------------------------------------------------
+
+constexpr double kEps = 1e-9;
+
+// An event as reported, kept past the call.
+struct Reported {
+    Actor unit;
+    double t;
+    EventType type;
+    double amount;
+    std::string buff;
+    double buffAmount;  // ADD_BUFF: the amount its `_add` is called with
+    std::size_t record;
+};
+
+// The battle's event sink: it records each event on the stage and keeps it for the battle.
+class BattleSink final : public EventSink {
+public:
+    explicit BattleSink(RecordingHost& host) : host_(host) {}
+    std::vector<Reported> reported;
+
+    void onEvent(Actor unit, double time, EventType type, const EventParams& p) override {
+        const std::size_t record = host_.records().size();
+        host_.onEvent(unit, time, type, p);
+        double buffAmount = 0;
+        if (type == EventType::ADD_BUFF && p.buffData) {
+            // The buff's amount, for its `_add`: the data itself if a number, or its "amount".
+            const Value& v = *p.buffData;
+            if (v.isNumber()) {
+                buffAmount = v.asNumber();
+            } else if (v.isTable()) {
+                try {
+                    const json::Json j = json::fromValue(v);
+                    if (auto a = j.find("amount"); a != j.end() && a->is_number()) buffAmount = a->get<double>();
+                } catch (const std::exception&) {
+                    // data JSON can not hold has no amount
+                }
+            }
+        }
+        reported.push_back({unit, time, type, p.amount, std::string(p.buffId), buffAmount, record});
+    }
+
+private:
+    RecordingHost& host_;
+};
+
+Params paramsOf(const BattleAction& a, const Choreography& c) {
+    Params pa;
+    pa.sp = a.sp;
+    pa.tg = a.tg;
+    if (a.list) {
+        const auto at = [&](std::size_t i) { return i < a.list->size() ? (*a.list)[i] : 0.0; };
+        pa.display = {at(0), at(1), at(2), nullptr};
+        pa.buff = {at(0)};
+    } else if (c.kind == Kind::display || c.kind == Kind::buff) {
+        const double dm = pa.hitRecord(0).damage();
+        pa.display = {dm, 1, 0, nullptr};
+        pa.buff = {dm};
+    }
+    return pa;
+}
+
+std::string readable(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
+    return buf;
+}
+
+class Battle {
+public:
+    Battle(const BattleScript& script, RandomChoice random, const ChoreographyLookup& lookup)
+        : script_(script), lookup_(lookup), host_(script.scene), sink_(host_), seeded_(random.seed),
+          fixed_(random.mode == RandomChoice::Mode::high),
+          ctx_(host_, random.mode == RandomChoice::Mode::seeded ? static_cast<RandomSource&>(seeded_) : fixed_, &sink_) {
+        held_.resize(script.scene.units.size());
+    }
+
+    BattleRun play() {
+        // The client's loop: call each action when the previous one's duration has passed,
+        // then apply what it reported.
+        double now = script_.scene.start;
+        for (const BattleAction& a : script_.actions) {
+            const std::size_t step = callAction(a, now);
+            applyReported();
+            const double d = run_.steps[step].duration;
+            if (!(d >= 0 && std::isfinite(d)))
+                warn(label(run_.steps[step]) + " at " + readable(now) + " returned " + readable(d) +
+                     ": the next action starts at once");
+            now += (d >= 0 && std::isfinite(d)) ? d : 0;
+        }
+        finish(now);
+        return std::move(run_);
+    }
+
+private:
+    struct Held {
+        std::string buff;
+        double since;
+    };
+
+    class FixedRandom final : public RandomSource {
+    public:
+        explicit FixedRandom(bool high) : high_(high) {}
+        int uniform(int low, int high) override { return high_ ? high : low; }
+
+    private:
+        bool high_;
+    };
+
+    std::string unitName(std::size_t i) const { return script_.scene.units[i].name; }
+    std::string label(const BattleStep& s) const {
+        switch (s.kind) {
+            case BattleStep::Kind::call: return s.choreography;
+            case BattleStep::Kind::tick: return "tick " + s.buff + " on " + s.on;
+            case BattleStep::Kind::end: return "end " + s.buff + " on " + s.on;
+            case BattleStep::Kind::add: return "ADD_BUFF " + s.buff + " on " + s.on;
+        }
+        return {};
+    }
+    void warn(std::string w) {
+        if (std::find(warnings_.begin(), warnings_.end(), w) == warnings_.end()) warnings_.push_back(std::move(w));
+    }
+
+    // Calls `c` at `t` and records the step.
+    std::size_t call(BattleStep s, const Choreography* c, ActorList sp, ActorList tg, const Params& pa, double t) {
+        s.start = t;
+        s.firstRecord = host_.records().size();
+        if (c) {
+            s.choreography = std::string(c->name);
+            s.duration = (*c)(ctx_, sp, tg, pa, t);
+        }
+        s.endRecord = host_.records().size();
+        run_.steps.push_back(std::move(s));
+        stepOfReport_.resize(sink_.reported.size(), run_.steps.size() - 1);
+        return run_.steps.size() - 1;
+    }
+
+    bool holds(std::size_t unit, const std::string& buff, double t) const {
+        return std::any_of(held_[unit].begin(), held_[unit].end(),
+                           [&](const Held& h) { return h.buff == buff && h.since <= t + kEps; });
+    }
+
+    std::size_t callAction(const BattleAction& a, double now) {
+        BattleStep s;
+        if (a.kind == BattleAction::Kind::call) {
+            s.kind = BattleStep::Kind::call;
+            s.sponsors = a.sponsors;
+            s.targets = a.targets;
+            std::vector<Actor> sp, tg;
+            for (std::size_t i : a.sponsors) sp.push_back(host_.unit(i));
+            for (std::size_t i : a.targets) tg.push_back(host_.unit(i));
+            const Choreography* c = lookup_(a.name);
+            return call(std::move(s), c, sp, tg, c ? paramsOf(a, *c) : Params{}, now);
+        }
+        const std::size_t carrier = a.sponsors[0];
+        const bool tick = a.kind == BattleAction::Kind::tick;
+        s.kind = tick ? BattleStep::Kind::tick : BattleStep::Kind::end;
+        s.buff = a.name;
+        s.on = unitName(carrier);
+        if (!holds(carrier, a.name, now))
+            warn(std::string(tick ? "tick" : "end") + " of buff " + a.name + " at " + readable(now) + ": " + s.on +
+                 " does not hold it");
+        if (!tick)
+            std::erase_if(held_[carrier], [&](const Held& h) { return h.buff == a.name && h.since <= now + kEps; });
+        const Actor on[] = {host_.unit(carrier)};
+        const Choreography* c = lookup_("buff_" + a.name + (tick ? "_update" : "_remove"));
+        return call(std::move(s), c, on, {}, Params::forBuff(tick ? a.amount : 0), now);
+    }
+
+    // Applies the events reported since the last call, and those of the `_add` visuals that
+    // they start, in report order.
+    void applyReported() {
+        for (; applied_ < sink_.reported.size(); ++applied_) {
+            const Reported e = sink_.reported[applied_];  // a copy: an `_add` call may add reports
+            const std::size_t u = e.unit.handle - 2;       // the stage's unit handles follow the scene
+            if (e.unit.handle < 2 || u >= script_.scene.units.size()) {
+                warn("an event at " + readable(e.t) + " names no unit of the battle");
+                continue;
+            }
+            events_.push_back({stepOfReport_[applied_], e.record, e.t, u, e.type, e.amount, e.buff, 0, 0});
+            if (e.type != EventType::ADD_BUFF) continue;
+            held_[u].push_back({e.buff, e.t});
+            if (const Choreography* add = lookup_("buff_" + e.buff + "_add")) {
+                BattleStep s;
+                s.kind = BattleStep::Kind::add;
+                s.buff = e.buff;
+                s.on = unitName(u);
+                const Actor on[] = {e.unit};
+                call(std::move(s), add, on, {}, Params::forBuff(e.buffAmount), e.t);
+            }
+        }
+    }
+
+    void finish(double end) {
+        // HP in time order, never below 0.
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const AppliedEvent& a, const AppliedEvent& b) { return a.t < b.t; });
+        run_.hp.clear();
+        for (const Unit& u : script_.scene.units) run_.hp.push_back(u.hp);
+        for (AppliedEvent& e : events_) {
+            double& hp = run_.hp[e.unit];
+            e.hpBefore = hp;
+            if (e.type == EventType::DECREASE_HP) hp = std::max(hp - e.amount, 0.0);
+            if (e.type == EventType::ADD_HP) hp = std::max(hp + e.amount, 0.0);
+            e.hpAfter = hp;
+        }
+        run_.events = std::move(events_);
+        for (const auto& list : held_) {
+            std::vector<std::string> ids;
+            for (const Held& h : list)
+                if (std::find(ids.begin(), ids.end(), h.buff) == ids.end()) ids.push_back(h.buff);
+            run_.buffs.push_back(std::move(ids));
+        }
+        Trace& t = run_.trace;
+        t.name = "battle";
+        t.start = script_.scene.start;
+        t.duration = end - script_.scene.start;
+        t.records = std::move(host_.records());
+        t.displays = std::move(host_.displays());
+        for (const BattleStep& s : run_.steps) t.callStarts.emplace_back(s.firstRecord, s.start);
+        std::stable_sort(t.callStarts.begin(), t.callStarts.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        t.warnings = std::move(host_.warnings());
+        for (auto& w : warnings_)
+            if (std::find(t.warnings.begin(), t.warnings.end(), w) == t.warnings.end()) t.warnings.push_back(std::move(w));
+    }
+
+    const BattleScript& script_;
+    const ChoreographyLookup& lookup_;
+    RecordingHost host_;
+    BattleSink sink_;
+    SeededRandom seeded_;
+    FixedRandom fixed_;
+    Context ctx_;
+    std::vector<std::vector<Held>> held_;  // per unit
+    std::vector<AppliedEvent> events_;
+    std::vector<std::string> warnings_;
+    std::vector<std::size_t> stepOfReport_;  // per report of the sink: the step that made it
+    std::size_t applied_ = 0;
+    BattleRun run_;
+};
+
+}  // namespace
+
+const Choreography* registered(std::string_view name) { return root().find(name); }
+
+BattleScript parseBattle(std::string_view text, std::string_view file, std::vector<std::string>* ignored,
+                         const ChoreographyLookup& lookup) {
+    ScriptReader reader(file, ignored, lookup);
+    Json root;
+    try {
+        root = readJson<Json>(text, kMaxScriptDepth);
+    } catch (const JsonInputError& e) {
+        const auto& c = e.components();
+        if (e.kind() == JsonInputError::Kind::depth && c.size() > kBuffDataDepth && c[0] == "actions" &&
+            c[2] == "params" && c[5] == "ba")
+            reader.fail(e.path(kBuffDataDepth, false),
+                        "nested deeper than the value text's " + std::to_string(kMaxValueTextNesting) + " levels");
+        reader.fail(e.path(), e.reason());
+    }
+    return reader.script(root);
+}
+
+BattleScript loadBattle(const std::string& path, std::vector<std::string>* ignored, const ChoreographyLookup& lookup) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a battle script");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw SceneError(path + ": cannot read the file");
+    return parseBattle(text.str(), path, ignored, lookup);
+}
+
+BattleRun runBattle(const BattleScript& script, RandomChoice random, const ChoreographyLookup& lookup) {
+    return Battle(script, random, lookup).play();
+}
+
+// ---- writing a battle ------------------------------------------------------------------------------
+
+namespace {
+
+std::string padLeft(const std::string& s, std::size_t width) {
+    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+std::string names(const Scene& scene, const std::vector<std::size_t>& units) {
+    std::string out;
+    for (std::size_t i : units) out += (out.empty() ? "" : ", ") + scene.units[i].name;
+    return out.empty() ? "nobody" : out;
+}
+
+std::string describeStep(const BattleStep& s, const Scene& scene) {
+    std::string out;
+    switch (s.kind) {
+        case BattleStep::Kind::call:
+            out = s.choreography + "  " + names(scene, s.sponsors) + " -> " + names(scene, s.targets);
+            break;
+        case BattleStep::Kind::tick: out = "tick " + s.buff + " on " + s.on; break;
+        case BattleStep::Kind::end: out = "end " + s.buff + " on " + s.on; break;
+        case BattleStep::Kind::add: out = "buff " + s.buff + " lands on " + s.on; break;
+    }
+    if (s.kind != BattleStep::Kind::call)
+        out += s.choreography.empty() ? ": no buff_" + s.buff + (s.kind == BattleStep::Kind::tick ? "_update"
+                                                                 : s.kind == BattleStep::Kind::end ? "_remove"
+                                                                                                   : "_add") +
+                                            ", nothing shown"
+                                      : ": " + s.choreography;
+    return out;
+}
+
+}  // namespace
+
+std::string battleTable(const BattleRun& run, const Scene& scene) {
+    std::ostringstream out;
+    out << "battle from " << readable(run.trace.start) << "\n";
+    for (std::size_t i = 0; i < run.steps.size(); ++i) {
+        const BattleStep& s = run.steps[i];
+        out << padLeft(readable(s.start), 10) << "  " << (s.kind == BattleStep::Kind::add ? "  " : "")
+            << describeStep(s, scene) << "  duration " << readable(s.duration) << "\n";
+        for (const AppliedEvent& e : run.events) {
+            if (e.step != i) continue;
+            out << padLeft(readable(e.t), 16) << "  " << scene.units[e.unit].name << " " << eventTypeName(e.type) << " ";
+            if (e.type == EventType::ADD_BUFF) out << e.buff << "\n";
+            else out << readable(e.amount) << "  HP " << readable(e.hpBefore) << " -> " << readable(e.hpAfter) << "\n";
+        }
+    }
+    out << "end " << readable(run.trace.start + run.trace.duration) << " (duration " << readable(run.trace.duration)
+        << ")\n";
+    out << "buffs held:";
+    for (std::size_t u = 0; u < scene.units.size(); ++u) {
+        out << (u ? "; " : " ") << scene.units[u].name << " ";
+        if (run.buffs[u].empty()) out << "none";
+        for (std::size_t k = 0; k < run.buffs[u].size(); ++k) out << (k ? ", " : "") << run.buffs[u][k];
+    }
+    out << "\nfinal HP:";
+    for (std::size_t u = 0; u < scene.units.size(); ++u)
+        out << (u ? ", " : " ") << scene.units[u].name << " " << readable(run.hp[u]) << "/" << readable(scene.units[u].hp);
+    out << "\n";
+    for (const auto& w : run.trace.warnings) out << "warning: " << w << "\n";
+    return out.str();
+}
+
+std::string battleJson(const BattleRun& run, const Scene& scene) {
+    static constexpr const char* kKinds[] = {"call", "tick", "end", "add"};
+    TraceJson actions = TraceJson::array();
+    for (const BattleStep& s : run.steps) {
+        TraceJson a = {{"kind", kKinds[static_cast<int>(s.kind)]},
+                       {"name", s.choreography.empty() ? TraceJson(nullptr) : TraceJson(s.choreography)}};
+        if (s.kind == BattleStep::Kind::call) {
+            TraceJson sp = TraceJson::array(), tg = TraceJson::array();
+            for (std::size_t i : s.sponsors) sp.push_back(scene.units[i].name);
+            for (std::size_t i : s.targets) tg.push_back(scene.units[i].name);
+            a["sponsors"] = std::move(sp);
+            a["targets"] = std::move(tg);
+        } else {
+            a["buff"] = s.buff;
+            a["on"] = s.on;
+        }
+        a["start"] = traceNumber(s.start);
+        a["duration"] = traceNumber(s.duration);
+        a["records"] = {s.firstRecord, s.endRecord};
+        actions.push_back(std::move(a));
+    }
+    TraceJson hp = TraceJson::object(), buffs = TraceJson::object();
+    for (std::size_t u = 0; u < scene.units.size(); ++u) {
+        hp[scene.units[u].name] = traceNumber(run.hp[u]);
+        buffs[scene.units[u].name] = run.buffs[u];
+    }
+    TraceJson out = {{"name", run.trace.name},
+                     {"start", traceNumber(run.trace.start)},
+                     {"duration", traceNumber(run.trace.duration)},
+                     {"records", run.trace.records},
+                     {"warnings", run.trace.warnings},
+                     {"actions", std::move(actions)},
+                     {"hp", std::move(hp)},
+                     {"buffs", std::move(buffs)}};
+    return out.dump(2);
+}
+
+}  // namespace battlefx::stage

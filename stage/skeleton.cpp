@@ -1,0 +1,176 @@
+// Reading a skeleton file. Only what the stage answers from is read: the key times of every
+// timeline and the event keys; a field read of the wrong type is refused with its path.
+#include "stage/skeleton.hpp"
+
+#include "stage/json_input.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace battlefx::stage {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// How deep a skeleton file may nest. The deepest that the editor writes is a key's list in an
+// attachment timeline, about a dozen levels down.
+constexpr std::size_t kMaxSkeletonDepth = 64;
+
+// Where an animation keeps its key lists, and how many levels of named objects lie between
+// the group and a list: bones → bone → timeline → keys is 2, ik → constraint → keys is 1,
+// attachments → skin → slot → attachment → timeline → keys is 4, drawOrder → keys is 0.
+struct Group {
+    std::string_view key;
+    int depth;
+};
+constexpr Group kGroups[] = {
+    {"bones", 2},  {"slots", 2},  {"ik", 1},           {"transform", 1}, {"path", 2},      {"physics", 2},
+    {"deform", 3}, {"attachments", 4}, {"drawOrder", 0}, {"draworder", 0}, {"events", 0},
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view file) : file_(file) {}
+
+    [[noreturn]] void fail(const std::string& path, std::string_view reason) const {
+        std::string msg(file_);
+        msg += ": ";
+        if (!path.empty()) msg += path + ": ";
+        msg += reason;
+        throw SceneError(msg);
+    }
+
+    static std::string child(const std::string& path, std::string_view key) {
+        return path.empty() ? std::string(key) : path + "." + std::string(key);
+    }
+    static std::string item(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+
+    Skeleton skeleton(const Json& root) const {
+        if (!root.is_object()) fail("", "expected an object");
+        Skeleton out;
+        auto anims = root.find("animations");
+        if (anims == root.end() || anims->is_null()) return out;
+        if (!anims->is_object()) fail("animations", "expected an object");
+        for (auto& [name, a] : anims->items()) out.animations[name] = animation(a, child("animations", name));
+        return out;
+    }
+
+private:
+    SkeletonAnimation animation(const Json& a, const std::string& path) const {
+        if (!a.is_object()) fail(path, "expected an object");
+        SkeletonAnimation out;
+        for (const Group& g : kGroups) {
+            auto it = a.find(g.key);
+            if (it == a.end() || it->is_null()) continue;
+            const bool events = g.key == "events";
+            out.length = std::max(out.length, nested(*it, g.depth, child(path, g.key), events ? &out.events : nullptr));
+        }
+        std::stable_sort(out.events.begin(), out.events.end(),
+                         [](const SkeletonEvent& x, const SkeletonEvent& y) { return x.time < y.time; });
+        return out;
+    }
+
+    // The latest key time under `j`, `depth` levels of named objects above its key lists.
+    double nested(const Json& j, int depth, const std::string& path, std::vector<SkeletonEvent>* events) const {
+        if (depth == 0) return keys(j, path, events);
+        if (!j.is_object()) fail(path, "expected an object");
+        double latest = 0;
+        for (auto& [name, inner] : j.items()) latest = std::max(latest, nested(inner, depth - 1, child(path, name), events));
+        return latest;
+    }
+
+    double keys(const Json& list, const std::string& path, std::vector<SkeletonEvent>* events) const {
+        if (!list.is_array()) fail(path, "expected a list of keys");
+        double latest = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Json& key = list[i];
+            const std::string kp = item(path, i);
+            if (!key.is_object()) fail(kp, "expected an object");
+            double t = 0;
+            if (auto it = key.find("time"); it != key.end() && !it->is_null()) {
+                if (!it->is_number()) fail(child(kp, "time"), "expected a number");
+                t = it->get<double>();
+                if (!(t >= 0 && t <= kSkeletonMaxTime)) fail(child(kp, "time"), "expected a time from 0 to 1000000 seconds");
+            }
+            latest = std::max(latest, t);
+            if (events) {
+                auto name = key.find("name");
+                if (name == key.end() || !name->is_string()) fail(child(kp, "name"), "expected the event's name");
+                events->push_back({name->get<std::string>(), t});
+            }
+        }
+        return latest;
+    }
+
+    std::string_view file_;
+};
+
+std::string readFile(const std::string& path, std::string_view what) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a " + std::string(what));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw SceneError(path + ": cannot read the file");
+    return std::move(text).str();
+}
+
+}  // namespace
+
+Skeleton parseSkeleton(std::string_view text, std::string_view file) {
+    Reader reader(file);
+    Json root;
+    try {
+        root = readJson<Json>(text, kMaxSkeletonDepth);
+    } catch (const JsonInputError& e) {
+        reader.fail(e.path(), e.reason());
+    }
+    return reader.skeleton(root);
+}
+
+Skeleton loadSkeleton(const std::string& path) { return parseSkeleton(readFile(path, "skeleton file"), path); }
+
+Animations animationsOf(const Skeleton& skeleton) {
+    Animations out;
+    for (const auto& [name, a] : skeleton.animations) {
+        Animation anim;
+        anim.duration = a.length;
+        for (const SkeletonEvent& e : a.events) anim.events.emplace(e.name, e.time);  // sorted: the earliest stays
+        out.emplace(name, std::move(anim));
+    }
+    return out;
+}
+
+Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
+                         SkeletonCache* cache) {
+    const auto fail = [&](std::string_view reason) -> void {
+        throw SceneError(std::string(sceneFile) + ": " + field + ": " + std::string(reason));
+    };
+    namespace fs = std::filesystem;
+    const fs::path given{std::string(relative)};
+    if (relative.empty()) fail("expected a skeleton file's path");
+    if (given.has_root_name() || given.has_root_directory())
+        fail("expected a path relative to the scene file's folder, not an absolute one");
+    const fs::path normal = given.lexically_normal();
+    if (!normal.empty() && *normal.begin() == "..") fail("the path leads out of the scene file's folder");
+    const std::string file = (fs::path(std::string(sceneFile)).parent_path() / normal).string();
+    if (cache)
+        if (auto it = cache->find(file); it != cache->end()) return it->second;
+    try {
+        Animations a = animationsOf(loadSkeleton(file));
+        if (cache) cache->emplace(file, a);
+        return a;
+    } catch (const SceneError& e) {
+        fail(e.what());
+    }
+    return {};
+}
+
+}  // namespace battlefx::stage

@@ -1,0 +1,73 @@
+// battlefx battle: a scripted battle played as the client plays one, printed, as one trace, or
+// as one page.
+#include "commands.hpp"
+
+#include "stage/battle.hpp"
+#include "stage/page.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace battlefx::tool {
+
+namespace {
+
+struct BattleOptions {
+    std::string script;  // empty: the built-in demo battle
+    std::string output;  // empty: no page
+    bool json = false;
+    std::string random;
+    std::optional<std::uint64_t> seed;
+};
+
+int battle(const BattleOptions& o) {
+    stage::BattleScript script;
+    std::vector<std::string> ignored;
+    try {
+        script = o.script.empty() ? stage::demoBattle() : stage::loadBattle(o.script, &ignored);
+    } catch (const stage::SceneError& e) {
+        std::cerr << "battlefx: " << e.what() << "\n";
+        return kUsageError;
+    }
+    for (const auto& field : ignored) std::cerr << "battlefx: " << o.script << ": " << field << ": unknown field, ignored\n";
+    stage::RandomChoice random;
+    if (o.random == "low") random.mode = stage::RandomChoice::Mode::low;
+    if (o.random == "high") random.mode = stage::RandomChoice::Mode::high;
+    random.seed = o.seed.value_or(1);
+
+    const stage::BattleRun run = stage::runBattle(script, random);
+    std::cout << (o.json ? stage::battleJson(run, script.scene) + "\n" : stage::battleTable(run, script.scene));
+    if (o.output.empty()) return 0;
+
+    const stage::Playback playback(run.trace, script.scene);
+    const auto findings = stage::checkRun(run.trace, playback);
+    std::ofstream out(o.output, std::ios::binary);
+    out << stage::pageHtml(stage::pageData(run.trace, playback, findings));
+    if (!out.flush()) {
+        std::cerr << "battlefx: " << o.output << ": cannot write the page\n";
+        return 1;
+    }
+    (o.json ? std::cerr : std::cout) << "wrote " << o.output << " (" << run.steps.size() << " steps, "
+                                     << run.trace.records.size() << " records, " << findings.size()
+                                     << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";
+    return 0;
+}
+
+}  // namespace
+
+Command addBattleCommand(CLI::App& parent) {
+    auto o = std::make_shared<BattleOptions>();
+    CLI::App* app = parent.add_subcommand(
+        "battle", "Play a scripted battle as the client would and print its actions, events, buffs and final HP");
+    app->add_option("script", o->script, "Battle script (JSON); without one, the built-in demo battle")
+        ->check(CLI::ExistingFile);
+    app->add_option("-o,--output", o->output, "Also write the whole battle's page (HTML) into this file");
+    app->add_flag("--json", o->json, "Write the battle as one trace document (JSON)");
+    auto* rnd = app->add_option("--random", o->random, "Random draws: always the low or the high end of the range")
+                    ->check(CLI::IsMember({"low", "high"}));
+    app->add_option("--seed", o->seed, "Seed of the uniform random generator (default 1)")->excludes(rnd);
+    return {app, [o] { return battle(*o); }};
+}
+
+}  // namespace battlefx::tool
