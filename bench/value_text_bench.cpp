@@ -1,5 +1,6 @@
-// The value text against JSON libraries on the same document: a few thousand battle records with
-// buff data and positions, and a settings table.
+// The value text against JSON libraries on the same documents: a few thousand battle records with
+// buff data and positions and a settings table ("records"), and a float-heavy replay ("floats").
+// At the end of the run a table gives, per corpus, the ratios that the value text is held to.
 //
 // Each benchmark reports time per document, MB/s of its own text, and two counters measured on
 // one document outside the timed loop: bytes_per_doc (heap bytes held by the parsed document, or
@@ -17,10 +18,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 // ---- allocation accounting ------------------------------------------------------------------------
@@ -79,9 +84,11 @@ void report(benchmark::State& state, std::size_t bytesPerDoc, Footprint f) {
     state.counters["text_bytes"] = static_cast<double>(bytesPerDoc);
 }
 
-// ---- the corpus -----------------------------------------------------------------------------------
+// ---- the corpora ----------------------------------------------------------------------------------
 
-Json makeCorpus() {
+// Battle records: ids and names as strings, buff tables, positions and rates with six decimals
+// (which print with 15 to 17 significant digits), integers and booleans.
+Json makeRecords() {
     std::mt19937_64 rng(7);
     auto pick = [&](std::uint64_t n) { return rng() % n; };
     auto real = [&](double scale) { return static_cast<double>(pick(1000000)) / 1000000.0 * scale; };
@@ -125,23 +132,61 @@ Json makeCorpus() {
     return {{"records", std::move(records)}, {"settings", std::move(settings)}};
 }
 
+// A replay sampled frame by frame, nearly all numbers: about half of them full-precision doubles
+// (positions, rates, times: 15 to 17 significant digits, some so small or large that they print
+// with an exponent), a quarter short decimals (two places) and a quarter integers, a few past
+// 2^53. Short keys, few strings.
+Json makeFloats() {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto pick = [&](std::uint64_t n) { return rng() % n; };
+    Json frames = Json::array();
+    for (int i = 0; i < 1700; ++i) {
+        Json units = Json::array();
+        for (int u = 0; u < 4; ++u) {
+            units.push_back({
+                {"id", 21000 + pick(200)},
+                {"x", unit(rng) * 1280.0 - 640.0},
+                {"y", unit(rng) * 200.0},
+                {"z", -unit(rng)},
+                {"vx", static_cast<double>(pick(4001)) / 100.0 - 20.0},
+                {"vy", static_cast<double>(pick(801)) / 4.0},
+                {"hp", pick(200000)},
+                {"rate", unit(rng)},
+            });
+        }
+        frames.push_back({
+            {"t", i / 30.0},
+            {"eps", unit(rng) * 1e-7},
+            {"seed", static_cast<double>(rng())},
+            {"hit", pick(4) != 0},
+            {"units", std::move(units)},
+        });
+    }
+    return {{"frames", std::move(frames)}, {"fps", 30}, {"name", "replay of battle 21108"}};
+}
+
 struct Corpus {
-    Json json = makeCorpus();
+    explicit Corpus(Json j) : json(std::move(j)) {}
+    Json json;
     Value value = battlefx::json::toValue(json);
     std::string text = *battlefx::serialize(value);
     std::string jsonText = json.dump();
     simdjson::padded_string padded{jsonText};
 };
 
-const Corpus& corpus() {
-    static const Corpus c;
-    return c;
+constexpr const char* kCorpusNames[] = {"records", "floats"};
+
+const Corpus& corpus(int which) {
+    static const Corpus records(makeRecords());
+    static const Corpus floats(makeFloats());
+    return which == 0 ? records : floats;
 }
 
 // ---- the value text -------------------------------------------------------------------------------
 
-void ValueTextWrite(benchmark::State& state) {
-    const Corpus& c = corpus();
+void ValueTextWrite(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
     for (auto _ : state) {
         auto text = battlefx::serialize(c.value);
         benchmark::DoNotOptimize(text);
@@ -150,8 +195,8 @@ void ValueTextWrite(benchmark::State& state) {
 }
 
 // The same text written into one buffer that the caller keeps from one call to the next.
-void ValueTextWriteInto(benchmark::State& state) {
-    const Corpus& c = corpus();
+void ValueTextWriteInto(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
     std::string text;
     for (auto _ : state) {
         battlefx::serializeInto(text, c.value);
@@ -164,11 +209,24 @@ void ValueTextWriteInto(benchmark::State& state) {
            }));
 }
 
-void ValueTextRead(benchmark::State& state) {
-    const Corpus& c = corpus();
-    // What a document holds, measured on its first read: later reads on this thread take their
-    // memory from the pieces that the one before let go of, which the heap counts as in use.
-    static const Footprint first = footprint([&] { return battlefx::deserialize(std::string_view(c.text)); });
+// What a document holds, measured on a thread of its own: a thread keeps the pieces of the
+// documents it let go of for the next one it reads, which the heap counts as in use, so a
+// measure on the benchmark's thread would see the pieces of the documents read before.
+Footprint firstRead(int which) {
+    static Footprint first[2];
+    static bool measured[2];
+    if (!measured[which]) {
+        const Corpus& c = corpus(which);
+        std::thread([&] { first[which] = footprint([&] { return battlefx::deserialize(std::string_view(c.text)); }); })
+            .join();
+        measured[which] = true;
+    }
+    return first[which];
+}
+
+void ValueTextRead(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
+    const Footprint first = firstRead(which);
     for (auto _ : state) {
         Value v = battlefx::deserialize(std::string_view(c.text));
         benchmark::DoNotOptimize(v);
@@ -178,8 +236,8 @@ void ValueTextRead(benchmark::State& state) {
 
 // ---- the same document as JSON --------------------------------------------------------------------
 
-void NlohmannDump(benchmark::State& state) {
-    const Corpus& c = corpus();
+void NlohmannDump(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
     for (auto _ : state) {
         std::string text = c.json.dump();
         benchmark::DoNotOptimize(text);
@@ -187,8 +245,8 @@ void NlohmannDump(benchmark::State& state) {
     report(state, c.jsonText.size(), footprint([&] { return c.json.dump(); }));
 }
 
-void NlohmannParse(benchmark::State& state) {
-    const Corpus& c = corpus();
+void NlohmannParse(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
     for (auto _ : state) {
         Json j = Json::parse(c.jsonText);
         benchmark::DoNotOptimize(j);
@@ -196,8 +254,8 @@ void NlohmannParse(benchmark::State& state) {
     report(state, c.jsonText.size(), footprint([&] { return Json::parse(c.jsonText); }));
 }
 
-void SimdjsonParse(benchmark::State& state) {
-    const Corpus& c = corpus();
+void SimdjsonParse(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
     simdjson::dom::parser parser;  // reused, as simdjson is meant to be used
     for (auto _ : state) {
         simdjson::dom::element doc;
@@ -212,17 +270,94 @@ void SimdjsonParse(benchmark::State& state) {
            }));
 }
 
+// ---- the ratios -----------------------------------------------------------------------------------
+
+// The console output, and beside it the fastest CPU time of each benchmark (over its repetitions,
+// or the min aggregate when only aggregates are reported) and its bytes_per_doc, for the table
+// of ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+    struct Seen {
+        double cpu = 0;
+        double bytes = 0;
+        bool any = false;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const bool single = r.run_type == Run::RT_Iteration;
+            if (!single && r.aggregate_name != "min") continue;
+            Seen& s = seen_[r.run_name.function_name];
+            const double cpu = r.GetAdjustedCPUTime();
+            if (!s.any || cpu < s.cpu) s.cpu = cpu;
+            if (auto it = r.counters.find("bytes_per_doc"); it != r.counters.end()) s.bytes = it->second;
+            s.any = true;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    const Seen* find(const std::string& name) const {
+        auto it = seen_.find(name);
+        return it == seen_.end() ? nullptr : &it->second;
+    }
+
+ private:
+    std::map<std::string, Seen> seen_;
+};
+
+void printRatios(const RatioReporter& r) {
+    std::printf("\nratios on the fastest CPU time of each (pinned to one core, they compare like with like):\n");
+    std::printf("%-8s %22s %22s %22s %22s\n", "corpus", "read / simdjson", "nlohmann dump / write",
+                "dump / write into", "doc bytes / nlohmann");
+    std::printf("%-8s %22s %22s %22s %22s\n", "", "(goal <= 1.0)", "(goal >= 4.0)", "", "(goal <= 0.5)");
+    auto cell = [&](const char* a, const char* b, const char* corpusName, bool bytes) {
+        const auto* x = r.find(std::string(a) + "/" + corpusName);
+        const auto* y = r.find(std::string(b) + "/" + corpusName);
+        if (!x || !y) return std::string("-");
+        const double num = bytes ? x->bytes : x->cpu, den = bytes ? y->bytes : y->cpu;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", den > 0 ? num / den : 0.0);
+        return std::string(buf);
+    };
+    for (const char* name : kCorpusNames) {
+        std::printf("%-8s %22s %22s %22s %22s\n", name, cell("ValueTextRead", "SimdjsonParse", name, false).c_str(),
+                    cell("NlohmannDump", "ValueTextWrite", name, false).c_str(),
+                    cell("NlohmannDump", "ValueTextWriteInto", name, false).c_str(),
+                    cell("ValueTextRead", "NlohmannParse", name, true).c_str());
+    }
+}
+
 // The machine these run on is shared, so the fastest repetition is reported beside the mean and
 // the median: it is the one least disturbed by other work.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK(ValueTextWrite)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-BENCHMARK(ValueTextWriteInto)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-BENCHMARK(NlohmannDump)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-BENCHMARK(ValueTextRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-BENCHMARK(NlohmannParse)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-BENCHMARK(SimdjsonParse)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+void add(const char* name, void (*fn)(benchmark::State&, int), int which) {
+    benchmark::RegisterBenchmark((std::string(name) + "/" + kCorpusNames[which]).c_str(), fn, which)
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastest);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Each comparison runs beside its rival, on one corpus and then the other: writing (into a fresh
+// string, into a kept one, nlohmann's dump), then reading (the value text, nlohmann, simdjson).
+int main(int argc, char** argv) {
+    for (int which = 0; which < 2; ++which) {
+        add("ValueTextWrite", ValueTextWrite, which);
+        add("ValueTextWriteInto", ValueTextWriteInto, which);
+        add("NlohmannDump", NlohmannDump, which);
+    }
+    for (int which = 0; which < 2; ++which) {
+        add("ValueTextRead", ValueTextRead, which);
+        add("NlohmannParse", NlohmannParse, which);
+        add("SimdjsonParse", SimdjsonParse, which);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -72,12 +72,27 @@ class DocumentBuilder {
     /// The value that the reader hands out: `root`, made by this builder, now counted.
     Value document(RawValue root) noexcept;
 
+    /// Lets the builder size the pieces of its block by what is left to read, so that little of
+    /// the last one goes unused: while set, `*cursor` is how far the reader has come in
+    /// [begin, end). A null cursor ends it.
+    void watch(const char* const* cursor, const char* begin, const char* end) noexcept {
+        cursor_ = cursor;
+        textBegin_ = begin;
+        textEnd_ = end;
+    }
+
  private:
     void* allocate(std::size_t bytes);
+    [[gnu::noinline]] void* allocatePiece(std::size_t bytes);  // allocate's way when the piece is full
+    std::size_t nextPieceSize(std::size_t bytes) const noexcept;
 
     Arena* arena_ = nullptr;
     std::size_t textSize_;
     bool handedOut_ = false;  // document() gave out a value that holds a count of the block
+    std::size_t allocated_ = 0;  // bytes of the block handed out so far
+    const char* const* cursor_ = nullptr;
+    const char* textBegin_ = nullptr;
+    const char* textEnd_ = nullptr;
 };
 
 }  // namespace battlefx::detail

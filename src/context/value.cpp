@@ -36,23 +36,43 @@ struct UserdataData {
 // and prototype hold no count when they refer to the same block (so that the block's parts do
 // not keep one another alive); everything else that they refer to they count as usual, and such
 // a table is put on its block's list, to be let go of when the block goes.
+//
+// The header is 56 bytes, a document holds one per table, and it is written once for each when
+// the document is read: the three flags share a word with the capacity, and the index keeps its
+// slot mask in the word before its first slot.
 struct TableData {
     std::atomic<std::uint32_t> refs{1};
     std::uint32_t size = 0;
-    std::uint32_t capacity = 0;
+    std::uint32_t capacity : 29 = 0;
+    std::uint32_t inlineEntries : 1 = 0;  // entries live in this allocation (or the block), not on their own
+    std::uint32_t jsonArray : 1 = 0;
+    std::uint32_t listed : 1 = 0;         // on its block's list
     std::uint32_t sequence = 0;
-    std::uint32_t indexMask = 0;  // index slots - 1; 0 when there is no index
-    bool inlineEntries = false;   // entries live in this allocation (or the block), not on their own
-    bool jsonArray = false;
-    bool listed = false;          // on its block's list
     Entry* entries = nullptr;
-    std::uint32_t* index = nullptr;
+    std::uint32_t* index = nullptr;       // slots; index[-1] is their number - 1
     TableData* prototype = nullptr;
     // A heap table: the list of tables waiting to be freed (see releaseTable). A block's table:
     // the block's list of tables to let go of.
     TableData* next = nullptr;
     Arena* arena = nullptr;
 };
+static_assert(sizeof(TableData) == 56);
+
+// The most entries a table holds (the capacity's bits).
+constexpr std::size_t kMaxEntries = (std::size_t{1} << 29) - 1;
+
+// The slot mask of a table's index, which it must have.
+inline std::uint32_t indexMask(const TableData* t) noexcept { return t->index[-1]; }
+
+// Sets the capacity, at most kMaxEntries.
+inline void setCapacity(TableData* t, std::size_t capacity) noexcept {
+    t->capacity = static_cast<std::uint32_t>(capacity & kMaxEntries);
+}
+
+// Lets go of an index (nullptr for none).
+inline void deleteIndex(std::uint32_t* index) noexcept {
+    if (index) delete[] (index - 1);
+}
 
 // One block of a document: pieces of memory that are handed out in order and freed together.
 // `refs` counts the handles to any of its tables and strings from outside the block.
@@ -84,6 +104,10 @@ using detail::ArenaString;
 using detail::FunctionData;
 using detail::StringData;
 using detail::TableData;
+using detail::deleteIndex;
+using detail::indexMask;
+using detail::kMaxEntries;
+using detail::setCapacity;
 using detail::Tag;
 using detail::UserdataData;
 using detail::ValueAccess;
@@ -92,12 +116,12 @@ using detail::ValueAccess;
 constexpr std::uint32_t kScanLimit = 16;
 
 TableData* newTable(std::size_t capacity) {
-    if (capacity > UINT32_MAX / 2) throw std::length_error("table too large");
+    if (capacity > kMaxEntries) throw std::length_error("table too large");
     void* raw = ::operator new(sizeof(TableData) + capacity * sizeof(Entry));
     auto* t = new (raw) TableData();
     if (capacity > 0) {
         t->inlineEntries = true;
-        t->capacity = static_cast<std::uint32_t>(capacity);
+        setCapacity(t, capacity);
         t->entries = reinterpret_cast<Entry*>(static_cast<TableData*>(raw) + 1);
     }
     return t;
@@ -148,7 +172,7 @@ void list(TableData* t) noexcept {
 void freeTable(TableData* t) noexcept {
     destroyEntries(t);
     if (!t->inlineEntries) ::operator delete(t->entries);
-    delete[] t->index;
+    deleteIndex(t->index);
     if (t->prototype) releaseTable(t->prototype);
     t->~TableData();
     ::operator delete(t);
@@ -162,7 +186,7 @@ void letGo(Arena* a, TableData* t) noexcept {
     }
     t->size = 0;
     if (!t->inlineEntries) ::operator delete(t->entries);
-    delete[] t->index;
+    deleteIndex(t->index);
     if (t->prototype && t->prototype->arena != a) releaseTable(t->prototype);
     t->prototype = nullptr;
 }
@@ -513,22 +537,21 @@ std::uint64_t hashKey(const Value& key) noexcept {
 void buildIndex(TableData* t) {
     std::uint32_t slots = 16;
     while (slots < t->size * 2u) slots *= 2;
-    auto* index = new std::uint32_t[slots]();
+    auto* index = new std::uint32_t[slots + 1]() + 1;
     const std::uint32_t mask = slots - 1;
+    index[-1] = mask;
     for (std::uint32_t i = 0; i < t->size; ++i) {
         std::uint64_t h = hashKey(t->entries[i].key) & mask;
         while (index[h] != 0) h = (h + 1) & mask;
         index[h] = i + 1;
     }
-    delete[] t->index;
+    deleteIndex(t->index);
     t->index = index;
-    t->indexMask = mask;
 }
 
 void dropIndex(TableData* t) noexcept {
-    delete[] t->index;
+    deleteIndex(t->index);
     t->index = nullptr;
-    t->indexMask = 0;
 }
 
 // Position of `key` among the own entries, or -1.
@@ -538,10 +561,10 @@ std::int64_t locate(const TableData* t, const Value& key) noexcept {
         if (isIntegerIn(d, t->sequence)) return static_cast<std::int64_t>(d) - 1;
     }
     if (t->index) {
-        std::uint64_t h = hashKey(key) & t->indexMask;
+        std::uint64_t h = hashKey(key) & indexMask(t);
         while (const std::uint32_t slot = t->index[h]) {
             if (t->entries[slot - 1].key == key) return slot - 1;
-            h = (h + 1) & t->indexMask;
+            h = (h + 1) & indexMask(t);
         }
         return -1;
     }
@@ -565,10 +588,10 @@ std::int64_t locate(const TableData* t, std::string_view key) noexcept {
         return true;
     };
     if (t->index) {
-        std::uint64_t h = hashBytes(key) & t->indexMask;
+        std::uint64_t h = hashBytes(key) & indexMask(t);
         while (const std::uint32_t slot = t->index[h]) {
             if (matches(t->entries[slot - 1].key)) return slot - 1;
-            h = (h + 1) & t->indexMask;
+            h = (h + 1) & indexMask(t);
         }
         return -1;
     }
@@ -599,7 +622,8 @@ const Value* findIn(const TableData* t, const Key& key) noexcept {
 }
 
 void grow(TableData* t) {
-    const std::uint32_t capacity = t->capacity < 4 ? 4 : t->capacity * 2;
+    if (t->capacity == kMaxEntries) throw std::length_error("table too large");
+    const auto capacity = static_cast<std::uint32_t>(std::min<std::size_t>(t->capacity < 4 ? 4 : t->capacity * 2u, kMaxEntries));
     auto* entries = static_cast<Entry*>(::operator new(capacity * sizeof(Entry)));
     for (std::uint32_t i = 0; i < t->size; ++i) {
         new (&entries[i]) Entry(std::move(t->entries[i]));
@@ -607,7 +631,7 @@ void grow(TableData* t) {
     }
     if (!t->inlineEntries) ::operator delete(t->entries);
     t->entries = entries;
-    t->capacity = capacity;
+    setCapacity(t, capacity);
     t->inlineEntries = false;
 }
 
@@ -743,11 +767,11 @@ void insert(TableData* t, Value&& key, Value&& value) {
         return;
     }
     if (t->index) {
-        if (t->size * 2u > t->indexMask + 1) {
+        if (t->size * 2u > indexMask(t) + 1) {
             buildIndex(t);
         } else {
-            std::uint64_t h = hashKey(t->entries[at].key) & t->indexMask;
-            while (t->index[h] != 0) h = (h + 1) & t->indexMask;
+            std::uint64_t h = hashKey(t->entries[at].key) & indexMask(t);
+            while (t->index[h] != 0) h = (h + 1) & indexMask(t);
             t->index[h] = at + 1;
         }
     } else if (t->size - t->sequence > kScanLimit) {
@@ -859,13 +883,18 @@ DocumentBuilder::~DocumentBuilder() {
     releaseArena(arena_, kBuildingBias - (handedOut_ ? 1 : 0));
 }
 
-void* DocumentBuilder::allocate(std::size_t bytes) {
+inline void* DocumentBuilder::allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
-    if (arena_ && static_cast<std::size_t>(arena_->end - arena_->cur) >= bytes) {
+    allocated_ += bytes;
+    if (arena_ && static_cast<std::size_t>(arena_->end - arena_->cur) >= bytes) [[likely]] {
         void* p = arena_->cur;
         arena_->cur += bytes;
         return p;
     }
+    return allocatePiece(bytes);
+}
+
+void* DocumentBuilder::allocatePiece(std::size_t bytes) {
     if (!arena_) {
         const std::size_t want = std::clamp(textSize_ * 4, kSmallestPiece, kFirstPieceCap);
         PieceHeader* header = newPiece(kPieceHeader + sizeof(Arena) + std::max(want, bytes));
@@ -886,7 +915,7 @@ void* DocumentBuilder::allocate(std::size_t bytes) {
         arena_->pieces = piece;
         return piece + kPieceHeader;
     } else {
-        PieceHeader* header = newPiece(kPieceHeader + arena_->nextPiece);
+        PieceHeader* header = newPiece(kPieceHeader + nextPieceSize(bytes));
         const std::size_t size = header->size;
         char* piece = reinterpret_cast<char*>(header);
         header->before = arena_->pieces;
@@ -898,6 +927,20 @@ void* DocumentBuilder::allocate(std::size_t bytes) {
     void* p = arena_->cur;
     arena_->cur += bytes;
     return p;
+}
+
+// The doubling size of the next piece, or less where the text left to read will not need that
+// much: the bytes handed out so far per byte read, times the bytes left. Never below an eighth
+// of the doubling size, so that a wrong guess costs at most eight times as many pieces, and
+// never below `bytes`.
+std::size_t DocumentBuilder::nextPieceSize(std::size_t bytes) const noexcept {
+    const std::size_t doubling = arena_->nextPiece;
+    if (!cursor_ || *cursor_ == textBegin_) return std::max(bytes, doubling);
+    const auto read = static_cast<double>(*cursor_ - textBegin_);
+    const auto left = static_cast<double>(textEnd_ - *cursor_);
+    const double estimate = static_cast<double>(allocated_) / read * left + 4096;
+    const auto wanted = static_cast<std::size_t>(std::min(estimate, static_cast<double>(doubling)));
+    return std::max(bytes, std::max(wanted, doubling / 8));
 }
 
 RawValue DocumentBuilder::string(std::string_view bytes) {
@@ -914,13 +957,13 @@ RawValue DocumentBuilder::string(std::string_view bytes) {
 }
 
 RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence) {
-    if (count > UINT32_MAX / 2) throw std::length_error("table too large");
+    if (count > kMaxEntries) throw std::length_error("table too large");
     void* raw = allocate(sizeof(TableData) + count * sizeof(Entry));
     auto* t = new (raw) TableData();
     t->arena = arena_;
     if (count > 0) {
         t->inlineEntries = true;
-        t->capacity = static_cast<std::uint32_t>(count);
+        setCapacity(t, count);
         t->entries = reinterpret_cast<Entry*>(t + 1);
     }
     // Every string and table among the entries is a part of this block, which a table holds
@@ -968,11 +1011,11 @@ RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std:
         if (t->index || size - seq > kScanLimit) {
             try {
                 if (t->index) {
-                    if (size * 2u > t->indexMask + 1) {
+                    if (size * 2u > indexMask(t) + 1) {
                         buildIndex(t);
                     } else {
-                        std::uint64_t h = hashKey(t->entries[pos].key) & t->indexMask;
-                        while (t->index[h] != 0) h = (h + 1) & t->indexMask;
+                        std::uint64_t h = hashKey(t->entries[pos].key) & indexMask(t);
+                        while (t->index[h] != 0) h = (h + 1) & indexMask(t);
                         t->index[h] = pos + 1;
                     }
                 } else {

@@ -25,6 +25,8 @@ namespace battlefx {
 
 namespace {
 
+using detail::Tag;
+
 // ---- writing ------------------------------------------------------------------------------------
 
 // Whether a table is reachable from itself anywhere below `root`; asked only once the writer has
@@ -70,161 +72,359 @@ constexpr auto kEscaped = [] {
     return e;
 }();
 
-// Writes into the caller's string, through a raw cursor: the string's whole capacity is used
-// and doubles when it runs out; `finish` cuts it to the text.
+// The text being written: a buffer of the thread's, kept from one call to the next for its
+// capacity (up to kKeptBuffer) and never zero-filled, from which the caller's string is copied
+// once at its exact size.
+struct WriteBuffer {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+
+    WriteBuffer() = default;
+    WriteBuffer(const WriteBuffer&) = delete;
+    WriteBuffer& operator=(const WriteBuffer&) = delete;
+    ~WriteBuffer() { std::free(data); }
+};
+thread_local WriteBuffer tWriteBuffer;
+constexpr std::size_t kKeptBuffer = 8 << 20;
+
+// "00" to "99", for writing two digits at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+inline void writePair(char* out, std::uint32_t n) noexcept { std::memcpy(out, &kDigitPairs[2 * n], 2); }
+
+// The 14 digits of q, 10^13 <= q < 10^14.
+inline void writeDigits14(char* out, std::uint64_t q) noexcept {
+    const auto hi = static_cast<std::uint32_t>(q / 100000000);  // 6 digits
+    const auto lo = static_cast<std::uint32_t>(q % 100000000);  // 8 digits
+    writePair(out, hi / 10000);
+    writePair(out + 2, hi / 100 % 100);
+    writePair(out + 4, hi % 100);
+    const std::uint32_t a = lo / 10000, b = lo % 10000;
+    writePair(out + 6, a / 100);
+    writePair(out + 8, a % 100);
+    writePair(out + 10, b / 100);
+    writePair(out + 12, b % 100);
+}
+
+// The doubles nearest to 10^0 .. 10^308 (exact up to 10^22).
+constexpr double kPow10[] = {1e0,1e1,1e2,1e3,1e4,1e5,1e6,1e7,1e8,1e9,1e10,1e11,1e12,1e13,1e14,1e15,1e16,1e17,1e18,1e19,1e20,1e21,1e22,1e23,1e24,1e25,1e26,1e27,1e28,1e29,1e30,1e31,1e32,1e33,1e34,1e35,1e36,1e37,1e38,1e39,1e40,1e41,1e42,1e43,1e44,1e45,1e46,1e47,1e48,1e49,1e50,1e51,1e52,1e53,1e54,1e55,1e56,1e57,1e58,1e59,1e60,1e61,1e62,1e63,1e64,1e65,1e66,1e67,1e68,1e69,1e70,1e71,1e72,1e73,1e74,1e75,1e76,1e77,1e78,1e79,1e80,1e81,1e82,1e83,1e84,1e85,1e86,1e87,1e88,1e89,1e90,1e91,1e92,1e93,1e94,1e95,1e96,1e97,1e98,1e99,1e100,1e101,1e102,1e103,1e104,1e105,1e106,1e107,1e108,1e109,1e110,1e111,1e112,1e113,1e114,1e115,1e116,1e117,1e118,1e119,1e120,1e121,1e122,1e123,1e124,1e125,1e126,1e127,1e128,1e129,1e130,1e131,1e132,1e133,1e134,1e135,1e136,1e137,1e138,1e139,1e140,1e141,1e142,1e143,1e144,1e145,1e146,1e147,1e148,1e149,1e150,1e151,1e152,1e153,1e154,1e155,1e156,1e157,1e158,1e159,1e160,1e161,1e162,1e163,1e164,1e165,1e166,1e167,1e168,1e169,1e170,1e171,1e172,1e173,1e174,1e175,1e176,1e177,1e178,1e179,1e180,1e181,1e182,1e183,1e184,1e185,1e186,1e187,1e188,1e189,1e190,1e191,1e192,1e193,1e194,1e195,1e196,1e197,1e198,1e199,1e200,1e201,1e202,1e203,1e204,1e205,1e206,1e207,1e208,1e209,1e210,1e211,1e212,1e213,1e214,1e215,1e216,1e217,1e218,1e219,1e220,1e221,1e222,1e223,1e224,1e225,1e226,1e227,1e228,1e229,1e230,1e231,1e232,1e233,1e234,1e235,1e236,1e237,1e238,1e239,1e240,1e241,1e242,1e243,1e244,1e245,1e246,1e247,1e248,1e249,1e250,1e251,1e252,1e253,1e254,1e255,1e256,1e257,1e258,1e259,1e260,1e261,1e262,1e263,1e264,1e265,1e266,1e267,1e268,1e269,1e270,1e271,1e272,1e273,1e274,1e275,1e276,1e277,1e278,1e279,1e280,1e281,1e282,1e283,1e284,1e285,1e286,1e287,1e288,1e289,1e290,1e291,1e292,1e293,1e294,1e295,1e296,1e297,1e298,1e299,1e300,1e301,1e302,1e303,1e304,1e305,1e306,1e307,1e308};
+
+// The text of a number that is neither whole below 10^14 nor infinite nor NaN, as the general
+// notation with 14 significant digits writes it, or nullptr to leave it to the exact formatter.
+//
+// The number is scaled by a power of ten to a 14-digit integer and rounded to the nearest one.
+// Up to 10^22 the power is exact, so the scaled number is the exact product (or quotient)
+// rounded once, to less than half a unit of its last bit; a half lies on a whole bit (the scaled
+// number is below 2^47), so a fraction other than exactly one half rounds as the exact value
+// would, and at exactly one half the sign of the rounding error (found exactly with a fused
+// multiply-add) decides. Beyond 10^22 the power's own rounding adds as much again, so the scaled
+// number is off by less than 0.023; its rounding is then the right one unless the fraction lies
+// within 0.03 of a half. This gives up there, at an exact tie, at very small magnitudes, and
+// when the power of ten was misjudged.
+//
+// Where the shortest digits of a number are 14 or fewer, they are what this gives: the 14-digit
+// rounding of such a number is its shortest form padded with zeros.
+[[gnu::noinline]] char* formatNumber14(char* out, double d) noexcept {
+    const double a = std::abs(d);
+    if (!(a >= 1e-290)) return nullptr;
+    // The decimal exponent x, 10^x <= a < 10^(x+1): floor(e2 * log10(2)) or one more.
+    const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
+    int x = (e2 * 78913) >> 18;
+    if (x + 1 >= 0 ? x + 1 <= 308 && a >= kPow10[x + 1] : a * kPow10[-(x + 1)] >= 1) ++x;
+    const int shift = 13 - x;  // -295 .. 303
+    const double power = kPow10[shift >= 0 ? shift : -shift];
+    const double scaled = shift >= 0 ? a * power : a / power;
+    if (!(scaled >= 1e13 && scaled <= 1e14)) return nullptr;
+    auto q = static_cast<std::uint64_t>(scaled);  // the floor: scaled is positive
+    const double fraction = scaled - static_cast<double>(q);
+    bool up = fraction > 0.5;
+    if (shift >= -22 && shift <= 22) {
+        if (fraction == 0.5) {
+            // The exact value minus the scaled one has the sign of `error`.
+            const double error = shift >= 0 ? std::fma(a, power, -scaled) : std::fma(-scaled, power, a);
+            if (error == 0) return nullptr;  // a tie
+            up = error > 0;
+        }
+    } else if (std::abs(fraction - 0.5) < 0.03) {
+        return nullptr;
+    }
+    q += up;
+    if (q >= 100000000000000ull) {  // rounded up to the next power of ten
+        q = 10000000000000ull;
+        ++x;
+    }
+    char digits[32];  // 14 digits, and room to copy 16 bytes from any of them
+    writeDigits14(digits, q);
+    // Trailing zeros go: count them in the last eight digits, then in the first six.
+    std::uint64_t tail;
+    std::memcpy(&tail, digits + 6, 8);
+    tail ^= 0x3030303030303030ull;
+    int last;  // the last digit kept
+    if (tail != 0) {
+        last = 13 - std::countl_zero(tail) / 8;
+    } else {
+        last = 5;
+        while (last > 0 && digits[last] == '0') --last;
+    }
+    char* p = out;
+    *p = '-';
+    p += d < 0;
+    if (x >= -4 && x < 14) {
+        if (x >= 0) {
+            // Copies of 16 bytes, the digits not kept overwritten or left past the end.
+            std::memcpy(p, digits, 16);
+            p += x + 1;
+            if (last > x) {
+                *p = '.';
+                std::memcpy(p + 1, digits + x + 1, 16);
+                p += 1 + (last - x);
+            }
+        } else {
+            std::memcpy(p, "0.0000", 6);
+            p += 1 - x;
+            std::memcpy(p, digits, 16);
+            p += last + 1;
+        }
+        return p;
+    }
+    *p++ = digits[0];
+    if (last > 0) {
+        *p = '.';
+        std::memcpy(p + 1, digits + 1, 16);
+        p += 1 + last;
+    }
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
+    const auto ax = static_cast<std::uint32_t>(x < 0 ? -x : x);
+    if (ax >= 100) {
+        *p++ = static_cast<char>('0' + ax / 100);
+        writePair(p, ax % 100);
+    } else {
+        writePair(p, ax);
+    }
+    return p + 2;
+}
+
+// Writes into the thread's buffer through a raw cursor; the buffer doubles when it runs out.
 class Writer {
  public:
-    Writer(const Value& root, std::string& out) : root_(root), out_(out) {
-        out_.resize(std::max<std::size_t>(out_.capacity(), 256));
-        p_ = out_.data();
-        end_ = p_ + out_.size();
+    Writer(const Value& root, WriteBuffer& buffer) : root_(root), buffer_(buffer) {
+        if (buffer_.capacity < 256) grow(256);
+        p_ = buffer_.data;
+        end_ = p_ + buffer_.capacity;
     }
 
-    void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+    std::string_view text() const noexcept {
+        return {buffer_.data, static_cast<std::size_t>(p_ - buffer_.data)};
+    }
 
     // Reads the words of each value in place: the writer visits every value of the tree.
     void write(const Value& v) {
-        using detail::ValueAccess;
-        switch (ValueAccess::kind(v)) {
-            case Value::Kind::Number: writeNumber(ValueAccess::number(v)); break;
-            case Value::Kind::Boolean:
-                if (ValueAccess::boolean(v)) put("true", 4);
-                else put("false", 5);
-                break;
-            case Value::Kind::String: writeString(ValueAccess::string(v)); break;
-            case Value::Kind::Table: writeTable(v); break;
+        if (bounded(v)) {
+            room(kBoundedText);
+            writeBounded(v);
+            return;
+        }
+        switch (ValueAccess::tag(v)) {
+            case Tag::HeapString:
+            case Tag::ArenaString: writeString(ValueAccess::string(v)); break;
+            case Tag::Table: writeTable(v); break;
             default:
                 throw ValueTextError("can not serialize a " + std::string(v.kindName()) + " type.");
         }
     }
 
  private:
+    using ValueAccess = detail::ValueAccess;
+
+    // The longest text of a number, a boolean or a small string (every byte escaped as "\000").
+    static constexpr std::size_t kBoundedText = 2 + 4 * detail::kSmallCapacity;
+    static_assert(kBoundedText >= 32);
+
+    // A number, a boolean or a small string: a value whose text is at most kBoundedText bytes.
+    static bool bounded(const Value& v) noexcept {
+        const Tag tag = ValueAccess::tag(v);
+        return tag == Tag::Number || tag == Tag::Boolean || tag == Tag::SmallString;
+    }
+
+    // The text of a bounded value, with room for it already made.
+    void writeBounded(const Value& v) {
+        switch (ValueAccess::tag(v)) {
+            case Tag::Number: writeNumber(ValueAccess::number(v)); break;
+            case Tag::Boolean:
+                if (ValueAccess::boolean(v)) {
+                    std::memcpy(p_, "true", 4);
+                    p_ += 4;
+                } else {
+                    std::memcpy(p_, "false", 5);
+                    p_ += 5;
+                }
+                break;
+            default: writeSmallString(v); break;
+        }
+    }
+
     void room(std::size_t n) {
         if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
     }
-    void grow(std::size_t n) {
-        const std::size_t used = static_cast<std::size_t>(p_ - out_.data());
-        out_.resize(std::max(out_.size() * 2, used + n));
-        p_ = out_.data() + used;
-        end_ = out_.data() + out_.size();
-    }
-    void put(const char* s, std::size_t n) {
-        room(n);
-        std::memcpy(p_, s, n);
-        p_ += n;
-    }
-    void put(char c) {
-        room(1);
-        *p_++ = c;
+    [[gnu::noinline]] void grow(std::size_t n) {
+        const std::size_t used = buffer_.data ? static_cast<std::size_t>(p_ - buffer_.data) : 0;
+        const std::size_t capacity = std::max(buffer_.capacity * 2, used + n);
+        auto* bigger = static_cast<char*>(std::malloc(capacity));
+        if (!bigger) throw std::bad_alloc();
+        if (used > 0) std::memcpy(bigger, buffer_.data, used);
+        std::free(buffer_.data);
+        buffer_.data = bigger;
+        buffer_.capacity = capacity;
+        p_ = bigger + used;
+        end_ = bigger + capacity;
     }
 
+    // With room for 32 bytes made.
     void writeNumber(double d) {
-        room(32);
         // Whole numbers of up to 14 digits print as integers under the 14-digit rule.
-        if (d == std::trunc(d) && std::abs(d) < 1e14) {
-            if (d == 0 && std::signbit(d)) *p_++ = '-';
-            p_ = std::to_chars(p_, end_, static_cast<std::int64_t>(d)).ptr;
+        if (std::abs(d) < 1e14) {
+            const auto i = static_cast<std::int64_t>(d);
+            if (static_cast<double>(i) == d) {
+                *p_ = '-';
+                p_ += i == 0 && std::signbit(d);
+                p_ = std::to_chars(p_, end_, i).ptr;
+                return;
+            }
+        }
+        if (char* const fast = formatNumber14(p_, d)) {
+            p_ = fast;
             return;
         }
+        writeOtherNumber(d);
+    }
+
+    [[gnu::noinline]] void writeOtherNumber(double d) {
         if (std::isnan(d)) throw ValueTextError("can not serialize a nan number.");
         if (std::isinf(d)) {
-            put(d > 0 ? "1e+999" : "-1e+999", d > 0 ? 6 : 7);
+            const std::string_view t = d > 0 ? "1e+999" : "-1e+999";
+            std::memcpy(p_, t.data(), t.size());
+            p_ += t.size();
             return;
         }
-        char* const fast = fixed14(p_, d);
-        p_ = fast ? fast : std::to_chars(p_, end_, d, std::chars_format::general, 14).ptr;
+        p_ = std::to_chars(p_, end_, d, std::chars_format::general, 14).ptr;
     }
 
-    // The 14-digit text of a number that is not whole, in fixed notation (1e-4 <= |d| < 1e14,
-    // where the general notation is fixed), without the general formatter: the number scaled to
-    // a 14-digit integer. The scaling rounds once, by at most 0.012 of a unit of the last digit,
-    // so the integer is the correctly rounded one unless the scaled number lies that close to a
-    // half; then (and outside the range) this gives up, returning nullptr.
-    static char* fixed14(char* out, double d) {
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                            1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-        const double a = std::abs(d);
-        if (!(a >= 1e-4 && a < 1e14)) return nullptr;
-        int e = 0;  // a in [10^e, 10^(e+1)), e in -4..13
-        if (a >= 1) {
-            while (e < 13 && a >= kPow10[e + 1]) ++e;
-        } else {
-            e = -1;
-            while (e > -4 && a * kPow10[-e] < 1) --e;
-        }
-        const int shift = 13 - e;  // 0..17
-        const double scaled = a * kPow10[shift];
-        double whole = std::floor(scaled);
-        const double fraction = scaled - whole;
-        if (std::abs(fraction - 0.5) < 0.02) return nullptr;
-        if (fraction > 0.5) whole += 1;
-        auto q = static_cast<std::uint64_t>(whole);
-        if (q >= 100000000000000ull) {  // rounded up to the next power of ten
-            q /= 10;
-            ++e;
-            if (e > 13) return nullptr;
-        }
-        if (q < 10000000000000ull) return nullptr;  // the magnitude was misjudged
-        char digits[14];
-        for (int i = 13; i >= 0; --i) {
-            digits[i] = static_cast<char>('0' + q % 10);
-            q /= 10;
-        }
-        int last = 13;  // the last digit kept: trailing zeros of the fraction go
-        while (last > 0 && digits[last] == '0' && last > e) --last;
-        char* p = out;
-        if (d < 0) *p++ = '-';
-        if (e >= 0) {
-            std::memcpy(p, digits, static_cast<std::size_t>(e) + 1);
-            p += e + 1;
-            if (last > e) {
-                *p++ = '.';
-                std::memcpy(p, digits + e + 1, static_cast<std::size_t>(last - e));
-                p += last - e;
-            }
-        } else {
-            *p++ = '0';
-            *p++ = '.';
-            for (int i = -1; i > e; --i) *p++ = '0';
-            std::memcpy(p, digits, static_cast<std::size_t>(last) + 1);
-            p += last + 1;
+    // Writes the escape of byte c at p (c one of kEscaped) and returns the end.
+    static char* escape(char* p, char c) noexcept {
+        *p++ = '\\';
+        switch (c) {
+            case '\r': *p++ = 'r'; break;
+            case '\0':
+                std::memcpy(p, "000", 3);
+                p += 3;
+                break;
+            default: *p++ = c; break;  // " \ and the line feed follow the backslash as they are
         }
         return p;
     }
 
-    void writeString(std::string_view s) {
-        // Room for every byte escaped at its longest ("\000").
-        room(s.size() * 4 + 2);
-        char* p = p_;
+#if defined(__SSE2__)
+    // Which of the 16 bytes at p need an escape, one bit each.
+    static unsigned escapeMask(const char* p) noexcept {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                         _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    }
+#endif
+
+    // A string held in the value itself, with room made: its bytes are the first of the value's
+    // 16, so one look at all 16 finds whether any needs an escape, and when none does they go
+    // out in one copy (the bytes past the string are overwritten by the closing quote and after).
+    void writeSmallString(const Value& v) {
+        const std::string_view s = ValueAccess::string(v);
+#if defined(__SSE2__)
+        const unsigned used = (1u << s.size()) - 1;
+        if ((escapeMask(s.data()) & used) == 0) {
+            p_[0] = '"';
+            std::memcpy(p_ + 1, s.data(), 16);
+            p_[1 + s.size()] = '"';
+            p_ += 2 + s.size();
+            return;
+        }
+#endif
+        p_ = writeBytes(p_, s);
+    }
+
+    // Quote, bytes with escapes, quote; room for every byte escaped must be there.
+    static char* writeBytes(char* p, std::string_view s) noexcept {
         *p++ = '"';
-        for (const char c : s) {
-            if (!kEscaped[static_cast<unsigned char>(c)]) {
-                *p++ = c;
+        const char* q = s.data();
+        const char* const end = q + s.size();
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while none needs an escape.
+        while (end - q >= 16) {
+            const unsigned mask = escapeMask(q);
+            if (mask == 0) {
+                std::memcpy(p, q, 16);
+                p += 16;
+                q += 16;
                 continue;
             }
-            *p++ = '\\';
-            switch (c) {
-                case '\r': *p++ = 'r'; break;
-                case '\0':
-                    std::memcpy(p, "000", 3);
-                    p += 3;
-                    break;
-                default: *p++ = c; break;  // " \ and the line feed follow the backslash as they are
+            const int plain = std::countr_zero(mask);
+            std::memcpy(p, q, 16);
+            p = escape(p + plain, q[plain]);
+            q += plain + 1;
+        }
+#endif
+        for (; q != end; ++q) {
+            if (!kEscaped[static_cast<unsigned char>(*q)]) {
+                *p++ = *q;
+                continue;
             }
+            p = escape(p, *q);
         }
         *p++ = '"';
-        p_ = p;
+        return p;
     }
 
+    void writeString(std::string_view s) {
+        // Room for every byte escaped at its longest ("\000"), and for whole 16-byte copies.
+        room(s.size() * 4 + 18);
+        p_ = writeBytes(p_, s);
+    }
+
+    // An entry of a bounded key and value is written after one check of the room.
     void writeEntry(const Entry& e) {
-        put('[');
+        if (bounded(e.key) && bounded(e.value)) {
+            room(2 * kBoundedText + 5);
+            *p_++ = '[';
+            writeBounded(e.key);
+            std::memcpy(p_, "]=", 2);
+            p_ += 2;
+            writeBounded(e.value);
+            std::memcpy(p_, ",\n", 2);
+            p_ += 2;
+            return;
+        }
+        room(1);
+        *p_++ = '[';
         write(e.key);
-        put("]=", 2);
+        room(2);
+        std::memcpy(p_, "]=", 2);
+        p_ += 2;
         write(e.value);
-        put(",\n", 2);
+        room(2);
+        std::memcpy(p_, ",\n", 2);
+        p_ += 2;
     }
 
-    void writeTable(const Value& t) {
+    [[gnu::noinline]] void writeTable(const Value& t) {
         const void* id = t.identity();
         for (int i = 0; i < depth_; ++i)
             if (open_[i] == id) throw ValueTextError("can not serialize a cyclic table.");
@@ -234,16 +434,19 @@ class Writer {
                                  std::to_string(kMaxValueTextNesting) + " levels.");
         }
         open_[depth_++] = id;
-        put("{\n", 2);
+        room(2);
+        std::memcpy(p_, "{\n", 2);
+        p_ += 2;
         for (const Entry& e : t.entries()) writeEntry(e);
         for (const Entry& e : t.prototypeEntries())
             if (!t.get(e.key)) writeEntry(e);
-        put('}');
+        room(1);
+        *p_++ = '}';
         --depth_;
     }
 
     const Value& root_;
-    std::string& out_;
+    WriteBuffer& buffer_;
     char* p_;
     char* end_;
     const void* open_[kMaxValueTextNesting];  // the tables being written, outermost first
@@ -340,7 +543,12 @@ constexpr std::ptrdiff_t kSlack = 32;
 class Reader {
  public:
     Reader(const char* begin, const char* end, Scratch& scratch, DocumentBuilder& builder)
-        : p_(begin), end_(end), scratch_(scratch), builder_(builder) {}
+        : p_(begin), end_(end), scratch_(scratch), builder_(builder) {
+        builder_.watch(&p_, begin, end);
+    }
+    ~Reader() { builder_.watch(nullptr, nullptr, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     // Exactly one value, white space around it allowed.
     RawValue readAll() {
@@ -541,8 +749,18 @@ class Reader {
                 return DocumentBuilder::number(static_cast<double>(m));
             }
         }
+        if (p_ != end_ && *p_ == '"') return string();
         skipSpace();
         return value();
+    }
+
+    // Whether the two bytes at p_ are `pair` (first byte first), when two are left.
+    [[gnu::always_inline]] bool at2(const char (&pair)[3]) const noexcept {
+        if (end_ - p_ < 2) return false;
+        std::uint16_t have, want;
+        std::memcpy(&have, p_, 2);
+        std::memcpy(&want, pair, 2);
+        return have == want;
     }
 
     // "{" then entries "[key]=value" each followed by "," (the last comma may be left out), "}".
@@ -560,7 +778,7 @@ class Reader {
             ++p_;
             const RawValue k = key();
             if (failed(k)) return kNoValue;
-            if (end_ - p_ >= 2 && p_[0] == ']' && p_[1] == '=') {
+            if (at2("]=")) {
                 p_ += 2;
             } else if (!expect(']') || !expect('=')) {
                 return kNoValue;
@@ -572,7 +790,7 @@ class Reader {
                 DocumentBuilder::asNumber(k) == static_cast<double>(sequence + 1))
                 ++sequence;
             scratch_.push(k, v);
-            if (end_ - p_ >= 2 && p_[0] == ',' && p_[1] == '\n') {
+            if (at2(",\n")) {
                 p_ += 2;
                 continue;
             }
@@ -600,34 +818,41 @@ class Reader {
 
 thread_local Scratch tScratch;
 
-// The text of the last serialize on this thread, kept for its capacity: writing into a buffer that
-// is already there, and then copying the text out once at its exact size, is cheaper than
-// growing a fresh one. A buffer grown past kKeptBuffer is let go of.
-thread_local std::string tWriteBuffer;
-constexpr std::size_t kKeptBuffer = 8 << 20;
+}  // namespace
+
+namespace {
+
+// The text of `value` in the thread's buffer, valid until the next call on the thread.
+std::string_view writeText(const Value& value) {
+    Writer w(value, tWriteBuffer);
+    w.write(value);
+    return w.text();
+}
+
+// Lets go of a buffer grown past kKeptBuffer once its text has been copied out.
+void trimWriteBuffer() noexcept {
+    WriteBuffer& buffer = tWriteBuffer;
+    if (buffer.capacity > kKeptBuffer) {
+        std::free(buffer.data);
+        buffer.data = nullptr;
+        buffer.capacity = 0;
+    }
+}
 
 }  // namespace
 
 bool serializeInto(std::string& out, const Value& value) {
     out.clear();
     if (value.isNil()) return false;
-    try {
-        Writer w(value, out);
-        w.write(value);
-        w.finish();
-    } catch (...) {
-        out.clear();
-        throw;
-    }
+    out.assign(writeText(value));
+    trimWriteBuffer();
     return true;
 }
 
 std::optional<std::string> serialize(const Value& value) {
     if (value.isNil()) return std::nullopt;
-    std::string& buffer = tWriteBuffer;
-    serializeInto(buffer, value);
-    std::string text(buffer);
-    if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+    std::string text(writeText(value));
+    trimWriteBuffer();
     return text;
 }
 

@@ -295,9 +295,10 @@ TEST(ValueText, NumberTextIsGeneralNotationWith14Digits) {
         char buf[32];
         return std::string(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 14).ptr);
     };
-    for (int i = 0; i < 300000; ++i) {
+    auto parse = [](const std::string& s) { return std::strtod(s.c_str(), nullptr); };
+    for (int i = 0; i < 480000; ++i) {
         double d;
-        switch (i % 4) {
+        switch (i % 8) {
             case 0: d = std::bit_cast<double>(rng()); break;  // any bits
             case 1: d = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 90); break;
             case 2: {  // 15 significant digits ending in 5: halfway at 14 but for the binary error
@@ -305,11 +306,115 @@ TEST(ValueText, NumberTextIsGeneralNotationWith14Digits) {
                 d = (std::floor(digits) + 0.5) * std::pow(10.0, static_cast<double>(rng() % 24) - 18);
                 break;
             }
-            default: d = static_cast<double>(rng() % 2000000) / 1000.0 - 1000.0; break;
+            case 3: d = static_cast<double>(rng() % 2000000) / 1000.0 - 1000.0; break;
+            case 4:  // the same halfway-looking digits at any magnitude, where powers of ten are inexact
+                d = parse(std::to_string(100000000000000ull + rng() % 900000000000000ull) + "5e" +
+                          std::to_string(static_cast<int>(rng() % 620) - 320));
+                break;
+            case 5:  // 1 to 14 digits at any magnitude: the shortest form is the text
+                d = parse(std::to_string(rng() % 100000000000000ull) + "e" + std::to_string(static_cast<int>(rng() % 640) - 330));
+                break;
+            case 6: d = static_cast<double>(rng() >> (rng() % 40)); break;  // integers, many past 2^53
+            default: d = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 2200) - 1130); break;
         }
         if (std::isnan(d)) continue;
         if (i % 2) d = -d;
         ASSERT_EQ(text(num(d)), std::isinf(d) ? (d > 0 ? "1e+999" : "-1e+999") : reference(d)) << d;
+    }
+}
+
+// Where the writer's own number formatting could part from the exact one: the edges of the
+// 14-digit rounding and of the two notations, exact ties, powers of ten, integers past 2^53,
+// subnormals and the largest magnitudes.
+TEST(ValueText, NumberTextAtTheEdges) {
+    const struct {
+        double in;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {0.25, "0.25"},
+        {1.0/3, "0.33333333333333"},
+        {2.0/3, "0.66666666666667"},
+        {0.1 + 0.2, "0.3"},
+        {12345678901234.5, "12345678901234"},
+        {12345678901235.5, "12345678901236"},
+        {99999999999999.5, "1e+14"},
+        {99999999999999.4, "99999999999999"},
+        {0.99999999999999995, "1"},
+        {9.99999999999995e-5, "0.0001"},
+        {9.9999999999999e-5, "9.9999999999999e-05"},
+        {0.000123456789012345, "0.00012345678901234"},
+        {0.0000123456789, "1.23456789e-05"},
+        {1e-4, "0.0001"},
+        {1e-5, "1e-05"},
+        {1e14, "1e+14"},
+        {1e15, "1e+15"},
+        {123456789012345.0, "1.2345678901234e+14"},
+        {9007199254740992.0, "9.007199254741e+15"},
+        {9007199254740993.0, "9.007199254741e+15"},
+        {18446744073709551616.0, "1.844674407371e+19"},
+        {1e22, "1e+22"},
+        {1e23, "1e+23"},
+        {1e100, "1e+100"},
+        {1e300, "1e+300"},
+        {1.7976931348623157e308, "1.7976931348623e+308"},
+        {1e-300, "1e-300"},
+        {2.2250738585072014e-308, "2.2250738585072e-308"},
+        {1e-310, "1e-310"},
+        {4.9406564584125e-324, "4.9406564584125e-324"},
+        {-0.0, "-0"},
+        {-1.5, "-1.5"},
+        {-1e-7, "-1e-07"},
+        {1.00000000000005, "1"},
+        {0.30000000000000004, "0.3"},
+        {123456.78901234567, "123456.78901235"},
+        {-640.0000000000001, "-640"},
+        {5e-5, "5e-05"},
+        {0.00015, "0.00015"},
+        {-99999999999999.5, "-1e+14"},
+        {0.000099999999999999, "9.9999999999999e-05"},
+        {1e13 + 0.5, "10000000000000"},
+        {1e13 + 1.5, "10000000000002"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(num(c.in)), c.text) << c.text;
+        char buf[32];
+        EXPECT_EQ(text(num(c.in)),
+                  std::string(buf, std::to_chars(buf, buf + sizeof buf, c.in, std::chars_format::general, 14).ptr))
+            << c.text;
+    }
+}
+
+// Strings are scanned for the bytes to escape many bytes at a time: each escaped byte at each
+// place, in strings held inline and on the heap, is written as the byte-by-byte rule says.
+TEST(ValueText, EscapesAtEveryPlaceOfAString) {
+    auto expected = [](const std::string& s) {
+        std::string t = "\"";
+        for (const char c : s) {
+            switch (c) {
+                case '"': t += "\\\""; break;
+                case '\\': t += "\\\\"; break;
+                case '\n': t += "\\\n"; break;
+                case '\r': t += "\\r"; break;
+                case '\0': t += "\\000"; break;
+                default: t += c;
+            }
+        }
+        return t + "\"";
+    };
+    for (std::size_t n = 1; n <= 40; ++n) {
+        for (std::size_t at = 0; at < n; ++at) {
+            for (const char c : "\"\\\n\r"s + '\0') {
+                std::string s(n, 'a');
+                s[at] = c;
+                if (n > 2 && n - 1 - at / 2 != at) s[n - 1 - at / 2] = '\xff';  // a byte written as it is, beside
+                const std::string t = text(str(s));
+                ASSERT_EQ(t, expected(s)) << n << " " << at;
+                ASSERT_EQ(deserialize(t).asString(), s) << n << " " << at;
+                // As a key and a value of a table, where the writer takes a shorter way.
+                ASSERT_EQ(text(tbl({{str(s), str(s)}})), "{\n[" + expected(s) + "]=" + expected(s) + ",\n}");
+            }
+        }
     }
 }
 
