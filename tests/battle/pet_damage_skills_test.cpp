@@ -419,5 +419,30 @@ TEST(PetDamage, TurtleFaintIsAskedToPlayBeforeItShows) {
               (Lines{act(id, 10.7, R"(spineAnim ["Skill",0])"), act(id, 11, "remove []")}));
 }
 
+TEST(PetDamage, EveryTargetsEffectIsMadeBeforeAnyOutcome) {
+    // Three targets, the middle one missed: the three main effects are made first, right after the
+    // flash (31022 has none), and before the first pop-up of any target.
+    for (const std::string_view name :
+         {"skill_31004", "skill_31006", "skill_31017", "skill_31020", "skill_31022", "skill_31027"}) {
+        const auto t = strike(name, std::vector<Json>{landed({{"ba", kAllBuffs}}), missed(), landed()}, [](Json& s) {
+            s["units"]["foe3"] = s["units"]["foe2"];
+            s["targets"] = {"foe", "foe2", "foe3"};
+        });
+        std::vector<std::string> made;  // the ids made before the first display call
+        for (const auto& r : t.records) {
+            if (r["op"] == "display") break;
+            if ((r["op"] == "spine" || r["op"] == "particle") && r["file"] != "guang.json")
+                made.push_back(r["id"].get<std::string>() + " " + r["owner"].get<std::string>());
+        }
+        const bool flash = name != "skill_31022";
+        const auto id = [&](int n) { return "fx" + std::to_string(n + (flash ? 1 : 0)); };
+        const bool onTarget = name == "skill_31017" || name == "skill_31022" || name == "skill_31027";
+        const auto owner = [&](std::string_view foe) { return std::string(onTarget ? foe : "hero"); };
+        EXPECT_EQ(made, (std::vector<std::string>{id(1) + " " + owner("foe"), id(2) + " " + owner("foe2"),
+                                                  id(3) + " " + owner("foe3")}))
+            << name;
+    }
+}
+
 }  // namespace
 }  // namespace battlefx::testing

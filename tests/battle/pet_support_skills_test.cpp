@@ -307,5 +307,25 @@ TEST(PetSupport, TargetsWithoutAHitRecordReadAnEmptyOne) {
     EXPECT_NEAR(t.duration, 1.875, 1e-9);
 }
 
+TEST(PetSupport, LabelsComeAfterEveryTargetsEffect) {
+    // Three targets, the middle one not reached: the three main effects are made first (fx2 to fx4,
+    // after the flash), then the label on the middle one.
+    for (const std::string_view name : {"skill_31002", "skill_31021", "skill_31023"}) {
+        const auto t = treat(name, std::vector<Json>{withHt(1), withHt(0), withHt(1)}, [](Json& s) {
+            s["units"]["foe3"] = s["units"]["foe2"];
+            s["targets"] = {"foe", "foe2", "foe3"};
+        });
+        std::vector<std::string> made;
+        for (const auto& r : t.records)
+            if (r["op"] == "spine" || r["op"] == "particle" || r["op"] == "text")
+                made.push_back(r["id"].get<std::string>() + " " + r["op"].get<std::string>() + " " +
+                               r["owner"].get<std::string>());
+        const std::string fx = name == "skill_31002" ? "particle" : "spine";
+        EXPECT_EQ(made, (std::vector<std::string>{"fx1 spine hero", "fx2 " + fx + " foe", "fx3 " + fx + " foe2",
+                                                  "fx4 " + fx + " foe3", "fx5 text foe2"}))
+            << name;
+    }
+}
+
 }  // namespace
 }  // namespace battlefx::testing

@@ -152,20 +152,25 @@ double qiongqiGrab(const Context& ctx, ActorList sp, ActorList tg, const Params&
     flash(ctx, S, flashAtUnit(host, S, 20, 60), tl, tl, at(0.3));
     playAnim(ctx, S, tl, "Skill2", 1.5);
 
-    double b = 0;  // the last target's, for the duration; none without targets
+    // Every target's grab first; they are one asset, so the outcomes read b and e0 .. e4 as the
+    // last one gave them (none without targets).
+    double b = 0, e0 = 0, e1 = 0, e2 = 0, e3 = 0, e4 = 0;
+    for (std::size_t a = 0; a < tg.size(); ++a) {
+        const Actor X = tg[a];
+        const Actor grab = host.spineEffect("EFF_Elf_6.json", X, at(c), host.getFrontX(X, 0), 120, host.getZ(X));
+        b = host.getAnimDuration(grab, "Skill");
+        e0 = host.getAnimEventTime(grab, "Skill", "hurt");
+        e1 = host.getAnimEventTime(grab, "Skill", "hurt1");
+        e2 = host.getAnimEventTime(grab, "Skill", "hurt2");
+        e3 = host.getAnimEventTime(grab, "Skill", "hurt3");
+        e4 = host.getAnimEventTime(grab, "Skill", "hurt4");
+        playAnim(ctx, grab, at(c), "Skill", 0);
+        host.addAction(grab, at(c + b), action::remove());
+        playSound(ctx, S, at(c), "sound/grab.wav");
+    }
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor X = tg[a];
         const HitRecord& r = pa.hitRecord(a);
-        const Actor grab = host.spineEffect("EFF_Elf_6.json", X, at(c), host.getFrontX(X, 0), 120, host.getZ(X));
-        b = host.getAnimDuration(grab, "Skill");
-        const double e0 = host.getAnimEventTime(grab, "Skill", "hurt");
-        const double e1 = host.getAnimEventTime(grab, "Skill", "hurt1");
-        const double e2 = host.getAnimEventTime(grab, "Skill", "hurt2");
-        const double e3 = host.getAnimEventTime(grab, "Skill", "hurt3");
-        const double e4 = host.getAnimEventTime(grab, "Skill", "hurt4");
-        playAnim(ctx, grab, at(c), "Skill", 0);
-        playSound(ctx, S, at(c), "sound/grab.wav");
-
         if (r.hit()) {
             hurtAnim(ctx, X, at(c + e0), e1 - e0);
             hurtAnim(ctx, X, at(c + e1), e2 - e1);
@@ -184,7 +189,6 @@ double qiongqiGrab(const Context& ctx, ActorList sp, ActorList tg, const Params&
 
         for (const double t : {c + e1, c + e2, c + e3}) playSound(ctx, S, at(t), "sound/LightHit.wav");
         playSound(ctx, S, at(c + e4 - 0.1), "sound/Slash0.wav");
-        host.addAction(grab, at(c + b), action::remove());
     }
 
     const double duration = c + b;
@@ -448,18 +452,22 @@ static_assert(valid<firstFault(kPetDamage, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-/// The member's strike on one target: its main effect and the sounds made for it, then the outcome.
+/// The member's staging on one struck target: its main effect and the sounds made for it.
 template <const PetDamage& m>
-[[gnu::always_inline]] inline void strikeOne(Strike& t) {
-    const Context& ctx = t.ctx;
+[[gnu::always_inline]] inline void stageOne(Strike& t) {
     if constexpr (m.effect.given()) {
         t.effect = createEffect(t, m.effect);
         t.read(b, m.b);
         t.read(e, m.e);
         finishEffect(t, m.effect);
     }
-    for (const Sound& snd : m.targetSounds) playSound(ctx, t.S, t.at(snd.at), snd.name);
+    for (const Sound& snd : m.targetSounds) playSound(t.ctx, t.S, t.at(snd.at), snd.name);
+}
 
+/// The outcome on one struck target, once every struck target's effect is made.
+template <const PetDamage& m>
+[[gnu::always_inline]] inline void strikeOne(Strike& t) {
+    const Context& ctx = t.ctx;
     t.workOut(h, m.hitMoment);
     if (t.hit.hit()) {
         for (const Hurt& hurt : m.hurts) hurtAnim(ctx, t.T, t.at(hurt.at), hurt.length);
@@ -503,6 +511,7 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
 
     // Each struck target at the same moments; the duration takes the last target's values.
     if constexpr (!every) {
+        stageOne<m>(s);
         strikeOne<m>(s);
     } else {
         if (tg.empty()) {
@@ -510,11 +519,17 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
             dim(ctx, tl, duration);
             return duration;
         }
+        // Every target's effect first, then the outcomes; the effects are one asset, so the
+        // outcomes read b and e as the last one gave them.
         Values last = s.v;
         for (std::size_t a = 0; a < tg.size(); ++a) {
             Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
-            strikeOne<m>(t);
+            stageOne<m>(t);
             last = t.v;
+        }
+        for (std::size_t a = 0; a < tg.size(); ++a) {
+            Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last};
+            strikeOne<m>(t);
         }
         s.v = last;
     }

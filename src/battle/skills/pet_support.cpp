@@ -115,10 +115,12 @@ double alpacaDebuff(const Context& ctx, ActorList sp, ActorList tg, const Params
             host.spineEffect("EFF_Pet_2.json", X, at(A), host.getFrontX(X, 0), host.getY(X) + 174, host.getZ(X) + 0.1);
         b = host.getAnimDuration(debuff, "Skill");
         playAnim(ctx, debuff, at(A), "Skill", 0);
-        if (notReached(r)) missLabel(ctx, X, at(A + 0.1));
         handOverBuff(ctx, X, r, "920060", at(A + b - 0.1));
         host.addAction(debuff, at(A + b), action::remove());
     }
+    // The labels once every target's effect is made.
+    for (std::size_t a = 0; a < tg.size(); ++a)
+        if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], at(A + 0.1));
 
     const double duration = A + b;
     dim(ctx, tl, duration);
@@ -300,13 +302,19 @@ static_assert(valid<firstFault(kPetSupport, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-/// The member on one treated target: its main effect, its buffs whatever `ht`, its label.
+/// The member on one treated target: its main effect and its buffs whatever `ht`.
 template <const PetSupport& m>
 [[gnu::always_inline]] inline void treatOne(Strike& t) {
     t.effect = createEffect(t, m.effect);
     t.read(b, m.b);
     finishEffect(t, m.effect);
     for (const Buff& buff : m.buffs) handOver(t, buff);
+}
+
+/// The non-hit label of one treated target, for the members that show it. Every target's main
+/// effect is made before any label, so the labels come after the effects in creation order.
+template <const PetSupport& m>
+[[gnu::always_inline]] inline void labelOne(const Strike& t) {
     if constexpr (m.labelAt.given()) {
         if (notReached(t.hit)) missLabel(t.ctx, t.T, t.at(m.labelAt));
     }
@@ -338,6 +346,7 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     // Each treated target at the same moment; the duration takes the last target's values.
     if constexpr (!every) {
         treatOne<m>(s);
+        labelOne<m>(s);
     } else {
         if (tg.empty()) {
             const double duration = m.emptyDuration(s.v);
@@ -350,6 +359,9 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
             treatOne<m>(t);
             last = t.v;
         }
+        if constexpr (m.labelAt.given())
+            for (std::size_t a = 0; a < tg.size(); ++a)
+                labelOne<m>(Strike{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last});
         s.v = last;
     }
     const double duration = m.duration(s.v);
