@@ -573,11 +573,37 @@ std::int64_t locate(const TableData* t, const Value& key) noexcept {
     return -1;
 }
 
-// The same for a string key, without making a Value of it. The key's words are read here
-// directly: a buff lookup of a choreography runs through this loop on the script thread. Keys of
-// one table often share their start ("920010", "920090"), so two keys of one length are compared
-// from their last byte, which tells most of them apart at once; short keys without a library call.
-std::int64_t locate(const TableData* t, std::string_view key) noexcept {
+// The same for a string key, without making a Value of it; a buff lookup of a choreography runs
+// through here on the script thread. The short key in a table without an index, below; the rest
+// in locateHashedOrLong.
+std::int64_t locateHashedOrLong(const TableData* t, std::string_view key) noexcept;
+
+// A short key in a table without an index, the usual buff lookup in a record's `ba`: a text this
+// short is only ever held as a small string, whose two words are canonical (as operator== relies
+// on), so comparing the words compares the texts. This path is kept apart from the rest and
+// inlined into the callers, so that it runs without the hashed path's register saving, and it
+// compares two entries a round, which halves the loop's own counting and branching.
+inline std::int64_t locate(const TableData* t, std::string_view key) noexcept {
+    if (t->index || key.size() > detail::kSmallCapacity) return locateHashedOrLong(t, key);
+    const detail::Words w = detail::smallStringWords(key);
+    const Entry* const first = t->entries;
+    const Entry* const end = first + t->size;
+    const auto is = [w](const Entry* e) {
+        return ValueAccess::word0(e->key) == w.w0 && ValueAccess::word1(e->key) == w.w1;
+    };
+    const Entry* e = first + t->sequence;
+    for (; end - e >= 2; e += 2) {
+        if (is(e)) return e - first;
+        if (is(e + 1)) return e + 1 - first;
+    }
+    if (e != end && is(e)) return e - first;
+    return -1;
+}
+
+// The key's words are read here directly. Keys of one table often share their start ("920010",
+// "920090"), so two keys of one length are compared from their last byte, which tells most of
+// them apart at once; short keys without a library call. Kept out of line (see locate).
+[[gnu::noinline]] std::int64_t locateHashedOrLong(const TableData* t, std::string_view key) noexcept {
     const auto matches = [key](const Value& k) {
         if (ValueAccess::kind(k) != Value::Kind::String) return false;
         const std::string_view s = ValueAccess::string(k);
@@ -592,16 +618,6 @@ std::int64_t locate(const TableData* t, std::string_view key) noexcept {
         while (const std::uint32_t slot = t->index[h]) {
             if (matches(t->entries[slot - 1].key)) return slot - 1;
             h = (h + 1) & indexMask(t);
-        }
-        return -1;
-    }
-    if (key.size() <= detail::kSmallCapacity) {
-        // A text this short is only ever held as a small string, whose two words are canonical
-        // (as operator== relies on): comparing the words compares the texts.
-        const detail::Words w = detail::smallStringWords(key);
-        for (std::uint32_t i = t->sequence; i < t->size; ++i) {
-            const Value& k = t->entries[i].key;
-            if (ValueAccess::word0(k) == w.w0 && ValueAccess::word1(k) == w.w1) return i;
         }
         return -1;
     }
