@@ -137,6 +137,10 @@ TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
         {"a seed past 2^64 - 1", "play skill_common --seed 18446744073709551616", "--seed: expected a whole number"},
         {"a seed that is no number", "play skill_common --seed 0x10", "--seed: expected a whole number"},
         {"a start beyond a million", "play skill_common --start 2e6", "--start: expected a finite number of seconds"},
+        // view, check and battle read the same options with the same rules.
+        {"view with a negative seed", "view ac_0 --seed -1 -o /dev/null", "--seed: expected a whole number"},
+        {"check with a start beyond a million", "check ac_0 --start 2e6", "--start: expected a finite number of seconds"},
+        {"battle with a seed that is no number", "battle --seed 0x10", "--seed: expected a whole number"},
         {"a count beyond a display's", "play hurt '" + counted + "'", counted + ": params[1]: expected a whole number"},
         {"an interval beyond a display's", "play hurt '" + spaced + "'", spaced + ": params[2]: expected a number"},
         {"a number beyond a double", "play skill_common '" + huge + "'", huge + ": units.u.x: number out of range"},

@@ -1,6 +1,7 @@
 // battlefx battle: a scripted battle played as the client plays one, printed, as one trace, or
 // as one page.
 #include "commands.hpp"
+#include "run_options.hpp"
 
 #include "stage/battle.hpp"
 #include "stage/page.hpp"
@@ -17,8 +18,7 @@ struct BattleOptions {
     std::string script;  // empty: the built-in demo battle
     std::string output;  // empty: no page
     bool json = false;
-    std::string random;
-    std::optional<std::uint64_t> seed;
+    RunOptions run;  // only its random source
 };
 
 int battle(const BattleOptions& o) {
@@ -31,12 +31,7 @@ int battle(const BattleOptions& o) {
         return kUsageError;
     }
     for (const auto& field : ignored) std::cerr << "battlefx: " << o.script << ": " << field << ": unknown field, ignored\n";
-    stage::RandomChoice random;
-    if (o.random == "low") random.mode = stage::RandomChoice::Mode::low;
-    if (o.random == "high") random.mode = stage::RandomChoice::Mode::high;
-    random.seed = o.seed.value_or(1);
-
-    const stage::BattleRun run = stage::runBattle(script, random);
+    const stage::BattleRun run = stage::runBattle(script, randomChoice(o.run));
     std::cout << (o.json ? stage::battleJson(run, script.scene) + "\n" : stage::battleTable(run, script.scene));
     if (o.output.empty()) return 0;
 
@@ -64,9 +59,7 @@ Command addBattleCommand(CLI::App& parent) {
         ->check(CLI::ExistingFile);
     app->add_option("-o,--output", o->output, "Also write the whole battle's page (HTML) into this file");
     app->add_flag("--json", o->json, "Write the battle as one trace document (JSON)");
-    auto* rnd = app->add_option("--random", o->random, "Random draws: always the low or the high end of the range")
-                    ->check(CLI::IsMember({"low", "high"}));
-    app->add_option("--seed", o->seed, "Seed of the uniform random generator (default 1)")->excludes(rnd);
+    addRandomOptions(*app, o->run);
     return {app, [o] { return battle(*o); }};
 }
 

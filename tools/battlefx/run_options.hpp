@@ -1,4 +1,4 @@
-// What `view` and `check` share with `play`: the choreography's name, the scene, the start
+// What `play`, `view`, `check` and `battle` share: the choreography's name, the scene, the start
 // time and the random source, and loading them with the same messages.
 #pragma once
 
@@ -17,18 +17,22 @@ struct RunOptions {
     std::string scene;  // empty: the built-in demo scene
     std::optional<double> start;
     std::string random;
-    std::optional<std::uint64_t> seed;
+    std::optional<std::uint64_t> seed;  // from seedText, once checked
+    std::string seedText;
 };
 
 /// Adds NAME (required or not), [SCENE], --start, --random and --seed to `app`.
 void addRunOptions(CLI::App& app, RunOptions& o, bool nameRequired);
+/// Adds only --random and --seed (for a command that takes no choreography or scene).
+void addRandomOptions(CLI::App& app, RunOptions& o);
 
 /// The registered choreography of that name, or none after saying so on stderr with the
 /// closest names.
 const Choreography* findChoreography(const std::string& name);
 
 /// The scene of the options (the demo scene without a file), or none after saying why on
-/// stderr. Unknown fields are reported on stderr and ignored.
+/// stderr. Unknown fields are reported on stderr and ignored, also when a later error refuses
+/// the scene: a misspelt field is often why a later one is missing.
 std::optional<stage::Scene> loadRunScene(const std::string& path);
 
 /// The random source the options ask for.
