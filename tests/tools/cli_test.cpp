@@ -1,4 +1,6 @@
 // The battlefx command: its output, messages and exit codes.
+#include "support/tool_run.hpp"
+
 #include <gtest/gtest.h>
 #include <battlefx/version.hpp>
 #include <nlohmann/json.hpp>
@@ -14,29 +16,13 @@
 
 namespace {
 
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using battlefx::testing::slurp;
+using battlefx::testing::ToolRun;
 
 // Runs the command with `args` (a shell fragment), capturing both streams; with `megabytes`, under
 // that limit of address space.
 ToolRun tool(const std::string& args, const std::string& input = "", int megabytes = 0) {
-    const auto dir = std::filesystem::temp_directory_path() / ("battlefx-cli-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "in") << input;
-    const std::string limit = megabytes ? "ulimit -v " + std::to_string(megabytes * 1024) + "; " : "";
-    const std::string cmd = limit + std::string("'") + BATTLEFX_TOOL_PATH + "' " + args + " <'" + (dir / "in").string() +
-                            "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    return battlefx::testing::runTool(args, battlefx::testing::scratchDir("cli"), {.input = input, .megabytes = megabytes});
 }
 
 std::string writeScene(const std::string& name, const std::string& text) {

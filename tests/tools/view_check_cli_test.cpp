@@ -1,4 +1,6 @@
 // battlefx view and battlefx check: their files, output and exit codes.
+#include "support/tool_run.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -14,31 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
+using battlefx::testing::slurp;
+using battlefx::testing::ToolRun;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-fs::path scratch() {
-    const auto dir = fs::temp_directory_path() / ("battlefx-view-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path scratch() { return battlefx::testing::scratchDir("view"); }
 
 // Runs the command with `args` (a shell fragment) in the scratch directory.
 ToolRun tool(const std::string& args) {
-    const fs::path dir = scratch();
-    const std::string cmd = "cd '" + dir.string() + "' && '" + BATTLEFX_TOOL_PATH + "' " + args + " </dev/null >'" +
-                            (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    battlefx::testing::ToolRunOptions o;
+    o.inScratch = true;
+    return battlefx::testing::runTool(args, scratch(), o);
 }
 
 TEST(ViewCommand, WritesTheNamedPageOrNameDotHtml) {
