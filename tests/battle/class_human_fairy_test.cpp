@@ -5,6 +5,7 @@
 // the hero to it is 45 degrees; foe2 at (800, 0, 100) facing −x. Start 10. The hero's animations
 // and the effects' "Skill" are listed in kScene; every expected time below is worked out by hand
 // from the member tables.
+#include "battle/class_skill_cases.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -59,43 +60,13 @@ constexpr std::string_view kScene = R"({
   "params": {"tg": [{"dm": 120, "ht": 1}]}
 })";
 
-Json landed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 1}};
-    h.update(extra);
-    return h;
-}
-Json missed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 0}};
-    h.update(extra);
-    return h;
-}
+using namespace class_skills;
 
-// Plays a member on the scene with these hit records (and these targets, by default the foe and
-// then foe2 as far as there are records); `edit` changes the scene further.
+// Plays a member on this family's scene; see castOn.
 stage::Trace cast(std::string_view name, std::vector<Json> hits, const std::function<void(Json&)>& edit = {}) {
-    Json s = Json::parse(kScene);
-    Json targets = Json::array();
-    for (std::size_t i = 0; i < hits.size(); ++i) targets.push_back(i == 0 ? "foe" : "foe2");
-    s["targets"] = targets;
-    s["params"]["tg"] = hits;
-    if (edit) edit(s);
-    return play(name, s.dump());
+    return castOn(kScene, name, std::move(hits), edit);
 }
 void gd(Json& s, int value) { s["units"]["hero"]["properties"]["gd"] = value; }
-
-// The member's own records (displays without their numbers), rounded, in a fixed order: the
-// comparison is about what is scheduled, not in which order the calls came.
-std::vector<std::string> timeline(const stage::Trace& t) {
-    auto s = steps(own(t));
-    std::sort(s.begin(), s.end());
-    return s;
-}
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
-// The brief form of some records, rounded, in call order.
-std::vector<std::string> only(const std::vector<TraceJson>& rs) { return steps(rs); }
 
 // ---- skill_30002: its own labels ----------------------------------------------------------------
 
@@ -338,13 +309,6 @@ TEST(ClassHumanFairy, Skill30018InSetA) {
 const Json kAllBuffs = {{"920000", 0},   {"920010", 10},  {"920020", 20},  {"920080", 80},  {"920090", 90},
                         {"920100", 100}, {"920102", 102}, {"920122", 122}, {"920123", 123}};
 
-struct Member {
-    const char* name;
-    std::vector<std::string> hit;   // the member's own records on a hit
-    std::vector<std::string> miss;  // what concerns the foe on a miss
-    double duration;
-};
-
 // The standard flash as fx2, and its variant at x of S − 10.
 #define STANDARD_FLASH                                                                   \
     "spine fx2 guang.json hero 10 200 110 149.9", R"(action fx2 10 spineAnim ["guang",0])", \
@@ -492,51 +456,18 @@ const Member kMembers[] = {
      3.5},
 };
 
-// What concerns the foe, without the effects it owns: its actions, events, displays, labels.
-std::vector<std::string> onTheFoe(const stage::Trace& t) {
-    std::vector<TraceJson> rs;
-    for (const auto& r : own(t))
-        if (r["op"] != "spine" && r["op"] != "particle" &&
-            (r.value("actor", "") == "foe" || r.value("owner", "") == "foe" || r.value("on", "") == "foe"))
-            rs.push_back(r);
-    auto s = steps(rs);
-    std::sort(s.begin(), s.end());
-    return s;
-}
-
-void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
 
 class ClassHumanFairyMember : public ::testing::TestWithParam<Member> {};
 
-TEST_P(ClassHumanFairyMember, OnAHit) {
-    const Member& m = GetParam();
-    const auto t = cast(m.name, {landed({{"ct", 0}, {"ba", kAllBuffs}})});
-    EXPECT_EQ(timeline(t), sorted(m.hit));
-    EXPECT_DOUBLE_EQ(t.duration, m.duration);
-    EXPECT_TRUE(t.warnings.empty()) << t.warnings.front();
-}
+TEST_P(ClassHumanFairyMember, OnAHit) { expectOnAHit(GetParam(), [](auto name, auto hits) { return cast(name, hits); }, kAllBuffs); }
 
-TEST_P(ClassHumanFairyMember, OnAMiss) {
-    const Member& m = GetParam();
-    const auto t = cast(m.name, {missed({{"ba", kAllBuffs}})});
-    EXPECT_EQ(onTheFoe(t), sorted(m.miss));
-    EXPECT_DOUBLE_EQ(t.duration, m.duration);
-    // The sponsor's steps do not depend on the outcome.
-    const auto hit = cast(m.name, {landed({{"ct", 0}, {"ba", kAllBuffs}})});
-    EXPECT_EQ(only(records(t, "action", "hero")), only(records(hit, "action", "hero")));
-}
+TEST_P(ClassHumanFairyMember, OnAMiss) { expectOnAMiss(GetParam(), [](auto name, auto hits) { return cast(name, hits); }, kAllBuffs); }
 
 INSTANTIATE_TEST_SUITE_P(Template, ClassHumanFairyMember, ::testing::ValuesIn(kMembers),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ClassHumanFairy, OnlyAnHtOfExactlyOneLands) {
-    for (const Member& m : kMembers)
-        for (const Json& hit : {missed({{"ht", 2}}), missed({{"ht", 0.5}}), Json{{"dm", 120}}}) {
-            const auto t = cast(m.name, {hit});
-            EXPECT_TRUE(events(t, "DECREASE_HP").empty()) << m.name << " " << hit.dump();
-            EXPECT_TRUE(actions(t, "spineAnim", "foe").empty()) << m.name << " " << hit.dump();
-            for (const auto& d : records(t, "display")) EXPECT_EQ(d["name"], "hurt3") << m.name;
-        }
+    expectOnlyAnHtOfExactlyOneLands(kMembers, [](auto name, auto hits) { return cast(name, hits); });
 }
 
 TEST(ClassHumanFairy, CriticalHitsShowHurt1AndTwoMembersShowItEarlier) {
