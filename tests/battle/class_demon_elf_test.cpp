@@ -609,25 +609,9 @@ constexpr const char* kFirstTargetMembers[] = {"skill_30020", "skill_30021", "sk
 constexpr const char* kEveryTargetMembers[] = {"skill_30022", "skill_30025", "skill_30028", "skill_30032",
                                                "skill_30037"};
 
-TEST(ClassDemonElf, WithoutSponsorsNothingHappens) {
-    for (const char* name : kFirstTargetMembers) {
-        const auto t = cast(name, {landed()}, [](Json& s) { s["sponsors"] = Json::array(); });
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
-    for (const char* name : kEveryTargetMembers) {
-        const auto t = cast(name, {landed()}, [](Json& s) { s["sponsors"] = Json::array(); });
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
-}
-
-TEST(ClassDemonElf, FirstTargetMembersWithoutTargetsDoNothing) {
-    for (const char* name : kFirstTargetMembers) {
-        const auto t = cast(name, {});
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
+TEST(ClassDemonElf, WithoutSponsorsOrTheirOneTargetNothingHappens) {
+    expectNothingWithoutSponsorsOrItsTarget(kFirstTargetMembers, kEveryTargetMembers,
+                                            [](auto name, auto hits, const auto& edit) { return cast(name, hits, edit); });
 }
 
 }  // namespace

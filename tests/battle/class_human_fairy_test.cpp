@@ -678,25 +678,9 @@ constexpr const char* kFirstTargetMembers[] = {"skill_30000", "skill_30002", "sk
                                                "skill_30016", "skill_30018"};
 constexpr const char* kEveryTargetMembers[] = {"skill_30001", "skill_30007", "skill_30012", "skill_30017"};
 
-TEST(ClassHumanFairy, WithoutSponsorsNothingHappens) {
-    for (const char* name : kFirstTargetMembers) {
-        const auto t = cast(name, {landed()}, [](Json& s) { s["sponsors"] = Json::array(); });
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
-    for (const char* name : kEveryTargetMembers) {
-        const auto t = cast(name, {landed()}, [](Json& s) { s["sponsors"] = Json::array(); });
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
-}
-
-TEST(ClassHumanFairy, FirstTargetMembersWithoutTargetsDoNothing) {
-    for (const char* name : kFirstTargetMembers) {
-        const auto t = cast(name, {});
-        EXPECT_EQ(t.duration, 0) << name;
-        EXPECT_TRUE(t.records.empty()) << name;
-    }
+TEST(ClassHumanFairy, WithoutSponsorsOrTheirOneTargetNothingHappens) {
+    expectNothingWithoutSponsorsOrItsTarget(kFirstTargetMembers, kEveryTargetMembers,
+                                            [](auto name, auto hits, const auto& edit) { return cast(name, hits, edit); });
 }
 
 }  // namespace

@@ -109,4 +109,26 @@ inline void expectOnlyAnHtOfExactlyOneLands(std::span<const Member> members, con
         }
 }
 
+/// A member played with these hit records, and a change to the scene.
+using CastEdited = std::function<stage::Trace(std::string_view name, std::vector<Json> hits,
+                                              const std::function<void(Json&)>& edit)>;
+
+/// Without sponsors every member does nothing and returns 0; without targets so do the members
+/// that strike only the first target.
+inline void expectNothingWithoutSponsorsOrItsTarget(std::span<const char* const> firstTarget,
+                                                    std::span<const char* const> everyTarget, const CastEdited& cast) {
+    const auto noSponsors = [](Json& s) { s["sponsors"] = Json::array(); };
+    for (auto names : {firstTarget, everyTarget})
+        for (const char* name : names) {
+            const auto t = cast(name, {landed()}, noSponsors);
+            EXPECT_EQ(t.duration, 0) << name;
+            EXPECT_TRUE(t.records.empty()) << name;
+        }
+    for (const char* name : firstTarget) {
+        const auto t = cast(name, {}, {});
+        EXPECT_EQ(t.duration, 0) << name;
+        EXPECT_TRUE(t.records.empty()) << name;
+    }
+}
+
 }  // namespace battlefx::testing::class_skills
