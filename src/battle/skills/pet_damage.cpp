@@ -453,8 +453,9 @@ static_assert(valid<firstFault(kPetDamage, checkRow)>());
 // ---- the template -------------------------------------------------------------------------------
 
 /// The member's staging on one struck target: its main effect and the sounds made for it.
-template <const PetDamage& m>
+template <std::size_t I>
 [[gnu::always_inline]] inline void stageOne(Strike& t) {
+    constexpr const PetDamage& m = kPetDamage[I];
     if constexpr (m.effect.given()) {
         t.effect = createEffect(t, m.effect);
         t.read(b, m.b);
@@ -465,8 +466,9 @@ template <const PetDamage& m>
 }
 
 /// The outcome on one struck target, once every struck target's effect is made.
-template <const PetDamage& m>
+template <std::size_t I>
 [[gnu::always_inline]] inline void strikeOne(Strike& t) {
+    constexpr const PetDamage& m = kPetDamage[I];
     const Context& ctx = t.ctx;
     t.workOut(h, m.hitMoment);
     if (t.hit.hit()) {
@@ -511,8 +513,8 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
 
     // Each struck target at the same moments; the duration takes the last target's values.
     if constexpr (!every) {
-        stageOne<m>(s);
-        strikeOne<m>(s);
+        stageOne<I>(s);
+        strikeOne<I>(s);
     } else {
         if (tg.empty()) {
             const double duration = m.emptyDuration(s.v);
@@ -524,12 +526,12 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
         Values last = s.v;
         for (std::size_t a = 0; a < tg.size(); ++a) {
             Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
-            stageOne<m>(t);
+            stageOne<I>(t);
             last = t.v;
         }
         for (std::size_t a = 0; a < tg.size(); ++a) {
             Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last};
-            strikeOne<m>(t);
+            strikeOne<I>(t);
         }
         s.v = last;
     }

@@ -303,8 +303,9 @@ static_assert(valid<firstFault(kPetSupport, checkRow)>());
 // ---- the template -------------------------------------------------------------------------------
 
 /// The member on one treated target: its main effect and its buffs whatever `ht`.
-template <const PetSupport& m>
+template <std::size_t I>
 [[gnu::always_inline]] inline void treatOne(Strike& t) {
+    constexpr const PetSupport& m = kPetSupport[I];
     t.effect = createEffect(t, m.effect);
     t.read(b, m.b);
     finishEffect(t, m.effect);
@@ -313,8 +314,9 @@ template <const PetSupport& m>
 
 /// The non-hit label of one treated target, for the members that show it. Every target's main
 /// effect is made before any label, so the labels come after the effects in creation order.
-template <const PetSupport& m>
+template <std::size_t I>
 [[gnu::always_inline]] inline void labelOne(const Strike& t) {
+    constexpr const PetSupport& m = kPetSupport[I];
     if constexpr (m.labelAt.given()) {
         if (notReached(t.hit)) missLabel(t.ctx, t.T, t.at(m.labelAt));
     }
@@ -345,8 +347,8 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
 
     // Each treated target at the same moment; the duration takes the last target's values.
     if constexpr (!every) {
-        treatOne<m>(s);
-        labelOne<m>(s);
+        treatOne<I>(s);
+        labelOne<I>(s);
     } else {
         if (tg.empty()) {
             const double duration = m.emptyDuration(s.v);
@@ -356,12 +358,12 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
         Values last = s.v;
         for (std::size_t a = 0; a < tg.size(); ++a) {
             Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
-            treatOne<m>(t);
+            treatOne<I>(t);
             last = t.v;
         }
         if constexpr (m.labelAt.given())
             for (std::size_t a = 0; a < tg.size(); ++a)
-                labelOne<m>(Strike{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last});
+                labelOne<I>(Strike{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last});
         s.v = last;
     }
     const double duration = m.duration(s.v);
