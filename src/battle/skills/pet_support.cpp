@@ -320,6 +320,13 @@ template <const PetSupport& m>
     }
 }
 
+/// The member's sound K, its time a constant of its own, so that the compiler sees its terms.
+template <const PetSupport& m, std::size_t K>
+[[gnu::always_inline]] inline void soundOf(const Strike& s) {
+    constexpr Formula at = m.sounds[K].at;
+    playSound(s.ctx, s.S, s.at(at), m.sounds[K].name);
+}
+
 // Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
@@ -341,7 +348,11 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     playSound(ctx, s.S, s.at(m.voiceAt), voice);
     playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
     flashOf(s, m.flash);
-    for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
+    // The sounds unrolled, each a constant of its own: a loop over the row's cells would evaluate
+    // each formula term by term from the table, where a constant folds into one addition.
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (soundOf<m, K>(s), ...);
+    }(std::make_index_sequence<m.sounds.size()>{});
 
     // Each treated target at the same moment; the duration takes the last target's values.
     if constexpr (!every) {
