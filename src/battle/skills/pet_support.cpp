@@ -365,14 +365,18 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
             return duration;
         }
         Values last = s.v;
+        bool anyUnreached = false;  // whether the labels' pass has anything to do
         for (std::size_t a = 0; a < tg.size(); ++a) {
             Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
             treatOne<m>(t);
+            if constexpr (m.labelAt.given()) anyUnreached |= notReached(t.hit);
             last = t.v;
         }
+        // The labels read only each target's record, and not at all when every target was
+        // reached: no Strike is made for them.
         if constexpr (m.labelAt.given())
-            for (std::size_t a = 0; a < tg.size(); ++a)
-                labelOne<m>(Strike{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last});
+            for (std::size_t a = 0; anyUnreached && a < tg.size(); ++a)
+                if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], tl + m.labelAt(last));
         s.v = last;
     }
     const double duration = m.duration(s.v);
