@@ -367,7 +367,8 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
         Values last = s.v;
         bool anyUnreached = false;  // whether the labels' pass has anything to do
         for (std::size_t a = 0; a < tg.size(); ++a) {
-            Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
+            // The first target's record is the one s already holds.
+            Strike t{ctx, s.S, tg[a], s.home, a == 0 ? s.hit : pa.hitRecord(a), tl, s.v};
             treatOne<m>(t);
             if constexpr (m.labelAt.given()) anyUnreached |= notReached(t.hit);
             last = t.v;
