@@ -1,6 +1,8 @@
 // The shared steps of the choreographies.
 #include "battle/idioms.hpp"
 
+#include <battlefx/value.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -113,7 +115,8 @@ const Choreography& twoStyleDisplay(bool hit, std::optional<double> flag) noexce
 }
 
 bool handOverBuff(const Context& ctx, Actor target, const HitRecord& hit, std::string_view id, double t) {
-    const Value* data = getBuff(hit, "ba", id);
+    // The record's `ba` read directly: getBuff would first compare the field's name.
+    const Value* data = hit.ba != nullptr ? hit.ba->find(id) : nullptr;
     if (data == nullptr) return false;
     ctx.addEvent(target, t, EventType::ADD_BUFF, EventParams::ofBuff(id, data));
     return true;

@@ -581,8 +581,10 @@ std::int64_t locateHashedOrLong(const TableData* t, std::string_view key) noexce
 // A short key in a table without an index, the usual buff lookup in a record's `ba`: a text this
 // short is only ever held as a small string, whose two words are canonical (as operator== relies
 // on), so comparing the words compares the texts. This path is kept apart from the rest and
-// inlined into the callers, so that it runs without the hashed path's register saving, and it
-// compares two entries a round, which halves the loop's own counting and branching.
+// inlined into the callers, so that it runs without the hashed path's register saving. It
+// compares four entries a round against a bound fixed before the loop (three entries short of
+// the end), so that a round costs one compare of pointers besides the four of keys; the first
+// word alone rejects an entry, the second is read only on a match.
 inline std::int64_t locate(const TableData* t, std::string_view key) noexcept {
     if (t->index || key.size() > detail::kSmallCapacity) return locateHashedOrLong(t, key);
     const detail::Words w = detail::smallStringWords(key);
@@ -592,11 +594,18 @@ inline std::int64_t locate(const TableData* t, std::string_view key) noexcept {
         return ValueAccess::word0(e->key) == w.w0 && ValueAccess::word1(e->key) == w.w1;
     };
     const Entry* e = first + t->sequence;
-    for (; end - e >= 2; e += 2) {
-        if (is(e)) return e - first;
-        if (is(e + 1)) return e + 1 - first;
+    if (end - e >= 4) {
+        for (const Entry* const last4 = end - 4;; e += 4) {
+            if (is(e)) return e - first;
+            if (is(e + 1)) return e + 1 - first;
+            if (is(e + 2)) return e + 2 - first;
+            if (is(e + 3)) return e + 3 - first;
+            if (e + 4 > last4) break;
+        }
+        e += 4;
     }
-    if (e != end && is(e)) return e - first;
+    for (; e != end; ++e)
+        if (is(e)) return e - first;
     return -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "battle/idioms.hpp"
 #include "battle/strike.hpp"
+#include <battlefx/value.hpp>
 
 #include <algorithm>
 #include <array>
@@ -101,7 +102,8 @@ inline constexpr std::uint32_t kBlue = 0x00ccff;    // 920100
 /// `tintAt` (strength 1, 0.2 s, linear) and `ADD_BUFF` at `at`; without data neither.
 inline void handOverTinted(const Context& ctx, Actor target, const HitRecord& hit, std::string_view id, double at,
                            std::uint32_t rgb, double tintAt) {
-    const Value* data = getBuff(hit, "ba", id);
+    // The record's `ba` read directly: getBuff would first compare the field's name.
+    const Value* data = hit.ba != nullptr ? hit.ba->find(id) : nullptr;
     if (data == nullptr) return;
     ctx.host().addAction(target, tintAt, action::color(rgb, 1, 0.2, Easing::linear));
     ctx.addEvent(target, at, EventType::ADD_BUFF, EventParams::ofBuff(id, data));

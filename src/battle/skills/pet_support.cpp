@@ -322,6 +322,14 @@ template <std::size_t I>
     }
 }
 
+/// The member's sound K, its time a constant of its own, so that the compiler sees its terms.
+template <std::size_t I, std::size_t K>
+[[gnu::always_inline]] inline void soundOf(const Strike& s) {
+    constexpr const PetSupport& m = kPetSupport[I];
+    constexpr Formula at = m.sounds[K].at;
+    playSound(s.ctx, s.S, s.at(at), m.sounds[K].name);
+}
+
 // Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
@@ -343,7 +351,11 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     playSound(ctx, s.S, s.at(m.voiceAt), voice);
     playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
     flashOf(s, m.flash);
-    for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
+    // The sounds unrolled, each a constant of its own: a loop over the row's cells would evaluate
+    // each formula term by term from the table, where a constant folds into one addition.
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (soundOf<I, K>(s), ...);
+    }(std::make_index_sequence<m.sounds.size()>{});
 
     // Each treated target at the same moment; the duration takes the last target's values.
     if constexpr (!every) {
@@ -356,14 +368,19 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
             return duration;
         }
         Values last = s.v;
+        bool anyUnreached = false;  // whether the labels' pass has anything to do
         for (std::size_t a = 0; a < tg.size(); ++a) {
-            Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
+            // The first target's record is the one s already holds.
+            Strike t{ctx, s.S, tg[a], s.home, a == 0 ? s.hit : pa.hitRecord(a), tl, s.v};
             treatOne<I>(t);
+            if constexpr (m.labelAt.given()) anyUnreached |= notReached(t.hit);
             last = t.v;
         }
+        // The labels read only each target's record, and not at all when every target was
+        // reached: no Strike is made for them.
         if constexpr (m.labelAt.given())
-            for (std::size_t a = 0; a < tg.size(); ++a)
-                labelOne<I>(Strike{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last});
+            for (std::size_t a = 0; anyUnreached && a < tg.size(); ++a)
+                if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], tl + m.labelAt(last));
         s.v = last;
     }
     const double duration = m.duration(s.v);
