@@ -55,6 +55,12 @@ constexpr std::string_view petSkillVoice(int skillId) noexcept {
             if (kPets[n].skillIds[k] == skillId) return kPets[n].skillVoices[k];
     return {};
 }
+/// The voice of a pet skill by its registry name ("skill_31004"), or none.
+constexpr std::string_view petSkillVoice(std::string_view skillName) noexcept {
+    int id = 0;
+    for (char ch : skillName.substr(skillName.find('_') + 1)) id = id * 10 + (ch - '0');
+    return petSkillVoice(id);
+}
 
 // The numbering rule holds row by row.
 static_assert([] {

@@ -253,13 +253,6 @@ constexpr Formula h = value(kH, Phase::staged, "h");
 
 // ---- the row ------------------------------------------------------------------------------------
 
-/// The id in a registry name: "skill_31004" is 31004.
-constexpr int idOf(std::string_view name) {
-    int id = 0;
-    for (char ch : name.substr(name.find('_') + 1)) id = id * 10 + (ch - '0');
-    return id;
-}
-
 /// Whom the member strikes.
 enum class Struck : std::uint8_t { firstTarget, everyTarget };
 
@@ -417,7 +410,7 @@ constexpr PetDamage kPetDamage[] = {
 // Each row is a pet's skill, and plays that pet's voice.
 static_assert([] {
     for (const PetDamage& m : kPetDamage)
-        if (petSkillVoice(idOf(m.name)).empty()) return false;
+        if (petSkillVoice(m.name).empty()) return false;
     return true;
 }());
 
@@ -501,7 +494,7 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
              Values{cValue, aValue}};
 
     // The voice and the animation, the flash, the moves and the sounds made once.
-    constexpr std::string_view voice = petSkillVoice(idOf(m.name));
+    constexpr std::string_view voice = petSkillVoice(m.name);
     playSound(ctx, s.S, s.at(m.voiceAt), voice);
     playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
     if constexpr (m.flash.given()) flashOf(s, m.flash);

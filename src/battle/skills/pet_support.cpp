@@ -139,13 +139,6 @@ constexpr Formula b = value(kB, Phase::effect, "b");
 
 // ---- the row ------------------------------------------------------------------------------------
 
-/// The id in a registry name: "skill_31004" is 31004.
-constexpr int idOf(std::string_view name) {
-    int id = 0;
-    for (char ch : name.substr(name.find('_') + 1)) id = id * 10 + (ch - '0');
-    return id;
-}
-
 /// Whom the member treats.
 enum class Treated : std::uint8_t { firstTarget, everyTarget };
 
@@ -267,7 +260,7 @@ constexpr PetSupport kPetSupport[] = {
 // Each row is a pet's skill, and plays that pet's voice.
 static_assert([] {
     for (const PetSupport& m : kPetSupport)
-        if (petSkillVoice(idOf(m.name)).empty()) return false;
+        if (petSkillVoice(m.name).empty()) return false;
     return true;
 }());
 
@@ -347,7 +340,7 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     Strike s{ctx, sp[0], first(tg), Point{}, pa.hitRecord(0), tl, Values{cValue, aValue}};
 
     // The voice, the animation, the flash and the sounds made once.
-    constexpr std::string_view voice = petSkillVoice(idOf(m.name));
+    constexpr std::string_view voice = petSkillVoice(m.name);
     playSound(ctx, s.S, s.at(m.voiceAt), voice);
     playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
     flashOf(s, m.flash);
