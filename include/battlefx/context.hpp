@@ -38,6 +38,10 @@ struct SponsorRecord {
 /// The parameter record of a call. Attacks and skills read `sp` and `tg` (aligned with the
 /// sponsor and target lists); displays read `display`; buff choreographies read `buff`.
 struct Params {
+    /// What a missing record reads as.
+    static constexpr HitRecord kNoHitRecord{};
+    static constexpr SponsorRecord kNoSponsorRecord{};
+
     std::span<const SponsorRecord> sp{};
     std::span<const HitRecord> tg{};
 
@@ -57,9 +61,9 @@ struct Params {
     } buff{};
 
     /// The a-th hit record (from 0). A target without a record reads as an empty record.
-    const HitRecord& hitRecord(std::size_t a) const noexcept;
+    const HitRecord& hitRecord(std::size_t a) const noexcept { return a < tg.size() ? tg[a] : kNoHitRecord; }
     /// The first sponsor's record, or an empty one.
-    const SponsorRecord& firstSponsor() const noexcept;
+    const SponsorRecord& firstSponsor() const noexcept { return sp.empty() ? kNoSponsorRecord : sp[0]; }
 
     /// The parameter record of a display call.
     static Params forDisplay(double amount, double count, double interval,

@@ -6,8 +6,6 @@ namespace battlefx::battle {
 
 namespace {
 
-constexpr Action kRemove = action::remove();
-
 // The heal of a tick or an application on the carrier: `ADD_HP` at once, the number from 0.1,
 // rising 100 from 0.2 for 1 s, removed at 1.2.
 void buffHeal(const Context& ctx, Actor carrier, double amount, double tl) {

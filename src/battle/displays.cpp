@@ -45,7 +45,6 @@ constexpr Action kPop = action::scaleTo(2, 2, 0, Easing::linear);
 constexpr Action kShrink = action::scaleTo(1, 1, 0.25, Easing::pow2In);
 constexpr Action kRise = action::moveBy(0, 80, 0, 0.7, Easing::linear);
 constexpr Action kFade = action::alpha(0, 0.2, Easing::linear);
-constexpr Action kRemove = action::remove();
 
 // `text` is what each number shows.
 double hurtTimeline(const Context& ctx, ActorList sp, const Params& pa, double tl, const HurtStyle& style,

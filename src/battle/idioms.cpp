@@ -29,7 +29,7 @@ void appendNumber(std::array<char, N>& buf, std::size_t& len, double v) noexcept
     char* const at = buf.data() + len;
     char* const stop = buf.data() + N;
     std::to_chars_result r{};
-    if (std::fabs(v) < 1e14 && v == std::trunc(v))
+    if (std::fabs(v) < 1e14 && static_cast<double>(static_cast<long long>(v)) == v)
         r = std::to_chars(at, stop, static_cast<long long>(v));
     else
         r = std::to_chars(at, stop, v, std::chars_format::general, 14);
@@ -38,16 +38,18 @@ void appendNumber(std::array<char, N>& buf, std::size_t& len, double v) noexcept
 
 }  // namespace
 
-NumberText::NumberText(double amount, std::string_view prefix) noexcept {
+void NumberText::compose(double amount, std::string_view prefix) noexcept {
+    len_ = 0;
     append(buf_, len_, prefix);
     appendNumber(buf_, len_, amount);
 }
 
 Actor flash(const Context& ctx, Actor owner, Point at, double createAt, double animAt, double removeAt) {
+    static constexpr Action kGuang = action::spineAnim("guang", 0);
     Host& host = ctx.host();
     const Actor fx = host.spineEffect("guang.json", owner, createAt, at.x, at.y, at.z);
-    host.addAction(fx, animAt, action::spineAnim("guang", 0));
-    host.addAction(fx, removeAt, action::remove());
+    host.addAction(fx, animAt, kGuang);
+    host.addAction(fx, removeAt, kRemove);
     return fx;
 }
 
@@ -77,7 +79,8 @@ void dash(const Context& ctx, Actor sponsor, Actor target, double t, double dist
 void chargeUp(const Context& ctx, Actor sponsor, double tl, const Prologue& p) {
     Host& host = ctx.host();
     host.particleEffect("EFF_Common_1.pe", sponsor, tl, p.effectAt.x, p.effectAt.y, p.effectAt.z);
-    host.addAction(sponsor, tl, action::sound("sound/SkillPre.wav"));
+    static constexpr Action kSkillPre = action::sound("sound/SkillPre.wav");
+    host.addAction(sponsor, tl, kSkillPre);
     host.addAction(sponsor, tl, action::spineAnim(p.animation, p.commonLength));
 }
 
@@ -127,7 +130,7 @@ Actor oneShotLabel(const Context& ctx, Actor unit, double t, std::string_view at
     const Actor label = host.floatTextEffect(atlas, text, unit, t, host.getX(unit), 100, z);
     host.addAction(label, t, action::alpha(0, 1, Easing::linear));
     host.addAction(label, t, action::moveBy(0, 100, 0, 1, Easing::linear));
-    host.addAction(label, t + 1, action::remove());
+    host.addAction(label, t + 1, kRemove);
     return label;
 }
 

@@ -32,11 +32,50 @@ inline Actor first(ActorList list) noexcept { return list.empty() ? Actor{} : li
 /// without a point, after an optional prefix ("k", "b", "+"). Held in a fixed buffer.
 class NumberText {
 public:
-    explicit NumberText(double amount, std::string_view prefix = {}) noexcept;
+    /// Inline for the common case, a whole amount of fewer than seven digits, written digit by
+    /// digit; any other amount takes the general path, which writes the same text for these.
+    explicit NumberText(double amount, std::string_view prefix = {}) noexcept {
+        if (prefix.size() <= 16 && amount > -1e6 && amount < 1e6) {
+            const int whole = static_cast<int>(amount);
+            if (static_cast<double>(whole) == amount) {  // -0 lands here too, and writes as 0
+                writeWhole(prefix, whole);
+                return;
+            }
+        }
+        compose(amount, prefix);
+    }
     std::string_view view() const noexcept { return {buf_.data(), len_}; }
 
 private:
-    std::array<char, 48> buf_{};
+    void writeWhole(std::string_view prefix, int whole) noexcept {
+        std::memcpy(buf_.data(), prefix.data(), prefix.size());
+        std::size_t len = prefix.size();
+        if (whole < 0) buf_[len++] = '-';
+        unsigned u = whole < 0 ? 0u - static_cast<unsigned>(whole) : static_cast<unsigned>(whole);
+        // Below a million: at most six digits, written two at a time from the last.
+        const std::size_t digits = u < 100 ? (u < 10 ? 1 : 2)
+                                   : u < 10000 ? (u < 1000 ? 3 : 4)
+                                               : (u < 100000 ? 5 : 6);
+        len += digits;
+        std::size_t at = len;
+        for (; u >= 100; u /= 100) {
+            at -= 2;
+            std::memcpy(buf_.data() + at, kDigitPairs + (u % 100) * 2, 2);
+        }
+        if (u >= 10)
+            std::memcpy(buf_.data() + at - 2, kDigitPairs + u * 2, 2);
+        else
+            buf_[at - 1] = static_cast<char>('0' + u);
+        len_ = len;
+    }
+    static constexpr char kDigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    void compose(double amount, std::string_view prefix) noexcept;
+
+    // Only buf_[0, len_) is ever read, so the buffer is left unset.
+    std::array<char, 48> buf_;
     std::size_t len_ = 0;
 };
 
@@ -135,6 +174,9 @@ inline Actor healNumber(const Context& ctx, Actor unit, double t, const NumberTe
     Host& host = ctx.host();
     return host.floatTextEffect("Num/Number2.atlas", FloatText::of(text.view()), unit, t, host.getX(unit), 100, z);
 }
+/// The removal of an actor, a constant: a call then passes it as it stands instead of building
+/// an action first.
+inline constexpr Action kRemove = action::remove();
 /// How a heal number rises: 100 in 1 s.
 inline constexpr Action kHealRise = action::moveBy(0, 100, 0, 1, Easing::linear);
 /// How many numbers a display with `count` repetitions shows: one for each i = 0, 1, … with

@@ -435,7 +435,7 @@ constexpr Effect ownedByScene(Effect fx) {
 [[gnu::always_inline]] inline void finishEffect(const Strike& s, const Effect& fx) {
     if (!fx.anim.name.empty()) playAnim(s.ctx, s.effect, s.at(fx.anim.at), fx.anim.name, fx.anim.length);
     if (fx.afterAnim.given()) fx.afterAnim.run(s);
-    if (fx.removeAt.given()) s.ctx.host().addAction(s.effect, s.at(fx.removeAt), action::remove());
+    if (fx.removeAt.given()) s.ctx.host().addAction(s.effect, s.at(fx.removeAt), kRemove);
 }
 
 /// The buff hand-over of the row on S's target; returns whether the data was there.

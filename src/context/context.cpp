@@ -1,14 +1,9 @@
-// The context helpers: addRef, getBuff, the record accessors and the default random source.
+// The context helpers: addRef, getBuff, the action names and the default random source.
 #include <battlefx/context.hpp>
 #include <battlefx/registry.hpp>
 #include <battlefx/value.hpp>
 
 namespace battlefx {
-
-namespace {
-constexpr HitRecord kNoHitRecord{};
-constexpr SponsorRecord kNoSponsorRecord{};
-}  // namespace
 
 std::string_view easingName(Easing e) noexcept {
     switch (e) {
@@ -46,14 +41,6 @@ std::string_view eventTypeName(EventType t) noexcept {
         case EventType::ADD_BUFF: return "ADD_BUFF";
     }
     return "DECREASE_HP";
-}
-
-const HitRecord& Params::hitRecord(std::size_t a) const noexcept {
-    return a < tg.size() ? tg[a] : kNoHitRecord;
-}
-
-const SponsorRecord& Params::firstSponsor() const noexcept {
-    return sp.empty() ? kNoSponsorRecord : sp[0];
 }
 
 double Context::addRef(const Choreography& c, double start, ActorList sponsors, ActorList targets,

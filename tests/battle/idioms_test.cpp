@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace battlefx::battle {
 namespace {
@@ -29,8 +30,29 @@ TEST(Idioms, NumberTextKeepsFourteenSignificantDigitsAndNoPointOnWholeNumbers) {
         {12345678901234.0, "b", "b12345678901234"},
         {-0.0, "", "0"},
         {0.1 + 0.2, "", "0.3"},
+        // Around the whole-number path's bounds: below a million digit by digit, beyond it the
+        // general path; both must give the same texts.
+        {0, "+", "+0"},
+        {9, "", "9"},
+        {10, "k", "k10"},
+        {999999, "+", "+999999"},
+        {-999999, "", "-999999"},
+        {1e6, "+", "+1000000"},
+        {-1e6, "", "-1000000"},
+        {999999.5, "", "999999.5"},
+        {-0.5, "k", "k-0.5"},
+        {42, "a prefix of twenty", "a prefix of twenty42"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberText(c.amount, c.prefix).view(), c.text) << c.text;
+}
+
+TEST(Idioms, NumberTextWritesEveryWholeNumberLikeTheGeneralRule) {
+    // Each whole number near a power of ten, both signs, against the integer text.
+    for (long long p = 1; p <= 10'000'000; p *= 10)
+        for (long long n : {p - 1, p, p + 1, -p + 1, -p, -p - 1}) {
+            const std::string want = "+" + std::to_string(n);
+            EXPECT_EQ(NumberText(static_cast<double>(n), "+").view(), want);
+        }
 }
 
 class UnitIds : public ::testing::Test {

@@ -48,7 +48,7 @@ double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params
     const double b = host.getAnimDuration(hammer, "Skill");
     const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
     playAnim(ctx, hammer, tl + (A - 0.3), "Skill", 0);
-    host.addAction(hammer, tl + A, action::remove());
+    host.addAction(hammer, tl + A, kRemove);
     playSound(ctx, S, tl + (A - 0.3), "sound/Hammer.wav");
     host.mask(tl + (A - 0.3), 0.05, 0x50d9ff, 1);  // the blue flash, whatever the outcome
 
@@ -61,7 +61,7 @@ double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params
             const Actor fx = host.spineEffect("EFF_2.json", T, tl + (A + e - 0.4), host.getX(T), host.getY(T) + 200,
                                               host.getZ(T) - 0.1);
             playAnim(ctx, fx, tl + (A - 0.3), "Skill", 0);
-            host.addAction(fx, tl + A, action::remove());
+            host.addAction(fx, tl + A, kRemove);
             playSound(ctx, T, tl + (A - 0.4), "sound/Faint.wav");
         }
         reportHpLoss(ctx, T, tl + h, hit.damage());
@@ -152,7 +152,7 @@ void replayAndRemoveAgain(const Strike& s) {
     Host& host = s.ctx.host();
     playAnim(s.ctx, s.effect, s.at(c), "Skill", 0);
     const double length = host.getAnimDuration(s.effect, "Skill");
-    host.addAction(s.effect, s.tl + (s.v[kC] + length), action::remove());
+    host.addAction(s.effect, s.tl + (s.v[kC] + length), kRemove);
 }
 
 // ---- the catalogue ------------------------------------------------------------------------------

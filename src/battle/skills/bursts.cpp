@@ -98,8 +98,8 @@ void travellingFire(const Context& ctx, const TravellingFire& f, double tl, doub
     host.addAction(fire, tl + 1.2, action::moveTo(f.across.x, f.across.y, f.across.z, 2, Easing::linear));
     const Actor impact = host.particleEffect(f.impact, stage, tl + 1.2, f.impactAt.x, f.impactAt.y, f.impactAt.z);
     host.quake(tl + 1.2, 0.2, 90, 10, 0.1);
-    host.addAction(fire, tl + removeAt, action::remove());
-    host.addAction(impact, tl + removeAt, action::remove());
+    host.addAction(fire, tl + removeAt, kRemove);
+    host.addAction(impact, tl + removeAt, kRemove);
 }
 
 // The field of the first sponsor's element, its removal and its sounds; no element, no field.
@@ -118,7 +118,7 @@ void elementField(const Context& ctx, const ElementField& f, Form form, Actor S,
     }
     const std::string_view file = joint && !f.joint.empty() ? f.joint : f.solo;
     const Actor field = host.particleEffect(file, host.scene(), tl + 0.7, joint ? f.jointX : f.soloX, f.y, 0);
-    host.addAction(field, tl + removeAt, action::remove());
+    host.addAction(field, tl + removeAt, kRemove);
 }
 
 // ---- table F: the unit flourish -----------------------------------------------------------------
@@ -275,7 +275,7 @@ double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
         if (field && field->waterOnTargets) {
             const Actor water = host.particleEffect("EFF_Water_2-1.pe", t.T, tl + 0.9, host.getFrontX(t.T, 0),
                                                     host.getY(t.T) + 50, host.getZ(t.T));
-            host.addAction(water, tl + (joint ? 2.5 : 2.7), action::remove());
+            host.addAction(water, tl + (joint ? 2.5 : 2.7), kRemove);
         }
         if (!t.hit.hit()) {
             showOn(t, hurtDisplay(3), t.at(m.missShow.at), m.missShow);

@@ -79,7 +79,7 @@ double skill30025(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor Ta = tg[a], fx = effects.of(a);
         playAnim(ctx, fx, tl + c, "Skill", 0);
-        host.addAction(fx, tl + (c + De), action::remove());
+        host.addAction(fx, tl + (c + De), kRemove);
         hurtVoice(ctx, Ta, tl + (c + 0.8));
         hurtVoice(ctx, Ta, tl + (c + 1.6));
         hurtAnim(ctx, Ta, tl + (c + 0.8), 1.3);
@@ -112,7 +112,7 @@ double skill30027(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     playAnim(ctx, S, tl + skill2, "Win", c + De - skill2);
     demonFlash(ctx, S, tl);
     playAnim(ctx, fx, tl + (c - 0.2), "Skill", 0);
-    host.addAction(fx, tl + (c + De), action::remove());
+    host.addAction(fx, tl + (c + De), kRemove);
     playSound(ctx, S, tl + (c + 0.1), "sound/Heart.wav");
     playSound(ctx, S, tl + (c + 1.1), "sound/Heart.wav");
     playSound(ctx, S, tl + H, "sound/Slash0.wav");
@@ -162,7 +162,7 @@ double skill30035(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     playAnim(ctx, S, tl + (c + De), "Skill2E", 0);
     standardFlash(ctx, S, tl);
     playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), action::remove());
+    host.addAction(fx, tl + (c + De), kRemove);
     playSound(ctx, S, tl + 0.6, "sound/Chuidizi.wav");
     playSound(ctx, S, tl + c, "sound/grab.wav");
     for (double t : {H1, H2, H3}) playSound(ctx, S, tl + t, "sound/LightHit.wav");

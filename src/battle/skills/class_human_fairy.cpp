@@ -33,7 +33,7 @@ double skill30002(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     playAnim(ctx, S, tl + (c + De - 0.2), "Skill3E", 0);  // on a hit and a miss alike
     standardFlash(ctx, S, tl);
     playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), action::remove());
+    host.addAction(fx, tl + (c + De), kRemove);
     playSound(ctx, S, tl + De, "sound/Lagong.wav");  // counted from the start, not from c
     playSound(ctx, S, tl + H, "sound/smash.wav");
 
@@ -91,7 +91,7 @@ double skill30012(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         const Actor Ta = tg[a], fx = effects.of(a);
         const HitRecord& hit = pa.hitRecord(a);
         playAnim(ctx, fx, tl + c, "Skill", 0);
-        host.addAction(fx, tl + (c + De), action::remove());
+        host.addAction(fx, tl + (c + De), kRemove);
         const double dm = hit.damage();
         if (hit.hit()) {
             hurtVoice(ctx, Ta, tl + H);
@@ -143,7 +143,7 @@ double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     standardFlash(ctx, S, tl);
     host.addAction(fx, tl + c, action::rotateTo(towardsT, 0, Easing::linear));
     playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), action::remove());
+    host.addAction(fx, tl + (c + De), kRemove);
     playSound(ctx, S, tl + (c + 0.1), "sound/CollectingPower.wav");
     for (double blow : {0.0, 0.15, 0.3, 0.45, 0.6}) playSound(ctx, S, tl + (H + blow), "sound/LightHit.wav");
 
@@ -186,10 +186,10 @@ double skill30018(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         playAnim(ctx, S, tl + 0.4, "Skill1E", 2.2);
     }
     playAnim(ctx, pre, tl, "Skillbefore", 0);
-    host.addAction(pre, tl + c, action::remove());
+    host.addAction(pre, tl + c, kRemove);
     standardFlash(ctx, S, tl);
     playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), action::remove());
+    host.addAction(fx, tl + (c + De), kRemove);
     playSound(ctx, S, tl + 0.5, "sound/Lagong.wav");
     playSound(ctx, T, tl + (c + 0.6), "sound/Hit.wav");  // on the target, whatever the outcome
 

@@ -249,9 +249,8 @@ double heroSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& p
     }
 
     // 4. The outcome on each struck target: the first alone, or every one.
-    const std::size_t struck = m.targets == Targets::first ? 1 : tg.size();
-    for (std::size_t a = 0; a < struck; ++a) {
-        const Strike t{ctx, S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
+    // The first target is the call's own strike; each further one gets a strike of its own.
+    const auto outcome = [&](const Strike& t, std::size_t a) {
         const double stagger = static_cast<double>(a) * 0.5;
         if constexpr (m.blow.given()) {
             const double h = t.at(m.blow.at);
@@ -274,7 +273,10 @@ double heroSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& p
         for (const Hurt& r : m.reactions) hitReaction(ctx, t.T, t.at(r.at), r.length);
         if constexpr (m.buff.given())
             if (!m.buffIfHit || t.hit.hit()) handOver(t, m.buff);
-    }
+    };
+    if (!tg.empty()) outcome(s, 0);
+    if constexpr (m.targets == Targets::every)
+        for (std::size_t a = 1; a < tg.size(); ++a) outcome(Strike{ctx, S, tg[a], s.home, pa.hitRecord(a), tl, s.v}, a);
 
     // 5. What the member adds.
     if constexpr (m.quake) host.quake(tl + 2.3, 0.2, 90, 5, 0.1);
@@ -327,7 +329,7 @@ double skill20020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     playSound(ctx, S, tl + 0.5, "sound/Demon_Laugh.wav");
     const Actor fire = host.particleEffect("EFF_Demon_5.pe", S, tl + 0.5, host.getFrontX(S, -50), -20, home.z + 0.1);
     host.addAction(fire, tl + 1.18, action::moveTo(host.getFrontX(T, 200), foe.y, foe.z, 0.2, Easing::linear));
-    host.addAction(fire, tl + (skill1 + 1.2), action::remove());
+    host.addAction(fire, tl + (skill1 + 1.2), kRemove);
 
     // 3. A second fire behind the sponsor.
     host.particleEffect("EFF_Demon_3.pe", S, tl + 0.6, host.getFrontX(S, -30), -40, home.z + 0.1);
@@ -414,7 +416,7 @@ double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
             const int toY = ctx.random().uniform(156, 354);
             const Actor meteor = host.particleEffect("EFF_Demon_13.pe", stage, at, startX[n], 550, z);
             host.addAction(meteor, at, action::moveTo(toX, toY, 0, 0.8, Easing::linear));
-            if (n == kMeteors - 1) host.addAction(meteor, tl + (E + 2.9), action::remove());
+            if (n == kMeteors - 1) host.addAction(meteor, tl + (E + 2.9), kRemove);
         }
     }
 

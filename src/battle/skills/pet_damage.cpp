@@ -41,7 +41,7 @@ void faintEffect(const Context& ctx, Actor target, double createAt, double animA
     const Actor fx = host.spineEffect("EFF_2.json", target, createAt, host.getX(target), host.getY(target) + 200,
                                       host.getZ(target) - 0.1);
     playAnim(ctx, fx, animAt, "Skill", 0);
-    host.addAction(fx, removeAt, action::remove());
+    host.addAction(fx, removeAt, kRemove);
 }
 
 // ---- members written out ------------------------------------------------------------------------
@@ -87,7 +87,7 @@ double qilinBlade(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     } else {
         show(ctx, T, r, at(h), 1, 4, 0.2);
     }
-    host.addAction(blade, at(c + b), action::remove());
+    host.addAction(blade, at(c + b), kRemove);
     dim(ctx, tl, b);
     return b;
 }
@@ -115,7 +115,7 @@ double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params
     const double b = host.getAnimDuration(hammer, "Skill");
     const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
     playAnim(ctx, hammer, at(A - 0.3), "Skill", 0);
-    host.addAction(hammer, at(A), action::remove());
+    host.addAction(hammer, at(A), kRemove);
     playSound(ctx, S, at(A - 0.3), "sound/Hammer.wav");
     host.mask(at(A - 0.3), 0.05, 0x50d9ff, maskOpacity(1));  // the blue flash, whatever the outcome
 
@@ -165,7 +165,7 @@ double qiongqiGrab(const Context& ctx, ActorList sp, ActorList tg, const Params&
         e3 = host.getAnimEventTime(grab, "Skill", "hurt3");
         e4 = host.getAnimEventTime(grab, "Skill", "hurt4");
         playAnim(ctx, grab, at(c), "Skill", 0);
-        host.addAction(grab, at(c + b), action::remove());
+        host.addAction(grab, at(c + b), kRemove);
         playSound(ctx, S, at(c), "sound/grab.wav");
     }
     for (std::size_t a = 0; a < tg.size(); ++a) {
@@ -233,7 +233,7 @@ double yinglongIce(const Context& ctx, ActorList sp, ActorList tg, const Params&
     show(ctx, T, r, at(h + 1.3), 2, 1, 0.2);
     if (r.hit() && handOverBuff(ctx, T, r, "920100", at(c + b - 0.1))) tint(ctx, T, at(h + 1.3), 0x00ccff);
 
-    host.addAction(ice, at(c + b), action::remove());
+    host.addAction(ice, at(c + b), kRemove);
     const double duration = c + b;
     dim(ctx, tl, duration);
     return duration;

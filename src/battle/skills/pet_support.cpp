@@ -56,7 +56,7 @@ double butterflyDust(const Context& ctx, ActorList sp, ActorList tg, const Param
         hurtAnim(ctx, T, at(A + 0.3), 0.6);
     }
     handOverBuff(ctx, T, r, "920080", at(b + A - 0.7));
-    host.addAction(dust, at(b + A - 0.6), action::remove());
+    host.addAction(dust, at(b + A - 0.6), kRemove);
 
     const double duration = b + A - 0.6;
     dim(ctx, tl, duration);
@@ -84,7 +84,7 @@ double qianLock(const Context& ctx, ActorList sp, ActorList tg, const Params& pa
         b = host.getAnimDuration(lock, "Skill");
         playAnim(ctx, lock, at(c), "Skill", 0);
         handOverBuff(ctx, X, pa.hitRecord(a), "920030", at(c + b - 0.1));
-        host.addAction(lock, at(c + b), action::remove());
+        host.addAction(lock, at(c + b), kRemove);
     }
 
     const double duration = c + b;
@@ -116,7 +116,7 @@ double alpacaDebuff(const Context& ctx, ActorList sp, ActorList tg, const Params
         b = host.getAnimDuration(debuff, "Skill");
         playAnim(ctx, debuff, at(A), "Skill", 0);
         handOverBuff(ctx, X, r, "920060", at(A + b - 0.1));
-        host.addAction(debuff, at(A + b), action::remove());
+        host.addAction(debuff, at(A + b), kRemove);
     }
     // The labels once every target's effect is made.
     for (std::size_t a = 0; a < tg.size(); ++a)
