@@ -532,6 +532,60 @@ struct Scratch {
     }
 };
 
+// Whether a table being read may give a key twice, found as its entries come, so that the
+// builder takes the entries of a table that gives each key once in one copy.
+//
+// The keys beyond the leading sequence (1, 2, ... in order) set a bit each in a 64-bit filter;
+// only when a key's bit is already set are the keys before it compared with it. The words of a
+// small string, a boolean and a number (but for the sign of zero) are equal exactly when the keys
+// are (no NaN comes from a text), so the comparison is one of words. A table from the text is a
+// key of its own. A long string, a number among 1..sequence and a key found twice leave the
+// keys to the builder, which looks at each (as it would for any table).
+class KeyCheck {
+ public:
+    bool repeated() const noexcept { return repeated_; }
+
+    // The key `k` of the entry after `before`, the entries beyond the sequence so far.
+    [[gnu::always_inline]] void add(RawValue k, const RawEntry* before, const RawEntry* end, std::size_t sequence) noexcept {
+        if (repeated_) return;
+        std::uint64_t w0 = k.w0;
+        switch (static_cast<Tag>(k.w1 >> 56)) {
+            case Tag::SmallString:
+            case Tag::Boolean: break;
+            case Tag::Number: {
+                const double d = DocumentBuilder::asNumber(k);
+                if (d >= 1.0 && d <= static_cast<double>(sequence) && d == std::floor(d)) {
+                    repeated_ = true;
+                    return;
+                }
+                w0 = canonical(k);
+                break;
+            }
+            case Tag::Table: return;
+            default: repeated_ = true; return;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (((w0 ^ k.w1) * 0x9E3779B97F4A7C15ull) >> 58);
+        if (filter_ & bit) {
+            for (const RawEntry* e = before; e != end; ++e) {
+                if (canonical(e->key) == w0 && e->key.w1 == k.w1) {
+                    repeated_ = true;
+                    return;
+                }
+            }
+        }
+        filter_ |= bit;
+    }
+
+ private:
+    // The first word of a key, with -0 as 0.
+    static std::uint64_t canonical(RawValue k) noexcept {
+        return DocumentBuilder::isNumber(k) && DocumentBuilder::asNumber(k) == 0.0 ? 0 : k.w0;
+    }
+
+    std::uint64_t filter_ = 0;
+    bool repeated_ = false;
+};
+
 // Bytes that the reader may look at past the start of a token, unchecked, when at least this
 // many are left: the layout that the writer makes is read on that footing, everything else
 // (and the last bytes of a text) with a check at every byte.
@@ -770,6 +824,7 @@ class Reader {
         if (++depth_ > kMaxValueTextNesting) return kNoValue;
         const std::size_t base = scratch_.size;
         std::size_t sequence = 0;  // leading entries with the keys 1, 2, ... in order
+        KeyCheck keys;
         while (true) {
             skipSpace();
             if (p_ == end_) return kNoValue;
@@ -786,9 +841,12 @@ class Reader {
             if (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) skipSpace();
             const RawValue v = value();
             if (failed(v)) return kNoValue;
-            if (sequence == scratch_.size - base && DocumentBuilder::isNumber(k) &&
+            const std::size_t n = scratch_.size - base;
+            if (sequence == n && DocumentBuilder::isNumber(k) &&
                 DocumentBuilder::asNumber(k) == static_cast<double>(sequence + 1))
                 ++sequence;
+            else
+                keys.add(k, scratch_.data + base + sequence, scratch_.data + base + n, sequence);
             scratch_.push(k, v);
             if (at2(",\n")) {
                 p_ += 2;
@@ -803,7 +861,7 @@ class Reader {
         }
         ++p_;
         --depth_;
-        const RawValue t = builder_.table(scratch_.data + base, scratch_.size - base, sequence);
+        const RawValue t = builder_.table(scratch_.data + base, scratch_.size - base, sequence, !keys.repeated());
         scratch_.size = base;
         return t;
     }
