@@ -591,6 +591,173 @@ class KeyCheck {
 // (and the last bytes of a text) with a check at every byte.
 constexpr std::ptrdiff_t kSlack = 32;
 
+// ---- the shortcut: an entry as the writer lays it out ----------------------------------------------
+//
+// An entry that the writer made, `[key]=value,` and a line feed, is read by the functions below
+// while at least kShortcut bytes of the text are left from its "[": they look at whole blocks of 16
+// bytes, without a check of the end at each byte. The key takes at most 19 bytes of them with its
+// brackets and "]=" (a string of up to 14 bytes or up to 15 digits), and a value at most 33 from
+// there (a 16-byte block after a string's quote; two after a number's sign, and its exponent
+// within them). Whatever the shortcut does not take it declines, having read nothing, and the
+// reader's general steps take it from the same place; what it takes, it reads to the same value.
+constexpr std::ptrdiff_t kShortcut = 64;
+
+// Bit i of each mask stands for byte i of the 16 at p.
+#if defined(__SSE2__)
+// The bytes that end a string's plain run: a quote, a backslash or a line break.
+inline unsigned stopMask(__m128i v) noexcept {
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+// The decimal digits: a byte less '0' is at most 9, unsigned.
+inline unsigned digitMask(const char* p) noexcept {
+    const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+}
+#else
+inline unsigned digitMask(const char* p) noexcept {
+    unsigned m = 0;
+    for (int i = 0; i < 16; ++i) m |= unsigned{isDigit(p[i])} << i;
+    return m;
+}
+#endif
+
+// The value of the `n` digits at p, 0 <= n <= 8, with 8 bytes at p to read. The digits are moved to
+// the top of a word, whose lower bytes then stand for leading zeros, and added up in three
+// multiplications (pairs, fours, the eight) instead of one per digit.
+inline std::uint64_t eightDigits(const char* p, int n) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    w -= 0x3030303030303030ull;  // the bytes past the digits may borrow, but only from above them
+    const int shift = 4 * (8 - n);
+    w = (w << shift) << shift;   // two shifts, so that n = 0 moves all 64 bits out
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return w & 0xFFFFFFFFull;
+}
+
+// The value of the `n` digits at p, 0 <= n <= 16, with 16 bytes at p to read.
+inline std::uint64_t digitsValue(const char* p, int n) noexcept {
+    if (n <= 8) return eightDigits(p, n);
+    return eightDigits(p, n - 8) * 100000000u + eightDigits(p + n - 8, 8);
+}
+
+constexpr std::uint64_t kPowersOf10[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000,
+                                         10000000000000000,
+                                         100000000000000000,
+                                         1000000000000000000,
+                                         10000000000000000000u};
+
+// A string of at most 14 bytes with no escape, from its opening quote at p: the end of its closing
+// quote, or nullptr.
+inline const char* shortcutString(const char* p, RawValue& out) noexcept {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const unsigned stop = stopMask(v);
+    const int n = std::countr_zero(stop | 0x10000u);
+    if (n > static_cast<int>(detail::kSmallCapacity) || p[1 + n] != '"') return nullptr;
+    // The bytes of the string and zeros after them, as the small string's words hold them.
+    alignas(16) static constexpr unsigned char kKeep[32] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                            0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    const __m128i bytes = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - n)));
+    out.w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes));
+    out.w1 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))) |
+             (std::uint64_t(n) << 48) | detail::tagWord(Tag::SmallString);
+    return p + n + 2;
+#else
+    const char* q = stringStop(p + 1, p + 17);
+    const auto n = static_cast<std::size_t>(q - (p + 1));
+    if (n > detail::kSmallCapacity || *q != '"') return nullptr;
+    out = DocumentBuilder::shortString(p + 1, n);
+    return q + 1;
+#endif
+}
+
+// The value of the `n` digits at p, 0 <= n <= 19, with 19 bytes at p to read.
+inline std::uint64_t manyDigits(const char* p, int n) noexcept {
+    if (n <= 16) return digitsValue(p, n);
+    return digitsValue(p, n - 16) * kPowersOf10[16] + digitsValue(p + n - 16, 16);
+}
+
+// A number from its first byte at p: an optional minus, digits with perhaps a point among them (a
+// digit on one side of it at least), at most 19 in all, and an optional exponent of up to three
+// digits; the mantissa at most 2^53 and the power of ten it is scaled by within 10^-22..10^22, so
+// that both are exact doubles and one division or multiplication rounds correctly, as the general
+// reader's quick case does (and its long way, which rounds correctly too). The end, or nullptr.
+inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
+    const bool negative = *p == '-';
+    const char* const q = p + negative;
+    // The digits among the 32 bytes at q. Within 19 digits, the byte after them lies inside the 32,
+    // and so is known to be no digit.
+    const std::uint64_t digits = digitMask(q) | (std::uint64_t{digitMask(q + 16)} << 16);
+    const int whole = std::countr_zero(~digits);
+    if (whole > 19) return nullptr;
+    const char* end = q + whole;
+    int fraction = 0;
+    if (*end == '.') {
+        fraction = std::countr_zero(~(digits >> (whole + 1)));
+        ++end;
+    }
+    if (whole + fraction == 0 || whole + fraction > 19) return nullptr;
+    const std::uint64_t m = manyDigits(q, whole) * kPowersOf10[fraction] + manyDigits(end, fraction);
+    end += fraction;
+    int scale = -fraction;
+    if ((*end | 0x20) == 'e') {
+        const char* e = end + 1;
+        const bool negativeExponent = *e == '-';
+        e += *e == '-' || *e == '+';
+        if (!isDigit(e[0])) return nullptr;
+        int x = e[0] - '0';
+        int n = 1;
+        for (; n < 4 && isDigit(e[n]); ++n) x = x * 10 + (e[n] - '0');
+        if (n == 4) return nullptr;
+        scale += negativeExponent ? -x : x;
+        end = e + n;
+    }
+    if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return nullptr;
+    double d = static_cast<double>(m);
+    d = scale < 0 ? d / kExactPowersOf10[-scale] : d * kExactPowersOf10[scale];
+    out = DocumentBuilder::number(negative ? -d : d);
+    return end;
+}
+
+// The key of an entry, from just after its "[": a string of at most 14 bytes with no escape, or 1
+// to 15 digits, then "]=". The start of the value, or nullptr.
+inline const char* shortcutKey(const char* p, RawValue& out) noexcept {
+    const char* end;
+    if (*p == '"') {
+        end = shortcutString(p, out);
+        if (!end) return nullptr;
+    } else {
+        const int n = std::countr_zero(~digitMask(p));
+        if (n == 0 || n == 16 || p[n] != ']') return nullptr;
+        out = DocumentBuilder::number(static_cast<double>(digitsValue(p, n)));
+        end = p + n;
+    }
+    std::uint16_t have;
+    std::memcpy(&have, end, 2);
+    if (have != (std::uint16_t{'='} << 8 | ']')) return nullptr;
+    return end + 2;
+}
+
 // Reads one document. Every step returns the raw words of what it read (kNoValue when the text
 // is no value there), so that they stay in registers; the strings and tables among them are
 // parts of the builder's block and need no letting go of when the reader gives up.
@@ -817,29 +984,60 @@ class Reader {
         return have == want;
     }
 
+    // The value of an entry whose key the shortcut took, with kShortcut - 19 bytes left at least.
+    [[gnu::always_inline]] RawValue shortcutValue() {
+        RawValue v;
+        switch (*p_) {
+            case '"':
+                if (const char* end = shortcutString(p_, v)) {
+                    p_ = end;
+                    return v;
+                }
+                return string();
+            case '{': return table();
+            case 't': return word("true", true);
+            case 'f': return word("false", false);
+            default:
+                if (const char* end = shortcutNumber(p_, v)) {
+                    p_ = end;
+                    return v;
+                }
+                skipSpace();
+                return value();
+        }
+    }
+
     // "{" then entries "[key]=value" each followed by "," (the last comma may be left out), "}".
     // Each step first tries the exact bytes the writer puts there, then the general form.
     [[gnu::noinline]] RawValue table() {
         ++p_;
         if (++depth_ > kMaxValueTextNesting) return kNoValue;
+        if (p_ != end_ && *p_ == '\n') ++p_;  // the writer's line feed after the brace
         const std::size_t base = scratch_.size;
         std::size_t sequence = 0;  // leading entries with the keys 1, 2, ... in order
         KeyCheck keys;
         while (true) {
-            skipSpace();
-            if (p_ == end_) return kNoValue;
-            if (*p_ == '}') break;
-            if (*p_ != '[') return kNoValue;
-            ++p_;
-            const RawValue k = key();
-            if (failed(k)) return kNoValue;
-            if (at2("]=")) {
-                p_ += 2;
-            } else if (!expect(']') || !expect('=')) {
-                return kNoValue;
+            RawValue k, v;
+            const char* valueAt;
+            if (end_ - p_ >= kShortcut && *p_ == '[' && (valueAt = shortcutKey(p_ + 1, k))) {
+                p_ = valueAt;
+                v = shortcutValue();
+            } else {
+                skipSpace();
+                if (p_ == end_) return kNoValue;
+                if (*p_ == '}') break;
+                if (*p_ != '[') return kNoValue;
+                ++p_;
+                k = key();
+                if (failed(k)) return kNoValue;
+                if (at2("]=")) {
+                    p_ += 2;
+                } else if (!expect(']') || !expect('=')) {
+                    return kNoValue;
+                }
+                if (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) skipSpace();
+                v = value();
             }
-            if (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) skipSpace();
-            const RawValue v = value();
             if (failed(v)) return kNoValue;
             const std::size_t n = scratch_.size - base;
             if (sequence == n && DocumentBuilder::isNumber(k) &&
