@@ -624,12 +624,10 @@ inline unsigned digitMask(const char* p) noexcept {
 }
 #endif
 
-// The value of the `n` digits at p, 0 <= n <= 8, with 8 bytes at p to read. The digits are moved to
+// The value of the `n` digits that are the first bytes of w, 0 <= n <= 8. The digits are moved to
 // the top of a word, whose lower bytes then stand for leading zeros, and added up in three
 // multiplications (pairs, fours, the eight) instead of one per digit.
-inline std::uint64_t eightDigits(const char* p, int n) noexcept {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
+inline std::uint64_t eightDigits(std::uint64_t w, int n) noexcept {
     w -= 0x3030303030303030ull;  // the bytes past the digits may borrow, but only from above them
     const int shift = 4 * (8 - n);
     w = (w << shift) << shift;   // two shifts, so that n = 0 moves all 64 bits out
@@ -639,10 +637,16 @@ inline std::uint64_t eightDigits(const char* p, int n) noexcept {
     return w & 0xFFFFFFFFull;
 }
 
+inline std::uint64_t load8(const char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
 // The value of the `n` digits at p, 0 <= n <= 16, with 16 bytes at p to read.
 inline std::uint64_t digitsValue(const char* p, int n) noexcept {
-    if (n <= 8) return eightDigits(p, n);
-    return eightDigits(p, n - 8) * 100000000u + eightDigits(p + n - 8, 8);
+    if (n <= 8) return eightDigits(load8(p), n);
+    return eightDigits(load8(p), n - 8) * 100000000u + eightDigits(load8(p + n - 8), 8);
 }
 
 constexpr std::uint64_t kPowersOf10[] = {1,
@@ -711,15 +715,27 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
     const int whole = std::countr_zero(~digits);
     if (whole > 19) return nullptr;
     const char* end = q + whole;
-    int fraction = 0;
+    std::uint64_t m;
+    int scale = 0;
     if (*end == '.') {
-        fraction = std::countr_zero(~(digits >> (whole + 1)));
-        ++end;
+        const int fraction = std::countr_zero(~(digits >> (whole + 1)));
+        const int n = whole + fraction;
+        if (n == 0 || n > 19) return nullptr;
+        if (n < 8) {
+            // The digits and the point fit one word: the point goes, the digits after it move
+            // down by one byte, and the word is added up once.
+            const std::uint64_t w = load8(q);
+            const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
+            m = eightDigits((w & before) | ((w >> 8) & ~before), n);
+        } else {
+            m = manyDigits(q, whole) * kPowersOf10[fraction] + manyDigits(end + 1, fraction);
+        }
+        end += 1 + fraction;
+        scale = -fraction;
+    } else {
+        if (whole == 0) return nullptr;
+        m = manyDigits(q, whole);
     }
-    if (whole + fraction == 0 || whole + fraction > 19) return nullptr;
-    const std::uint64_t m = manyDigits(q, whole) * kPowersOf10[fraction] + manyDigits(end, fraction);
-    end += fraction;
-    int scale = -fraction;
     if ((*end | 0x20) == 'e') {
         const char* e = end + 1;
         const bool negativeExponent = *e == '-';
@@ -1048,6 +1064,7 @@ class Reader {
             scratch_.push(k, v);
             if (at2(",\n")) {
                 p_ += 2;
+                if (p_ != end_ && *p_ == '}') break;  // the writer's last entry
                 continue;
             }
             skipSpace();
