@@ -67,7 +67,11 @@ class DocumentBuilder {
     /// takes the later value. The first `sequence` entries must have the keys 1, 2, ... in
     /// order. Every key must be valid (neither absent nor NaN) and every value present, and
     /// every string and table among them made by this builder.
-    RawValue table(const RawEntry* entries, std::size_t count, std::size_t sequence);
+    ///
+    /// `distinct` says that the caller has made sure that no key is given twice (and so that no
+    /// key after the sequence is one of 1..sequence): the entries are then taken in one copy,
+    /// without a look at any key. When false, each key is looked at, as `Table::set` would.
+    RawValue table(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct);
 
     /// The value that the reader hands out: `root`, made by this builder, now counted.
     Value document(RawValue root) noexcept;

@@ -981,7 +981,7 @@ RawValue DocumentBuilder::string(std::string_view bytes) {
     return {reinterpret_cast<std::uintptr_t>(s), tagWord(Tag::ArenaString)};
 }
 
-RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence) {
+RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct) {
     if (count > kMaxEntries) throw std::length_error("table too large");
     void* raw = allocate(sizeof(TableData) + count * sizeof(Entry));
     auto* t = new (raw) TableData();
@@ -990,6 +990,23 @@ RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std:
         t->inlineEntries = true;
         setCapacity(t, count);
         t->entries = reinterpret_cast<Entry*>(t + 1);
+    }
+    if (distinct) {
+        // What the loop below would make of keys that are all different: every entry in its
+        // place, the sequence as it stands, and the index once the entries beyond the sequence
+        // are too many to scan.
+        if (count > 0) std::memcpy(static_cast<void*>(t->entries), entries, count * sizeof(Entry));
+        t->size = static_cast<std::uint32_t>(count);
+        t->sequence = static_cast<std::uint32_t>(sequence);
+        if (count - sequence > kScanLimit) {
+            list(t);  // the index is the table's own memory, let go of with the block
+            try {
+                buildIndex(t);
+            } catch (...) {
+                dropIndex(t);  // out of memory for the index: lookups scan instead
+            }
+        }
+        return {reinterpret_cast<std::uintptr_t>(t), tagWord(Tag::Table)};
     }
     // Every string and table among the entries is a part of this block, which a table holds
     // without a count: the words are all there is to take. The sequence goes as it stands.

@@ -532,10 +532,247 @@ struct Scratch {
     }
 };
 
+// Whether a table being read may give a key twice, found as its entries come, so that the
+// builder takes the entries of a table that gives each key once in one copy.
+//
+// The keys beyond the leading sequence (1, 2, ... in order) set a bit each in a 64-bit filter;
+// only when a key's bit is already set are the keys before it compared with it. The words of a
+// small string, a boolean and a number (but for the sign of zero) are equal exactly when the keys
+// are (no NaN comes from a text), so the comparison is one of words. A table from the text is a
+// key of its own. A long string, a number among 1..sequence and a key found twice leave the
+// keys to the builder, which looks at each (as it would for any table).
+class KeyCheck {
+ public:
+    bool repeated() const noexcept { return repeated_; }
+
+    // The key `k` of the entry after `before`, the entries beyond the sequence so far.
+    [[gnu::always_inline]] void add(RawValue k, const RawEntry* before, const RawEntry* end, std::size_t sequence) noexcept {
+        if (repeated_) return;
+        std::uint64_t w0 = k.w0;
+        switch (static_cast<Tag>(k.w1 >> 56)) {
+            case Tag::SmallString:
+            case Tag::Boolean: break;
+            case Tag::Number: {
+                const double d = DocumentBuilder::asNumber(k);
+                if (d >= 1.0 && d <= static_cast<double>(sequence) && d == std::floor(d)) {
+                    repeated_ = true;
+                    return;
+                }
+                w0 = canonical(k);
+                break;
+            }
+            case Tag::Table: return;
+            default: repeated_ = true; return;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (((w0 ^ k.w1) * 0x9E3779B97F4A7C15ull) >> 58);
+        if (filter_ & bit) {
+            for (const RawEntry* e = before; e != end; ++e) {
+                if (canonical(e->key) == w0 && e->key.w1 == k.w1) {
+                    repeated_ = true;
+                    return;
+                }
+            }
+        }
+        filter_ |= bit;
+    }
+
+ private:
+    // The first word of a key, with -0 as 0.
+    static std::uint64_t canonical(RawValue k) noexcept {
+        return DocumentBuilder::isNumber(k) && DocumentBuilder::asNumber(k) == 0.0 ? 0 : k.w0;
+    }
+
+    std::uint64_t filter_ = 0;
+    bool repeated_ = false;
+};
+
 // Bytes that the reader may look at past the start of a token, unchecked, when at least this
 // many are left: the layout that the writer makes is read on that footing, everything else
 // (and the last bytes of a text) with a check at every byte.
 constexpr std::ptrdiff_t kSlack = 32;
+
+// ---- the shortcut: an entry as the writer lays it out ----------------------------------------------
+//
+// An entry that the writer made, `[key]=value,` and a line feed, is read by the functions below
+// while at least kShortcut bytes of the text are left from its "[": they look at whole blocks of 16
+// bytes, without a check of the end at each byte. The key takes at most 19 bytes of them with its
+// brackets and "]=" (a string of up to 14 bytes or up to 15 digits), and a value at most 33 from
+// there (a 16-byte block after a string's quote; two after a number's sign, and its exponent
+// within them). Whatever the shortcut does not take it declines, having read nothing, and the
+// reader's general steps take it from the same place; what it takes, it reads to the same value.
+constexpr std::ptrdiff_t kShortcut = 64;
+
+// Bit i of each mask stands for byte i of the 16 at p.
+#if defined(__SSE2__)
+// The bytes that end a string's plain run: a quote, a backslash or a line break.
+inline unsigned stopMask(__m128i v) noexcept {
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+// The decimal digits: a byte less '0' is at most 9, unsigned.
+inline unsigned digitMask(const char* p) noexcept {
+    const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+}
+#else
+inline unsigned digitMask(const char* p) noexcept {
+    unsigned m = 0;
+    for (int i = 0; i < 16; ++i) m |= unsigned{isDigit(p[i])} << i;
+    return m;
+}
+#endif
+
+// The value of the `n` digits that are the first bytes of w, 0 <= n <= 8. The digits are moved to
+// the top of a word, whose lower bytes then stand for leading zeros, and added up in three
+// multiplications (pairs, fours, the eight) instead of one per digit.
+inline std::uint64_t eightDigits(std::uint64_t w, int n) noexcept {
+    w -= 0x3030303030303030ull;  // the bytes past the digits may borrow, but only from above them
+    const int shift = 4 * (8 - n);
+    w = (w << shift) << shift;   // two shifts, so that n = 0 moves all 64 bits out
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return w & 0xFFFFFFFFull;
+}
+
+inline std::uint64_t load8(const char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The value of the `n` digits at p, 0 <= n <= 16, with 16 bytes at p to read.
+inline std::uint64_t digitsValue(const char* p, int n) noexcept {
+    if (n <= 8) return eightDigits(load8(p), n);
+    return eightDigits(load8(p), n - 8) * 100000000u + eightDigits(load8(p + n - 8), 8);
+}
+
+constexpr std::uint64_t kPowersOf10[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000,
+                                         10000000000000000,
+                                         100000000000000000,
+                                         1000000000000000000,
+                                         10000000000000000000u};
+
+// A string of at most 14 bytes with no escape, from its opening quote at p: the end of its closing
+// quote, or nullptr.
+inline const char* shortcutString(const char* p, RawValue& out) noexcept {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const unsigned stop = stopMask(v);
+    const int n = std::countr_zero(stop | 0x10000u);
+    if (n > static_cast<int>(detail::kSmallCapacity) || p[1 + n] != '"') return nullptr;
+    // The bytes of the string and zeros after them, as the small string's words hold them.
+    alignas(16) static constexpr unsigned char kKeep[32] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                            0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    const __m128i bytes = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - n)));
+    out.w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes));
+    out.w1 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))) |
+             (std::uint64_t(n) << 48) | detail::tagWord(Tag::SmallString);
+    return p + n + 2;
+#else
+    const char* q = stringStop(p + 1, p + 17);
+    const auto n = static_cast<std::size_t>(q - (p + 1));
+    if (n > detail::kSmallCapacity || *q != '"') return nullptr;
+    out = DocumentBuilder::shortString(p + 1, n);
+    return q + 1;
+#endif
+}
+
+// The value of the `n` digits at p, 0 <= n <= 19, with 19 bytes at p to read.
+inline std::uint64_t manyDigits(const char* p, int n) noexcept {
+    if (n <= 16) return digitsValue(p, n);
+    return digitsValue(p, n - 16) * kPowersOf10[16] + digitsValue(p + n - 16, 16);
+}
+
+// A number from its first byte at p: an optional minus, digits with perhaps a point among them (a
+// digit on one side of it at least), at most 19 in all, and an optional exponent of up to three
+// digits; the mantissa at most 2^53 and the power of ten it is scaled by within 10^-22..10^22, so
+// that both are exact doubles and one division or multiplication rounds correctly, as the general
+// reader's quick case does (and its long way, which rounds correctly too). The end, or nullptr.
+inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
+    const bool negative = *p == '-';
+    const char* const q = p + negative;
+    // The digits among the 32 bytes at q. Within 19 digits, the byte after them lies inside the 32,
+    // and so is known to be no digit.
+    const std::uint64_t digits = digitMask(q) | (std::uint64_t{digitMask(q + 16)} << 16);
+    const int whole = std::countr_zero(~digits);
+    if (whole > 19) return nullptr;
+    const char* end = q + whole;
+    std::uint64_t m;
+    int scale = 0;
+    if (*end == '.') {
+        const int fraction = std::countr_zero(~(digits >> (whole + 1)));
+        const int n = whole + fraction;
+        if (n == 0 || n > 19) return nullptr;
+        if (n < 8) {
+            // The digits and the point fit one word: the point goes, the digits after it move
+            // down by one byte, and the word is added up once.
+            const std::uint64_t w = load8(q);
+            const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
+            m = eightDigits((w & before) | ((w >> 8) & ~before), n);
+        } else {
+            m = manyDigits(q, whole) * kPowersOf10[fraction] + manyDigits(end + 1, fraction);
+        }
+        end += 1 + fraction;
+        scale = -fraction;
+    } else {
+        if (whole == 0) return nullptr;
+        m = manyDigits(q, whole);
+    }
+    if ((*end | 0x20) == 'e') {
+        const char* e = end + 1;
+        const bool negativeExponent = *e == '-';
+        e += *e == '-' || *e == '+';
+        if (!isDigit(e[0])) return nullptr;
+        int x = e[0] - '0';
+        int n = 1;
+        for (; n < 4 && isDigit(e[n]); ++n) x = x * 10 + (e[n] - '0');
+        if (n == 4) return nullptr;
+        scale += negativeExponent ? -x : x;
+        end = e + n;
+    }
+    if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return nullptr;
+    double d = static_cast<double>(m);
+    d = scale < 0 ? d / kExactPowersOf10[-scale] : d * kExactPowersOf10[scale];
+    out = DocumentBuilder::number(negative ? -d : d);
+    return end;
+}
+
+// The key of an entry, from just after its "[": a string of at most 14 bytes with no escape, or 1
+// to 15 digits, then "]=". The start of the value, or nullptr.
+inline const char* shortcutKey(const char* p, RawValue& out) noexcept {
+    const char* end;
+    if (*p == '"') {
+        end = shortcutString(p, out);
+        if (!end) return nullptr;
+    } else {
+        const int n = std::countr_zero(~digitMask(p));
+        if (n == 0 || n == 16 || p[n] != ']') return nullptr;
+        out = DocumentBuilder::number(static_cast<double>(digitsValue(p, n)));
+        end = p + n;
+    }
+    std::uint16_t have;
+    std::memcpy(&have, end, 2);
+    if (have != (std::uint16_t{'='} << 8 | ']')) return nullptr;
+    return end + 2;
+}
 
 // Reads one document. Every step returns the raw words of what it read (kNoValue when the text
 // is no value there), so that they stay in registers; the strings and tables among them are
@@ -763,35 +1000,71 @@ class Reader {
         return have == want;
     }
 
+    // The value of an entry whose key the shortcut took, with kShortcut - 19 bytes left at least.
+    [[gnu::always_inline]] RawValue shortcutValue() {
+        RawValue v;
+        switch (*p_) {
+            case '"':
+                if (const char* end = shortcutString(p_, v)) {
+                    p_ = end;
+                    return v;
+                }
+                return string();
+            case '{': return table();
+            case 't': return word("true", true);
+            case 'f': return word("false", false);
+            default:
+                if (const char* end = shortcutNumber(p_, v)) {
+                    p_ = end;
+                    return v;
+                }
+                skipSpace();
+                return value();
+        }
+    }
+
     // "{" then entries "[key]=value" each followed by "," (the last comma may be left out), "}".
     // Each step first tries the exact bytes the writer puts there, then the general form.
     [[gnu::noinline]] RawValue table() {
         ++p_;
         if (++depth_ > kMaxValueTextNesting) return kNoValue;
+        if (p_ != end_ && *p_ == '\n') ++p_;  // the writer's line feed after the brace
         const std::size_t base = scratch_.size;
         std::size_t sequence = 0;  // leading entries with the keys 1, 2, ... in order
+        KeyCheck keys;
         while (true) {
-            skipSpace();
-            if (p_ == end_) return kNoValue;
-            if (*p_ == '}') break;
-            if (*p_ != '[') return kNoValue;
-            ++p_;
-            const RawValue k = key();
-            if (failed(k)) return kNoValue;
-            if (at2("]=")) {
-                p_ += 2;
-            } else if (!expect(']') || !expect('=')) {
-                return kNoValue;
+            RawValue k, v;
+            const char* valueAt;
+            if (end_ - p_ >= kShortcut && *p_ == '[' && (valueAt = shortcutKey(p_ + 1, k))) {
+                p_ = valueAt;
+                v = shortcutValue();
+            } else {
+                skipSpace();
+                if (p_ == end_) return kNoValue;
+                if (*p_ == '}') break;
+                if (*p_ != '[') return kNoValue;
+                ++p_;
+                k = key();
+                if (failed(k)) return kNoValue;
+                if (at2("]=")) {
+                    p_ += 2;
+                } else if (!expect(']') || !expect('=')) {
+                    return kNoValue;
+                }
+                if (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) skipSpace();
+                v = value();
             }
-            if (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) skipSpace();
-            const RawValue v = value();
             if (failed(v)) return kNoValue;
-            if (sequence == scratch_.size - base && DocumentBuilder::isNumber(k) &&
+            const std::size_t n = scratch_.size - base;
+            if (sequence == n && DocumentBuilder::isNumber(k) &&
                 DocumentBuilder::asNumber(k) == static_cast<double>(sequence + 1))
                 ++sequence;
+            else
+                keys.add(k, scratch_.data + base + sequence, scratch_.data + base + n, sequence);
             scratch_.push(k, v);
             if (at2(",\n")) {
                 p_ += 2;
+                if (p_ != end_ && *p_ == '}') break;  // the writer's last entry
                 continue;
             }
             skipSpace();
@@ -803,7 +1076,7 @@ class Reader {
         }
         ++p_;
         --depth_;
-        const RawValue t = builder_.table(scratch_.data + base, scratch_.size - base, sequence);
+        const RawValue t = builder_.table(scratch_.data + base, scratch_.size - base, sequence, !keys.repeated());
         scratch_.size = base;
         return t;
     }

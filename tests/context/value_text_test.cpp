@@ -404,15 +404,23 @@ TEST(ValueText, EscapesAtEveryPlaceOfAString) {
     };
     for (std::size_t n = 1; n <= 40; ++n) {
         for (std::size_t at = 0; at < n; ++at) {
-            for (const char c : "\"\\\n\r"s + '\0') {
+            for (const char c : "\"\\\n\rb"s + '\0') {  // each escape, and a plain byte
                 std::string s(n, 'a');
                 s[at] = c;
                 if (n > 2 && n - 1 - at / 2 != at) s[n - 1 - at / 2] = '\xff';  // a byte written as it is, beside
                 const std::string t = text(str(s));
                 ASSERT_EQ(t, expected(s)) << n << " " << at;
                 ASSERT_EQ(deserialize(t).asString(), s) << n << " " << at;
-                // As a key and a value of a table, where the writer takes a shorter way.
-                ASSERT_EQ(text(tbl({{str(s), str(s)}})), "{\n[" + expected(s) + "]=" + expected(s) + ",\n}");
+                // As a key and a value of a table, where the writer takes a shorter way, and the
+                // reader too when enough text follows (a block of 16 bytes at a time).
+                const std::string inTable = text(tbl({{str(s), str(s)}}));
+                ASSERT_EQ(inTable, "{\n[" + expected(s) + "]=" + expected(s) + ",\n}");
+                for (const std::string& form : {inTable, inTable + std::string(64, ' ')}) {
+                    const Value read = deserialize(form);
+                    ASSERT_EQ(read.entries().size(), 1u) << n << " " << at;
+                    ASSERT_EQ(read.entries()[0].key.asString(), s) << n << " " << at;
+                    ASSERT_EQ(read.entries()[0].value.asString(), s) << n << " " << at;
+                }
             }
         }
     }
@@ -684,6 +692,14 @@ TEST(ValueTextLayout, NumbersReadAlikeAsValuesKeysAndAlone) {
         "0.1234567890123456789", "0.0000000000000000001", "0.00000000000000000000001",
         "123456789012345.6", "1.", ".5", "-.5", "+5", "5e3", "5E-3", "1.5e+2", "1e-7", "0.1", "0.3",
         "1e+999", "-1e+999", "4.9406564584125e-324", "1.7976931348623e+308",
+        // Seven digits and the point fit a word, eight do not; sixteen fit two blocks' worth.
+        "123.4567", "-0.000001", ".1234567", "1234567.", "1234.5678", ".12345678", "12345678.",
+        "1234567890.123456", "0.0087546495382033", "-0.0087546495382033", "9007199254.740993",
+        "900719925474099.2", "0000000000000000000001", "00000000000000000001.5",
+        // Exponents: the power of ten exact up to 10^22, three digits at most, then the long way.
+        "1e22", "1e+22", "1e23", "1e-22", "1.5e-22", "15e-23", "4.5e+21", "7.0E+022", "2e0022",
+        "5e-000", "5e1000", "8.8908496266814e-08", "1.6872629665504e+19", "12345678901234e-8",
+        "9007199254740993e-5", "9007199254740992e-22",
     };
     for (const char* n : numbers) {
         const Value alone = deserialize(std::string(n));
@@ -786,13 +802,15 @@ TEST(ValueTextLayout, RepeatedKeysInArrayLikeTables) {
         const char* name;
         std::vector<std::pair<Value, Value>> entries;
     };
-    std::vector<std::pair<Value, Value>> longArray, longArrayRepeated, manyNames;
+    std::vector<std::pair<Value, Value>> longArray, longArrayRepeated, manyNames, distinctNames;
     for (int i = 1; i <= 40; ++i) longArray.push_back({num(i), num(i * 10)});
     longArrayRepeated = longArray;
     longArrayRepeated.push_back({num(5), str("five")});
     longArrayRepeated.push_back({num(41), num(410)});
     longArrayRepeated.push_back({num(40), str("forty")});
     for (int i = 0; i < 30; ++i) manyNames.push_back({str("name" + std::to_string(i)), num(i)});
+    // Past the scanned few and every key once: the table is taken whole and then indexed.
+    for (int i = 0; i < 40; ++i) distinctNames.push_back({str("k" + std::to_string(i * 7919)), num(i)});
     manyNames.push_back({str("name3"), str("again")});
     manyNames.push_back({str("name29"), str("last again")});
     manyNames.push_back({num(1), num(1)});
@@ -810,6 +828,12 @@ TEST(ValueTextLayout, RepeatedKeysInArrayLikeTables) {
         {"many names", manyNames},
         {"long string key again", {{str(longKey), num(1)}, {num(1), num(2)}, {str(longKey), num(3)}}},
         {"nested table replaced", {{num(1), tbl({{num(1), num(1)}})}, {num(1), tbl({{str("x"), num(2)}})}}},
+        {"many names, none again", distinctNames},
+        {"words again", {{Value(true), num(1)}, {Value(false), num(2)}, {Value(true), num(3)}}},
+        {"a fraction key again", {{num(1.5), num(1)}, {str("a"), num(2)}, {num(1.5), num(3)}}},
+        {"a key past the sequence again", {{num(1), num(1)}, {num(5), num(2)}, {str("a"), num(3)}, {num(5), num(4)}}},
+        {"zero then negative zero among names", {{str("a"), num(1)}, {num(0), num(2)}, {num(-0.0), num(3)}}},
+        {"a short key again after a long one", {{str(longKey), num(1)}, {str("b"), num(2)}, {str("b"), num(3)}}},
     };
     for (const auto& c : cases) {
         std::string t = "{\n";
