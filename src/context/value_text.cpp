@@ -323,7 +323,7 @@ class Writer {
     void write(const Value& v) {
         if (bounded(v)) {
             room(kBoundedText);
-            writeBounded(v);
+            p_ = writeBounded(p_, v);
             return;
         }
         switch (ValueAccess::tag(v)) {
@@ -348,20 +348,19 @@ class Writer {
         return tag == Tag::Number || tag == Tag::Boolean || tag == Tag::SmallString;
     }
 
-    // The text of a bounded value, with room for it already made.
-    void writeBounded(const Value& v) {
+    // The text of a bounded value at p, with room for it already made; returns the end. The
+    // pieces of an entry pass the cursor from one to the next and store it once at the end.
+    static char* writeBounded(char* p, const Value& v) {
         switch (ValueAccess::tag(v)) {
-            case Tag::Number: writeNumber(ValueAccess::number(v)); break;
+            case Tag::Number: return writeNumber(p, ValueAccess::number(v));
             case Tag::Boolean:
                 if (ValueAccess::boolean(v)) {
-                    std::memcpy(p_, "true", 4);
-                    p_ += 4;
-                } else {
-                    std::memcpy(p_, "false", 5);
-                    p_ += 5;
+                    std::memcpy(p, "true", 4);
+                    return p + 4;
                 }
-                break;
-            default: writeSmallString(v); break;
+                std::memcpy(p, "false", 5);
+                return p + 5;
+            default: return writeSmallString(p, v);
         }
     }
 
@@ -382,41 +381,33 @@ class Writer {
     }
 
     // With room for 32 bytes made.
-    void writeNumber(double d) {
+    static char* writeNumber(char* p, double d) {
         // Whole numbers of up to 14 digits print as integers under the 14-digit rule.
         if (std::abs(d) < 1e14) {
             const auto i = static_cast<std::int64_t>(d);
             if (static_cast<double>(i) == d) {
-                *p_ = '-';
-                p_ += std::signbit(d);  // negative, or negative zero
+                *p = '-';
+                p += std::signbit(d);  // negative, or negative zero
                 const auto u = static_cast<std::uint64_t>(i < 0 ? -i : i);
-                if (u < 100000000) {
-                    p_ = writeUpTo8(p_, static_cast<std::uint32_t>(u));
-                } else {
-                    const auto hi = static_cast<std::uint32_t>(u / 100000000);  // below 10^6
-                    p_ = writeUpTo8(p_, hi);
-                    store8(p_, digits8(static_cast<std::uint32_t>(u - std::uint64_t{hi} * 100000000)) + kZeros);
-                    p_ += 8;
-                }
-                return;
+                if (u < 100000000) return writeUpTo8(p, static_cast<std::uint32_t>(u));
+                const auto hi = static_cast<std::uint32_t>(u / 100000000);  // below 10^6
+                p = writeUpTo8(p, hi);
+                store8(p, digits8(static_cast<std::uint32_t>(u - std::uint64_t{hi} * 100000000)) + kZeros);
+                return p + 8;
             }
         }
-        if (char* const fast = formatNumber14(p_, d)) {
-            p_ = fast;
-            return;
-        }
-        writeOtherNumber(d);
+        if (char* const fast = formatNumber14(p, d)) return fast;
+        return writeOtherNumber(p, d);
     }
 
-    [[gnu::noinline]] void writeOtherNumber(double d) {
+    [[gnu::noinline]] static char* writeOtherNumber(char* p, double d) {
         if (std::isnan(d)) throw ValueTextError("can not serialize a nan number.");
         if (std::isinf(d)) {
             const std::string_view t = d > 0 ? "1e+999" : "-1e+999";
-            std::memcpy(p_, t.data(), t.size());
-            p_ += t.size();
-            return;
+            std::memcpy(p, t.data(), t.size());
+            return p + t.size();
         }
-        p_ = std::to_chars(p_, end_, d, std::chars_format::general, 14).ptr;
+        return std::to_chars(p, p + 32, d, std::chars_format::general, 14).ptr;
     }
 
     // Writes the escape of byte c at p (c one of kEscaped) and returns the end.
@@ -448,19 +439,18 @@ class Writer {
     // A string held in the value itself, with room made: its bytes are the first of the value's
     // 16, so one look at all 16 finds whether any needs an escape, and when none does they go
     // out in one copy (the bytes past the string are overwritten by the closing quote and after).
-    void writeSmallString(const Value& v) {
+    static char* writeSmallString(char* p, const Value& v) {
         const std::string_view s = ValueAccess::string(v);
 #if defined(__SSE2__)
         const unsigned used = (1u << s.size()) - 1;
         if ((escapeMask(s.data()) & used) == 0) {
-            p_[0] = '"';
-            std::memcpy(p_ + 1, s.data(), 16);
-            p_[1 + s.size()] = '"';
-            p_ += 2 + s.size();
-            return;
+            p[0] = '"';
+            std::memcpy(p + 1, s.data(), 16);
+            p[1 + s.size()] = '"';
+            return p + 2 + s.size();
         }
 #endif
-        p_ = writeBytes(p_, s);
+        return writeBytes(p, s);
     }
 
     // Quote, bytes with escapes, quote; room for every byte escaped must be there.
@@ -505,13 +495,13 @@ class Writer {
     void writeEntry(const Entry& e) {
         if (bounded(e.key) && bounded(e.value)) {
             room(2 * kBoundedText + 5);
-            *p_++ = '[';
-            writeBounded(e.key);
-            std::memcpy(p_, "]=", 2);
-            p_ += 2;
-            writeBounded(e.value);
-            std::memcpy(p_, ",\n", 2);
-            p_ += 2;
+            char* p = p_;
+            *p++ = '[';
+            p = writeBounded(p, e.key);
+            std::memcpy(p, "]=", 2);
+            p = writeBounded(p + 2, e.value);
+            std::memcpy(p, ",\n", 2);
+            p_ = p + 2;
             return;
         }
         room(1);
