@@ -260,10 +260,12 @@ constexpr double kPow10[] = {1e0,1e1,1e2,1e3,1e4,1e5,1e6,1e7,1e8,1e9,1e10,1e11,1
     const double rounded = scaled + kTwo52;
     std::uint64_t q = std::bit_cast<std::uint64_t>(rounded) - std::bit_cast<std::uint64_t>(kTwo52);
     const double fraction = std::abs(scaled - (rounded - kTwo52));  // 0 .. 0.5
-    if (fraction == 0.5) [[unlikely]] {
-        q = roundHalfway(a, scaled, shift);
-    } else if ((shift < -22 || shift > 22) && fraction > 0.47) [[unlikely]] {
-        return nullptr;
+    if (fraction > 0.47) [[unlikely]] {
+        if (fraction == 0.5) {
+            q = roundHalfway(a, scaled, shift);
+        } else if (shift < -22 || shift > 22) {
+            return nullptr;
+        }
     }
     // Outside 10^13 .. 10^14: misjudged, given up, or rounded up to the next power of ten.
     if (q - 10000000000000ull >= 90000000000000ull) [[unlikely]] return nullptr;
@@ -389,6 +391,10 @@ class Writer {
                 *p = '-';
                 p += std::signbit(d);  // negative, or negative zero
                 const auto u = static_cast<std::uint64_t>(i < 0 ? -i : i);
+                if (u < 10) {  // counts, flags and the first keys of arrays
+                    *p = static_cast<char>('0' + u);
+                    return p + 1;
+                }
                 if (u < 100000000) return writeUpTo8(p, static_cast<std::uint32_t>(u));
                 const auto hi = static_cast<std::uint32_t>(u / 100000000);  // below 10^6
                 p = writeUpTo8(p, hi);
@@ -440,7 +446,7 @@ class Writer {
     // 16, so one look at all 16 finds whether any needs an escape, and when none does they go
     // out in one copy (the bytes past the string are overwritten by the closing quote and after).
     static char* writeSmallString(char* p, const Value& v) {
-        const std::string_view s = ValueAccess::string(v);
+        const std::string_view s(reinterpret_cast<const char*>(&v), (ValueAccess::word1(v) >> 48) & 0xff);
 #if defined(__SSE2__)
         const unsigned used = (1u << s.size()) - 1;
         if ((escapeMask(s.data()) & used) == 0) {
