@@ -114,10 +114,18 @@ inline char* writeUpTo8(char* out, std::uint32_t n) noexcept {
     return out + 8 - lead;
 }
 
+// The digits in an SSE2 register where the 64-bit moves between it and the general registers are
+// there (x86-64), in two words elsewhere.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define BATTLEFX_SSE2_DIGITS 1
+#else
+#define BATTLEFX_SSE2_DIGITS 0
+#endif
+
 // The 14 digits of q, 10^13 <= q < 10^14, as text in 16 bytes (two '0' after the last), and how
 // many of them the number keeps: the trailing zeros go.
 struct Digits14 {
-#if defined(__SSE2__)
+#if BATTLEFX_SSE2_DIGITS
     __m128i text;
 #else
     std::uint64_t w0, w1;  // digits 0..7, digits 8..13
@@ -127,7 +135,7 @@ struct Digits14 {
     explicit Digits14(std::uint64_t q) noexcept {
         const auto hi = static_cast<std::uint32_t>(q / 100000000);  // 6 digits
         const auto lo = static_cast<std::uint32_t>(q - std::uint64_t{hi} * 100000000);  // 8 digits
-#if defined(__SSE2__)
+#if BATTLEFX_SSE2_DIGITS
         // Both halves at once, in 16-bit lanes: each half divided by 10^4 (a 32-bit multiply),
         // each quarter spread over four lanes, which divide it by 10^3, 10^2, 10 and 1 (two
         // multiplies by fixed reciprocals); a digit is its lane's quotient less ten times the
@@ -163,7 +171,7 @@ struct Digits14 {
     }
 
     char first() const noexcept {
-#if defined(__SSE2__)
+#if BATTLEFX_SSE2_DIGITS
         return static_cast<char>(_mm_cvtsi128_si32(text));
 #else
         return static_cast<char>(w0);
@@ -172,7 +180,7 @@ struct Digits14 {
 
     // The 16 bytes at out.
     void store(char* out) const noexcept {
-#if defined(__SSE2__)
+#if BATTLEFX_SSE2_DIGITS
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
 #else
         store8(out, w0);
@@ -182,7 +190,7 @@ struct Digits14 {
 
     // The digits from the second on, 16 bytes at out.
     void storeFromSecond(char* out) const noexcept {
-#if defined(__SSE2__)
+#if BATTLEFX_SSE2_DIGITS
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 1));
 #else
         store8(out, (w0 >> 8) | (w1 << 56));
@@ -192,7 +200,7 @@ struct Digits14 {
 
     // The digits from digit k on (0 < k < 14), 16 bytes at out.
     void storeFrom(char* out, int k) const noexcept {
-#if defined(__SSE2__)
+#if BATTLEFX_SSE2_DIGITS
         const auto w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
         const auto w1 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
 #endif
