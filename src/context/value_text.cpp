@@ -87,129 +87,233 @@ struct WriteBuffer {
 thread_local WriteBuffer tWriteBuffer;
 constexpr std::size_t kKeptBuffer = 8 << 20;
 
-// "00" to "99", for writing two digits at a time.
-constexpr auto kDigitPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[2 * i] = static_cast<char>('0' + i / 10);
-        t[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}();
+inline void store8(char* out, std::uint64_t w) noexcept { std::memcpy(out, &w, 8); }
 
-inline void writePair(char* out, std::uint32_t n) noexcept { std::memcpy(out, &kDigitPairs[2 * n], 2); }
+constexpr std::uint64_t kZeros = 0x3030303030303030ull;  // '0' in every byte
 
-// The 14 digits of q, 10^13 <= q < 10^14.
-inline void writeDigits14(char* out, std::uint64_t q) noexcept {
-    const auto hi = static_cast<std::uint32_t>(q / 100000000);  // 6 digits
-    const auto lo = static_cast<std::uint32_t>(q % 100000000);  // 8 digits
-    writePair(out, hi / 10000);
-    writePair(out + 2, hi / 100 % 100);
-    writePair(out + 4, hi % 100);
-    const std::uint32_t a = lo / 10000, b = lo % 10000;
-    writePair(out + 6, a / 100);
-    writePair(out + 8, a % 100);
-    writePair(out + 10, b / 100);
-    writePair(out + 12, b % 100);
+// The eight decimal digits of n < 10^8 as byte values 0..9, the first digit in the lowest byte
+// (the order in which they are written on a little-endian machine). The digits are split in the
+// lanes of one word, 4 + 4, then 2 + 2 in each half and 1 + 1 in each quarter, each split a
+// multiply and a shift: the products stay inside their lanes, and the quotients are exact for
+// the lanes' ranges (below 10^4 and below 100).
+inline std::uint64_t digits8(std::uint32_t n) noexcept {
+    std::uint64_t v = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007f0000007full;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000f000f000f000full;
+    return tens | ((v - tens * 10) << 8);
 }
+
+// The digits of n < 10^8 with no leading zeros ("0" for zero) at out, in one store of eight
+// bytes; returns the end.
+inline char* writeUpTo8(char* out, std::uint32_t n) noexcept {
+    const std::uint64_t d = digits8(n);
+    // The leading zeros are the low zero bytes; the last digit always stays.
+    const int lead = std::countr_zero(d | (std::uint64_t{1} << 56)) / 8;
+    store8(out, (d >> (8 * lead)) + kZeros);
+    return out + 8 - lead;
+}
+
+// The digits in an SSE2 register where the 64-bit moves between it and the general registers are
+// there (x86-64), in two words elsewhere.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define BATTLEFX_SSE2_DIGITS 1
+#else
+#define BATTLEFX_SSE2_DIGITS 0
+#endif
+
+// The 14 digits of q, 10^13 <= q < 10^14, as text in 16 bytes (two '0' after the last), and how
+// many of them the number keeps: the trailing zeros go.
+struct Digits14 {
+#if BATTLEFX_SSE2_DIGITS
+    __m128i text;
+#else
+    std::uint64_t w0, w1;  // digits 0..7, digits 8..13
+#endif
+    int kept;
+
+    explicit Digits14(std::uint64_t q) noexcept {
+        const auto hi = static_cast<std::uint32_t>(q / 100000000);  // 6 digits
+        const auto lo = static_cast<std::uint32_t>(q - std::uint64_t{hi} * 100000000);  // 8 digits
+#if BATTLEFX_SSE2_DIGITS
+        // Both halves at once, in 16-bit lanes: each half divided by 10^4 (a 32-bit multiply),
+        // each quarter spread over four lanes, which divide it by 10^3, 10^2, 10 and 1 (two
+        // multiplies by fixed reciprocals); a digit is its lane's quotient less ten times the
+        // quotient of the lane before.
+        const __m128i x = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(hi)),
+                                             _mm_cvtsi32_si128(static_cast<int>(lo)));
+        const __m128i q4 = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(static_cast<int>(0xd1b71759))), 45);
+        const __m128i r4 = _mm_sub_epi32(x, _mm_mul_epu32(q4, _mm_set1_epi32(10000)));
+        // The four quarters (each below 10^4), times 4, in 16-bit lanes, each in four lanes.
+        const __m128i quarters = _mm_or_si128(q4, _mm_slli_epi64(r4, 32));
+        const __m128i times4 = _mm_slli_epi16(_mm_packs_epi32(quarters, quarters), 2);
+        const __m128i pairs = _mm_unpacklo_epi16(times4, times4);
+        const __m128i a = _mm_unpacklo_epi32(pairs, pairs);  // the high half's quarters
+        const __m128i b = _mm_unpackhi_epi32(pairs, pairs);  // the low half's
+        const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+        const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+        const __m128i ten = _mm_set1_epi16(10);
+        const __m128i pa = _mm_mulhi_epu16(_mm_mulhi_epu16(a, reciprocals), shifts);
+        const __m128i pb = _mm_mulhi_epu16(_mm_mulhi_epu16(b, reciprocals), shifts);
+        const __m128i da = _mm_sub_epi16(pa, _mm_slli_epi64(_mm_mullo_epi16(pa, ten), 16));
+        const __m128i db = _mm_sub_epi16(pb, _mm_slli_epi64(_mm_mullo_epi16(pb, ten), 16));
+        const __m128i values = _mm_srli_si128(_mm_packus_epi16(da, db), 2);  // hi had two leading zeros
+        const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(values, _mm_setzero_si128())));
+        kept = std::bit_width(~zeros & 0x3fffu);  // digit 0 is never zero
+        text = _mm_add_epi8(values, _mm_set1_epi8('0'));
+#else
+        const std::uint64_t h = digits8(hi) >> 16;  // digits 0..5
+        const std::uint64_t l = digits8(lo);        // digits 6..13
+        w0 = (h | (l << 48)) + kZeros;
+        w1 = (l >> 16) + kZeros;
+        kept = l != 0 ? 14 - std::countl_zero(l) / 8 : 6 - (std::countl_zero(h) - 16) / 8;
+#endif
+    }
+
+    char first() const noexcept {
+#if BATTLEFX_SSE2_DIGITS
+        return static_cast<char>(_mm_cvtsi128_si32(text));
+#else
+        return static_cast<char>(w0);
+#endif
+    }
+
+    // The 16 bytes at out.
+    void store(char* out) const noexcept {
+#if BATTLEFX_SSE2_DIGITS
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+#else
+        store8(out, w0);
+        store8(out + 8, w1);
+#endif
+    }
+
+    // The digits from the second on, 16 bytes at out.
+    void storeFromSecond(char* out) const noexcept {
+#if BATTLEFX_SSE2_DIGITS
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 1));
+#else
+        store8(out, (w0 >> 8) | (w1 << 56));
+        store8(out + 8, w1 >> 8);
+#endif
+    }
+
+    // The digits from digit k on (0 < k < 14), 16 bytes at out.
+    void storeFrom(char* out, int k) const noexcept {
+#if BATTLEFX_SSE2_DIGITS
+        const auto w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
+        const auto w1 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+#endif
+        if (k < 8) {
+            store8(out, (w0 >> (8 * k)) | (w1 << (64 - 8 * k)));
+            store8(out + 8, w1 >> (8 * k));
+        } else {
+            store8(out, w1 >> (8 * (k - 8)));
+            store8(out + 8, 0);
+        }
+    }
+};
 
 // The doubles nearest to 10^0 .. 10^308 (exact up to 10^22).
 constexpr double kPow10[] = {1e0,1e1,1e2,1e3,1e4,1e5,1e6,1e7,1e8,1e9,1e10,1e11,1e12,1e13,1e14,1e15,1e16,1e17,1e18,1e19,1e20,1e21,1e22,1e23,1e24,1e25,1e26,1e27,1e28,1e29,1e30,1e31,1e32,1e33,1e34,1e35,1e36,1e37,1e38,1e39,1e40,1e41,1e42,1e43,1e44,1e45,1e46,1e47,1e48,1e49,1e50,1e51,1e52,1e53,1e54,1e55,1e56,1e57,1e58,1e59,1e60,1e61,1e62,1e63,1e64,1e65,1e66,1e67,1e68,1e69,1e70,1e71,1e72,1e73,1e74,1e75,1e76,1e77,1e78,1e79,1e80,1e81,1e82,1e83,1e84,1e85,1e86,1e87,1e88,1e89,1e90,1e91,1e92,1e93,1e94,1e95,1e96,1e97,1e98,1e99,1e100,1e101,1e102,1e103,1e104,1e105,1e106,1e107,1e108,1e109,1e110,1e111,1e112,1e113,1e114,1e115,1e116,1e117,1e118,1e119,1e120,1e121,1e122,1e123,1e124,1e125,1e126,1e127,1e128,1e129,1e130,1e131,1e132,1e133,1e134,1e135,1e136,1e137,1e138,1e139,1e140,1e141,1e142,1e143,1e144,1e145,1e146,1e147,1e148,1e149,1e150,1e151,1e152,1e153,1e154,1e155,1e156,1e157,1e158,1e159,1e160,1e161,1e162,1e163,1e164,1e165,1e166,1e167,1e168,1e169,1e170,1e171,1e172,1e173,1e174,1e175,1e176,1e177,1e178,1e179,1e180,1e181,1e182,1e183,1e184,1e185,1e186,1e187,1e188,1e189,1e190,1e191,1e192,1e193,1e194,1e195,1e196,1e197,1e198,1e199,1e200,1e201,1e202,1e203,1e204,1e205,1e206,1e207,1e208,1e209,1e210,1e211,1e212,1e213,1e214,1e215,1e216,1e217,1e218,1e219,1e220,1e221,1e222,1e223,1e224,1e225,1e226,1e227,1e228,1e229,1e230,1e231,1e232,1e233,1e234,1e235,1e236,1e237,1e238,1e239,1e240,1e241,1e242,1e243,1e244,1e245,1e246,1e247,1e248,1e249,1e250,1e251,1e252,1e253,1e254,1e255,1e256,1e257,1e258,1e259,1e260,1e261,1e262,1e263,1e264,1e265,1e266,1e267,1e268,1e269,1e270,1e271,1e272,1e273,1e274,1e275,1e276,1e277,1e278,1e279,1e280,1e281,1e282,1e283,1e284,1e285,1e286,1e287,1e288,1e289,1e290,1e291,1e292,1e293,1e294,1e295,1e296,1e297,1e298,1e299,1e300,1e301,1e302,1e303,1e304,1e305,1e306,1e307,1e308};
 
-// The text of a number that is neither whole below 10^14 nor infinite nor NaN, as the general
-// notation with 14 significant digits writes it, or nullptr to leave it to the exact formatter.
+// The 14-digit integer nearest to `scaled` (the number scaled by 10^shift, exactly so up to
+// 10^22), which lies exactly halfway between two: the exact product (or quotient) before its
+// rounding says which way, its error found with a fused multiply-add. 0 at an exact tie and where
+// the power of ten is not exact, to leave the number to the exact formatter.
+[[gnu::noinline]] std::uint64_t roundHalfway(double a, double scaled, int shift) noexcept {
+    if (shift < -22 || shift > 22) return 0;
+    const double power = kPow10[shift >= 0 ? shift : -shift];
+    // The exact value less the scaled one has the sign of `error`.
+    const double error = shift >= 0 ? std::fma(a, power, -scaled) : std::fma(-scaled, power, a);
+    if (error == 0) return 0;
+    return static_cast<std::uint64_t>(std::floor(scaled)) + (error > 0);
+}
+
+// The text of a number that is not whole below 10^14, as the general notation with 14
+// significant digits writes it, or nullptr to leave it to the exact formatter.
 //
 // The number is scaled by a power of ten to a 14-digit integer and rounded to the nearest one.
 // Up to 10^22 the power is exact, so the scaled number is the exact product (or quotient)
 // rounded once, to less than half a unit of its last bit; a half lies on a whole bit (the scaled
 // number is below 2^47), so a fraction other than exactly one half rounds as the exact value
-// would, and at exactly one half the sign of the rounding error (found exactly with a fused
-// multiply-add) decides. Beyond 10^22 the power's own rounding adds as much again, so the scaled
-// number is off by less than 0.023; its rounding is then the right one unless the fraction lies
-// within 0.03 of a half. This gives up there, at an exact tie, at very small magnitudes, and
-// when the power of ten was misjudged.
+// would, and at exactly one half the exact value decides (roundHalfway). Beyond 10^22 the power's
+// own rounding adds as much again, so the scaled number is off by less than 0.023; its rounding
+// is then the right one unless the fraction lies within 0.03 of a half. This gives up there, at
+// an exact tie, at very small magnitudes, on infinities and NaN, and when the power of ten was
+// misjudged.
 //
 // Where the shortest digits of a number are 14 or fewer, they are what this gives: the 14-digit
 // rounding of such a number is its shortest form padded with zeros.
+//
+// Whole words are stored past the end of the text (what lies there is overwritten by what
+// follows, or left past the end); at most 32 bytes from `out` are touched.
 [[gnu::noinline]] char* formatNumber14(char* out, double d) noexcept {
     const double a = std::abs(d);
     if (!(a >= 1e-290)) return nullptr;
-    // The decimal exponent x, 10^x <= a < 10^(x+1): floor(e2 * log10(2)) or one more.
-    const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
+    // The decimal exponent x, 10^x <= a < 10^(x+1): floor(e2 * log10(2)), or one more, found
+    // when the scaled number comes out at 10^14 or more (exactly then, with an exact power).
+    const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
     int x = (e2 * 78913) >> 18;
-    if (x + 1 >= 0 ? x + 1 <= 308 && a >= kPow10[x + 1] : a * kPow10[-(x + 1)] >= 1) ++x;
-    const int shift = 13 - x;  // -295 .. 303
-    const double power = kPow10[shift >= 0 ? shift : -shift];
-    const double scaled = shift >= 0 ? a * power : a / power;
-    if (!(scaled >= 1e13 && scaled <= 1e14)) return nullptr;
-    auto q = static_cast<std::uint64_t>(scaled);  // the floor: scaled is positive
-    const double fraction = scaled - static_cast<double>(q);
-    bool up = fraction > 0.5;
-    if (shift >= -22 && shift <= 22) {
-        if (fraction == 0.5) {
-            // The exact value minus the scaled one has the sign of `error`.
-            const double error = shift >= 0 ? std::fma(a, power, -scaled) : std::fma(-scaled, power, a);
-            if (error == 0) return nullptr;  // a tie
-            up = error > 0;
-        }
-    } else if (std::abs(fraction - 0.5) < 0.03) {
-        return nullptr;
-    }
-    q += up;
-    if (q >= 100000000000000ull) {  // rounded up to the next power of ten
-        q = 10000000000000ull;
+    int shift = 13 - x;  // -295 .. 303
+    auto scale = [&] { return shift >= 0 ? a * kPow10[shift] : a / kPow10[-shift]; };
+    double scaled = scale();
+    if (scaled >= 1e14) [[unlikely]] {
         ++x;
+        --shift;
+        scaled = scale();
     }
-    char digits[32];  // 14 digits, and room to copy 16 bytes from any of them
-    writeDigits14(digits, q);
-    // Trailing zeros go: count them in the last eight digits, then in the first six.
-    std::uint64_t tail;
-    std::memcpy(&tail, digits + 6, 8);
-    tail ^= 0x3030303030303030ull;
-    int last;  // the last digit kept
-    if (tail != 0) {
-        last = 13 - std::countl_zero(tail) / 8;
-    } else {
-        last = 5;
-        while (last > 0 && digits[last] == '0') --last;
+    // Adding 2^52 rounds to the nearest integer (halves to even), the integer in the low bits.
+    constexpr double kTwo52 = 0x1p52;
+    const double rounded = scaled + kTwo52;
+    std::uint64_t q = std::bit_cast<std::uint64_t>(rounded) - std::bit_cast<std::uint64_t>(kTwo52);
+    const double fraction = std::abs(scaled - (rounded - kTwo52));  // 0 .. 0.5
+    if (fraction > 0.47) [[unlikely]] {
+        if (fraction == 0.5) {
+            q = roundHalfway(a, scaled, shift);
+        } else if (shift < -22 || shift > 22) {
+            return nullptr;
+        }
     }
+    // Outside 10^13 .. 10^14: misjudged, given up, or rounded up to the next power of ten.
+    if (q - 10000000000000ull >= 90000000000000ull) [[unlikely]] return nullptr;
+    const Digits14 digits(q);
+    const int kept = digits.kept;
     char* p = out;
     *p = '-';
     p += d < 0;
-    if (x >= -4 && x < 14) {
-        if (x >= 0) {
-            // Copies of 16 bytes, the digits not kept overwritten or left past the end.
-            std::memcpy(p, digits, 16);
-            p += x + 1;
-            if (last > x) {
-                *p = '.';
-                std::memcpy(p + 1, digits + x + 1, 16);
-                p += 1 + (last - x);
-            }
-        } else {
-            std::memcpy(p, "0.0000", 6);
-            p += 1 - x;
-            std::memcpy(p, digits, 16);
-            p += last + 1;
+    if (x >= 0) {
+        if (x < 14) {
+            const int whole = x + 1;  // digits before the point
+            digits.store(p);
+            if (kept <= whole) return p + whole;
+            p[whole] = '.';
+            digits.storeFrom(p + whole + 1, whole);
+            return p + kept + 1;
         }
-        return p;
+    } else if (x >= -4) {
+        store8(p, 0x3030303030302e30ull);  // "0.000000"
+        p += 1 - x;
+        digits.store(p);
+        return p + kept;
     }
-    *p++ = digits[0];
-    if (last > 0) {
-        *p = '.';
-        std::memcpy(p + 1, digits + 1, 16);
-        p += 1 + last;
-    }
-    *p++ = 'e';
-    *p++ = x < 0 ? '-' : '+';
-    const auto ax = static_cast<std::uint32_t>(x < 0 ? -x : x);
+    p[0] = digits.first();
+    p[1] = '.';
+    digits.storeFromSecond(p + 2);
+    p += kept > 1 ? kept + 1 : 1;
+    p[0] = 'e';
+    p[1] = x < 0 ? '-' : '+';
+    const auto ax = static_cast<std::uint32_t>(x < 0 ? -x : x);  // 5 .. 308
     if (ax >= 100) {
-        *p++ = static_cast<char>('0' + ax / 100);
-        writePair(p, ax % 100);
-    } else {
-        writePair(p, ax);
+        const std::uint32_t h = ax * 5243 >> 19, r = ax - h * 100, t = r * 103 >> 10;
+        const std::uint32_t w = (h + '0') | ((t + '0') << 8) | ((r - t * 10 + '0') << 16);
+        std::memcpy(p + 2, &w, 4);
+        return p + 5;
     }
-    return p + 2;
+    const std::uint32_t t = ax * 103 >> 10;
+    const std::uint32_t w = (t + '0') | ((ax - t * 10 + '0') << 8);
+    std::memcpy(p + 2, &w, 4);
+    return p + 4;
 }
 
 // Writes into the thread's buffer through a raw cursor; the buffer doubles when it runs out.
@@ -229,7 +333,7 @@ class Writer {
     void write(const Value& v) {
         if (bounded(v)) {
             room(kBoundedText);
-            writeBounded(v);
+            p_ = writeBounded(p_, v);
             return;
         }
         switch (ValueAccess::tag(v)) {
@@ -254,20 +358,19 @@ class Writer {
         return tag == Tag::Number || tag == Tag::Boolean || tag == Tag::SmallString;
     }
 
-    // The text of a bounded value, with room for it already made.
-    void writeBounded(const Value& v) {
+    // The text of a bounded value at p, with room for it already made; returns the end. The
+    // pieces of an entry pass the cursor from one to the next and store it once at the end.
+    static char* writeBounded(char* p, const Value& v) {
         switch (ValueAccess::tag(v)) {
-            case Tag::Number: writeNumber(ValueAccess::number(v)); break;
+            case Tag::Number: return writeNumber(p, ValueAccess::number(v));
             case Tag::Boolean:
                 if (ValueAccess::boolean(v)) {
-                    std::memcpy(p_, "true", 4);
-                    p_ += 4;
-                } else {
-                    std::memcpy(p_, "false", 5);
-                    p_ += 5;
+                    std::memcpy(p, "true", 4);
+                    return p + 4;
                 }
-                break;
-            default: writeSmallString(v); break;
+                std::memcpy(p, "false", 5);
+                return p + 5;
+            default: return writeSmallString(p, v);
         }
     }
 
@@ -288,33 +391,37 @@ class Writer {
     }
 
     // With room for 32 bytes made.
-    void writeNumber(double d) {
+    static char* writeNumber(char* p, double d) {
         // Whole numbers of up to 14 digits print as integers under the 14-digit rule.
         if (std::abs(d) < 1e14) {
             const auto i = static_cast<std::int64_t>(d);
             if (static_cast<double>(i) == d) {
-                *p_ = '-';
-                p_ += i == 0 && std::signbit(d);
-                p_ = std::to_chars(p_, end_, i).ptr;
-                return;
+                *p = '-';
+                p += std::signbit(d);  // negative, or negative zero
+                const auto u = static_cast<std::uint64_t>(i < 0 ? -i : i);
+                if (u < 10) {  // counts, flags and the first keys of arrays
+                    *p = static_cast<char>('0' + u);
+                    return p + 1;
+                }
+                if (u < 100000000) return writeUpTo8(p, static_cast<std::uint32_t>(u));
+                const auto hi = static_cast<std::uint32_t>(u / 100000000);  // below 10^6
+                p = writeUpTo8(p, hi);
+                store8(p, digits8(static_cast<std::uint32_t>(u - std::uint64_t{hi} * 100000000)) + kZeros);
+                return p + 8;
             }
         }
-        if (char* const fast = formatNumber14(p_, d)) {
-            p_ = fast;
-            return;
-        }
-        writeOtherNumber(d);
+        if (char* const fast = formatNumber14(p, d)) return fast;
+        return writeOtherNumber(p, d);
     }
 
-    [[gnu::noinline]] void writeOtherNumber(double d) {
+    [[gnu::noinline]] static char* writeOtherNumber(char* p, double d) {
         if (std::isnan(d)) throw ValueTextError("can not serialize a nan number.");
         if (std::isinf(d)) {
             const std::string_view t = d > 0 ? "1e+999" : "-1e+999";
-            std::memcpy(p_, t.data(), t.size());
-            p_ += t.size();
-            return;
+            std::memcpy(p, t.data(), t.size());
+            return p + t.size();
         }
-        p_ = std::to_chars(p_, end_, d, std::chars_format::general, 14).ptr;
+        return std::to_chars(p, p + 32, d, std::chars_format::general, 14).ptr;
     }
 
     // Writes the escape of byte c at p (c one of kEscaped) and returns the end.
@@ -346,19 +453,18 @@ class Writer {
     // A string held in the value itself, with room made: its bytes are the first of the value's
     // 16, so one look at all 16 finds whether any needs an escape, and when none does they go
     // out in one copy (the bytes past the string are overwritten by the closing quote and after).
-    void writeSmallString(const Value& v) {
-        const std::string_view s = ValueAccess::string(v);
+    static char* writeSmallString(char* p, const Value& v) {
+        const std::string_view s(reinterpret_cast<const char*>(&v), (ValueAccess::word1(v) >> 48) & 0xff);
 #if defined(__SSE2__)
         const unsigned used = (1u << s.size()) - 1;
         if ((escapeMask(s.data()) & used) == 0) {
-            p_[0] = '"';
-            std::memcpy(p_ + 1, s.data(), 16);
-            p_[1 + s.size()] = '"';
-            p_ += 2 + s.size();
-            return;
+            p[0] = '"';
+            std::memcpy(p + 1, s.data(), 16);
+            p[1 + s.size()] = '"';
+            return p + 2 + s.size();
         }
 #endif
-        p_ = writeBytes(p_, s);
+        return writeBytes(p, s);
     }
 
     // Quote, bytes with escapes, quote; room for every byte escaped must be there.
@@ -403,13 +509,13 @@ class Writer {
     void writeEntry(const Entry& e) {
         if (bounded(e.key) && bounded(e.value)) {
             room(2 * kBoundedText + 5);
-            *p_++ = '[';
-            writeBounded(e.key);
-            std::memcpy(p_, "]=", 2);
-            p_ += 2;
-            writeBounded(e.value);
-            std::memcpy(p_, ",\n", 2);
-            p_ += 2;
+            char* p = p_;
+            *p++ = '[';
+            p = writeBounded(p, e.key);
+            std::memcpy(p, "]=", 2);
+            p = writeBounded(p + 2, e.value);
+            std::memcpy(p, ",\n", 2);
+            p_ = p + 2;
             return;
         }
         room(1);

@@ -385,6 +385,52 @@ TEST(ValueText, NumberTextAtTheEdges) {
     }
 }
 
+// The writer lays a number out by its decimal exponent (point after 1 to 14 digits, "0." and up
+// to four zeros, or an exponent of two or three digits) and by how many digits it keeps, and
+// writes whole numbers below 10^14 by their own way; every combination of these, with either
+// sign, as a value and as a key, is written as C's "%.14g" writes it.
+TEST(ValueText, NumberTextMatchesPrintfInEveryLayout) {
+    auto printf14 = [](double d) {
+        char buf[40];
+        const int n = std::snprintf(buf, sizeof buf, "%.14g", d);
+        return std::string(buf, static_cast<std::size_t>(n));
+    };
+    auto check = [&](double d) {
+        const std::string want = printf14(d);
+        ASSERT_EQ(text(num(d)), want) << want;
+        ASSERT_EQ(text(tbl({{num(d), num(d)}})), "{\n[" + want + "]=" + want + ",\n}") << want;
+    };
+    std::mt19937_64 rng(17);
+    auto digitsOf = [&](int count) {  // `count` random digits, the first and last not zero
+        std::string s;
+        for (int i = 0; i < count; ++i) s += static_cast<char>('0' + rng() % 10);
+        if (s.front() == '0') s.front() = '1';
+        if (s.back() == '0') s.back() = '7';
+        return s;
+    };
+    for (int exponent = -12; exponent <= 40; ++exponent) {
+        for (int count = 1; count <= 17; ++count) {
+            for (int i = 0; i < 20; ++i) {
+                // count significant digits, the first at 10^exponent
+                const std::string digits = digitsOf(count);
+                const double d = std::strtod((digits + "e" + std::to_string(exponent - count + 1)).c_str(), nullptr);
+                check(d);
+                check(-d);
+            }
+        }
+    }
+    // Whole numbers of every length, at the ends of each length, up to past 2^53.
+    for (int length = 1; length <= 17; ++length) {
+        const double low = std::pow(10.0, length - 1);
+        for (const double d : {low, low + 1, 10 * low - 1, std::floor(low * (1 + static_cast<double>(rng() % 9000) / 1000))}) {
+            check(d);
+            check(-d);
+        }
+    }
+    check(0.0);
+    check(-0.0);
+}
+
 // Strings are scanned for the bytes to escape many bytes at a time: each escaped byte at each
 // place, in strings held inline and on the heap, is written as the byte-by-byte rule says.
 TEST(ValueText, EscapesAtEveryPlaceOfAString) {
