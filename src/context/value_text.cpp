@@ -627,15 +627,13 @@ inline unsigned digitMask(const char* p) noexcept {
     const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
 }
-// The bytes that may stand in a number: digits, a point, a sign and an exponent's letter.
-inline unsigned numberMask(const char* p) noexcept {
+// The bytes other than digits that may stand in a number: a point, a sign and an exponent's letter.
+inline unsigned numberSignMask(const char* p) noexcept {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
     const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));  // 'E' as 'e'
-    const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
-                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, other)));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 #else
 inline unsigned digitMask(const char* p) noexcept {
@@ -643,11 +641,11 @@ inline unsigned digitMask(const char* p) noexcept {
     for (int i = 0; i < 16; ++i) m |= unsigned{isDigit(p[i])} << i;
     return m;
 }
-inline unsigned numberMask(const char* p) noexcept {
+inline unsigned numberSignMask(const char* p) noexcept {
     unsigned m = 0;
     for (int i = 0; i < 16; ++i) {
         const char c = p[i];
-        m |= unsigned{isDigit(c) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'} << i;
+        m |= unsigned{c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'} << i;
     }
     return m;
 }
@@ -741,12 +739,14 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
     // Where the number ends, found at once as the first byte that can be no part of one; the
     // reading below must end there too. The next entry waits for this end alone, rather than for
     // the sign, the digits, the point and the exponent one after the other.
-    const char* const token = p + std::countr_zero(~(numberMask(p) | (std::uint64_t{numberMask(p + 16)} << 16)));
+    const std::uint64_t digitsAtP = digitMask(p) | (std::uint64_t{digitMask(p + 16)} << 16);
+    const std::uint64_t signs = numberSignMask(p) | (std::uint64_t{numberSignMask(p + 16)} << 16);
+    const char* const token = p + std::countr_zero(~(digitsAtP | signs));
     const bool negative = *p == '-';
     const char* const q = p + negative;
-    // The digits among the 32 bytes at q. Within 19 digits, the byte after them lies inside the 32,
-    // and so is known to be no digit.
-    const std::uint64_t digits = digitMask(q) | (std::uint64_t{digitMask(q + 16)} << 16);
+    // The digits among the 31 bytes at q (32 without a sign). Within 19 digits, the byte after
+    // them lies inside these, and so is known to be no digit.
+    const std::uint64_t digits = digitsAtP >> negative;
     const int whole = std::countr_zero(~digits);
     if (whole > 19) return nullptr;
     const char* end = q + whole;
