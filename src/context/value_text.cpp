@@ -670,10 +670,22 @@ class KeyCheck {
             case Tag::Table: return;
             default: repeated_ = true; return;
         }
-        const std::uint64_t bit = std::uint64_t{1} << (((w0 ^ k.w1) * 0x9E3779B97F4A7C15ull) >> 58);
+        addWords(w0, k.w1, before, end);
+    }
+
+    // A key that is a small string, which the shortcut read as such: no look at its kind.
+    [[gnu::always_inline]] void addSmallString(RawValue k, const RawEntry* before, const RawEntry* end) noexcept {
+        if (repeated_) return;
+        addWords(k.w0, k.w1, before, end);
+    }
+
+ private:
+    // A key of the words `w0` (canonical) and `w1`, which sets a bit of the filter.
+    [[gnu::always_inline]] void addWords(std::uint64_t w0, std::uint64_t w1, const RawEntry* before, const RawEntry* end) noexcept {
+        const std::uint64_t bit = std::uint64_t{1} << (((w0 ^ w1) * 0x9E3779B97F4A7C15ull) >> 58);
         if (filter_ & bit) {
             for (const RawEntry* e = before; e != end; ++e) {
-                if (canonical(e->key) == w0 && e->key.w1 == k.w1) {
+                if (canonical(e->key) == w0 && e->key.w1 == w1) {
                     repeated_ = true;
                     return;
                 }
@@ -682,7 +694,6 @@ class KeyCheck {
         filter_ |= bit;
     }
 
- private:
     // The first word of a key, with -0 as 0.
     static std::uint64_t canonical(RawValue k) noexcept {
         return DocumentBuilder::isNumber(k) && DocumentBuilder::asNumber(k) == 0.0 ? 0 : k.w0;
@@ -722,10 +733,26 @@ inline unsigned digitMask(const char* p) noexcept {
     const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
 }
+// The bytes other than digits that may stand in a number: a point, a sign and an exponent's letter.
+inline unsigned numberSignMask(const char* p) noexcept {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));  // 'E' as 'e'
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
 #else
 inline unsigned digitMask(const char* p) noexcept {
     unsigned m = 0;
     for (int i = 0; i < 16; ++i) m |= unsigned{isDigit(p[i])} << i;
+    return m;
+}
+inline unsigned numberSignMask(const char* p) noexcept {
+    unsigned m = 0;
+    for (int i = 0; i < 16; ++i) {
+        const char c = p[i];
+        m |= unsigned{c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'} << i;
+    }
     return m;
 }
 #endif
@@ -781,9 +808,11 @@ constexpr std::uint64_t kPowersOf10[] = {1,
 inline const char* shortcutString(const char* p, RawValue& out) noexcept {
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const unsigned stop = stopMask(v);
-    const int n = std::countr_zero(stop | 0x10000u);
-    if (n > static_cast<int>(detail::kSmallCapacity) || p[1 + n] != '"') return nullptr;
+    // The end comes from the quotes alone, and the other stops are only checked to come after
+    // it: the reader's next steps wait for the end, not for the check.
+    const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    const int n = std::countr_zero(quotes | 0x10000u);
+    if (n > static_cast<int>(detail::kSmallCapacity) || (stopMask(v) & ((1u << n) - 1)) != 0) return nullptr;
     // The bytes of the string and zeros after them, as the small string's words hold them.
     alignas(16) static constexpr unsigned char kKeep[32] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
                                                             0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
@@ -813,11 +842,17 @@ inline std::uint64_t manyDigits(const char* p, int n) noexcept {
 // that both are exact doubles and one division or multiplication rounds correctly, as the general
 // reader's quick case does (and its long way, which rounds correctly too). The end, or nullptr.
 inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
+    // Where the number ends, found at once as the first byte that can be no part of one; the
+    // reading below must end there too. The next entry waits for this end alone, rather than for
+    // the sign, the digits, the point and the exponent one after the other.
+    const std::uint64_t digitsAtP = digitMask(p) | (std::uint64_t{digitMask(p + 16)} << 16);
+    const std::uint64_t signs = numberSignMask(p) | (std::uint64_t{numberSignMask(p + 16)} << 16);
+    const char* const token = p + std::countr_zero(~(digitsAtP | signs));
     const bool negative = *p == '-';
     const char* const q = p + negative;
-    // The digits among the 32 bytes at q. Within 19 digits, the byte after them lies inside the 32,
-    // and so is known to be no digit.
-    const std::uint64_t digits = digitMask(q) | (std::uint64_t{digitMask(q + 16)} << 16);
+    // The digits among the 31 bytes at q (32 without a sign). Within 19 digits, the byte after
+    // them lies inside these, and so is known to be no digit.
+    const std::uint64_t digits = digitsAtP >> negative;
     const int whole = std::countr_zero(~digits);
     if (whole > 19) return nullptr;
     const char* end = q + whole;
@@ -855,29 +890,26 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
         end = e + n;
     }
     if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return nullptr;
+    if (end != token) return nullptr;
     double d = static_cast<double>(m);
     d = scale < 0 ? d / kExactPowersOf10[-scale] : d * kExactPowersOf10[scale];
     out = DocumentBuilder::number(negative ? -d : d);
-    return end;
+    return token;
 }
 
-// The key of an entry, from just after its "[": a string of at most 14 bytes with no escape, or 1
-// to 15 digits, then "]=". The start of the value, or nullptr.
-inline const char* shortcutKey(const char* p, RawValue& out) noexcept {
-    const char* end;
-    if (*p == '"') {
-        end = shortcutString(p, out);
-        if (!end) return nullptr;
-    } else {
-        const int n = std::countr_zero(~digitMask(p));
-        if (n == 0 || n == 16 || p[n] != ']') return nullptr;
-        out = DocumentBuilder::number(static_cast<double>(digitsValue(p, n)));
-        end = p + n;
-    }
+// A key of 1 to 15 digits from p, followed by "]": the end of the digits, or nullptr.
+inline const char* shortcutIndex(const char* p, RawValue& out) noexcept {
+    const int n = std::countr_zero(~digitMask(p));
+    if (n == 0 || n == 16 || p[n] != ']') return nullptr;
+    out = DocumentBuilder::number(static_cast<double>(digitsValue(p, n)));
+    return p + n;
+}
+
+// Whether the two bytes at p are "]=", which end the key of an entry.
+inline bool keyEnd(const char* p) noexcept {
     std::uint16_t have;
-    std::memcpy(&have, end, 2);
-    if (have != (std::uint16_t{'='} << 8 | ']')) return nullptr;
-    return end + 2;
+    std::memcpy(&have, p, 2);
+    return have == (std::uint16_t{'='} << 8 | ']');
 }
 
 // Reads one document. Every step returns the raw words of what it read (kNoValue when the text
@@ -1140,11 +1172,19 @@ class Reader {
         KeyCheck keys;
         while (true) {
             RawValue k, v;
-            const char* valueAt;
-            if (end_ - p_ >= kShortcut && *p_ == '[' && (valueAt = shortcutKey(p_ + 1, k))) {
-                p_ = valueAt;
+            const char* keyAt = p_ + 1;
+            bool stringKey = false;
+            const char* keyEnds = nullptr;
+            if (end_ - p_ >= kShortcut && *p_ == '[') {
+                stringKey = *keyAt == '"';
+                keyEnds = stringKey ? shortcutString(keyAt, k) : shortcutIndex(keyAt, k);
+                if (keyEnds && !keyEnd(keyEnds)) keyEnds = nullptr;
+            }
+            if (keyEnds) {
+                p_ = keyEnds + 2;
                 v = shortcutValue();
             } else {
+                stringKey = false;
                 skipSpace();
                 if (p_ == end_) return kNoValue;
                 if (*p_ == '}') break;
@@ -1162,7 +1202,9 @@ class Reader {
             }
             if (failed(v)) return kNoValue;
             const std::size_t n = scratch_.size - base;
-            if (sequence == n && DocumentBuilder::isNumber(k) &&
+            if (stringKey)  // a small string, as the shortcut found
+                keys.addSmallString(k, scratch_.data + base + sequence, scratch_.data + base + n);
+            else if (sequence == n && DocumentBuilder::isNumber(k) &&
                 DocumentBuilder::asNumber(k) == static_cast<double>(sequence + 1))
                 ++sequence;
             else

@@ -735,6 +735,7 @@ TEST(ValueTextLayout, NumbersReadAlikeAsValuesKeysAndAlone) {
         "123456789012345",       // 15 digits
         "1234567890123456789",   // 19 digits, past 2^53
         "12345678901234567890",  // 20 digits
+        "-1234567890123456789", "-12345678901234567890",  // the same after a sign
         "0.1234567890123456789", "0.0000000000000000001", "0.00000000000000000000001",
         "123456789012345.6", "1.", ".5", "-.5", "+5", "5e3", "5E-3", "1.5e+2", "1e-7", "0.1", "0.3",
         "1e+999", "-1e+999", "4.9406564584125e-324", "1.7976931348623e+308",
@@ -779,6 +780,11 @@ TEST(ValueTextLayout, OtherFormsAndNearMissesReadLikeTheLongWay) {
         {"nested table right after the equals", "{\n[1]={\n[1]={\n},\n},\n}", tbl({{num(1), tbl({{num(1), Value(Table())}})}})},
         {"words", "{\n[true]=false,\n[false]=true,\n}", tbl({{Value(true), Value(false)}, {Value(false), Value(true)}})},
         {"escapes in a key", "{\n[\"a\\\"b\\000\"]=1,\n}", tbl({{str("a\"b\0"s), num(1)}})},
+        // A stop byte after a string's closing quote, within the block the shortcut looks at.
+        {"escape after a short key", "{\n[\"a\"]=\"b\\\\c\",\n}", tbl({{str("a"), str("b\\c")}})},
+        {"line feed escape after a short value", "{\n[1]=\"a\",\n[2]=\"\\\n\",\n}", tbl({{num(1), str("a")}, {num(2), str("\n")}})},
+        {"repeated short string key", "{\n[\"k\"]=1,\n[\"j\"]=2,\n[\"k\"]=3,\n}", tbl({{str("k"), num(3)}, {str("j"), num(2)}})},
+        {"number then closing brace", "{\n[1]=-2.5e-3}", tbl({{num(1), num(-2.5e-3)}})},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(sameValue(deserialize(c.text), c.value)) << c.name;
@@ -800,6 +806,10 @@ TEST(ValueTextLayout, OtherFormsAndNearMissesReadLikeTheLongWay) {
         "{\n[12x]=2,\n}",
         "{\n[1]=2x,\n}",
         "{\n[1]=2.3.4,\n}",
+        "{\n[1]=2e5e,\n}",             // bytes that may stand in a number, but not there
+        "{\n[1]=5-,\n}",
+        "{\n[1]=1.5+2,\n}",
+        "{\n[1]=-1e+5.,\n}",
         "{\n[1]=0x10,\n}",
         "{\n[1]=1e,\n}",
         "{\n[1]=--1,\n}",
