@@ -181,18 +181,20 @@ static_assert(valid<firstFault(kHeroSkills, checkRow)>());
 // ---- the template -------------------------------------------------------------------------------
 
 /// The member's animation K and sound K, each time a constant of its own, so that the compiler
-/// sees its terms.
+/// sees its terms, and each action a constant passed as it stands.
 template <std::size_t I, std::size_t K>
 [[gnu::always_inline]] inline void animOf(const Strike& s) {
     constexpr const HeroSkill& m = kHeroSkills[I];
     constexpr Formula at = m.anims[K].at;
-    playAnim(s.ctx, s.S, s.at(at), m.anims[K].name, m.anims[K].length);
+    static constexpr Action kAnim = action::spineAnim(m.anims[K].name, m.anims[K].length);
+    s.ctx.host().addAction(s.S, s.at(at), kAnim);
 }
 template <std::size_t I, std::size_t K>
 [[gnu::always_inline]] inline void soundOf(const Strike& s) {
     constexpr const HeroSkill& m = kHeroSkills[I];
     constexpr Formula at = m.sounds[K].at;
-    playSound(s.ctx, s.S, s.at(at), m.sounds[K].name);
+    static constexpr Action kSound = action::sound(m.sounds[K].name);
+    s.ctx.host().addAction(s.S, s.at(at), kSound);
 }
 
 // Compiled once per member, with its row in hand (see entriesOf).

@@ -494,9 +494,10 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
              Values{cValue, aValue}};
 
     // The voice and the animation, the flash, the moves and the sounds made once.
-    constexpr std::string_view voice = petSkillVoice(m.name);
-    playSound(ctx, s.S, s.at(m.voiceAt), voice);
-    playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
+    static constexpr Action kVoice = action::sound(petSkillVoice(m.name));
+    static constexpr Action kAnim = action::spineAnim(m.anim.name, m.anim.length);
+    host.addAction(s.S, s.at(m.voiceAt), kVoice);
+    host.addAction(s.S, s.at(m.anim.at), kAnim);
     if constexpr (m.flash.given()) flashOf(s, m.flash);
     if constexpr (m.moves.given()) {
         dash(ctx, s.S, s.T, tl, m.moves.front, 0, placeOf(host, s.S, s.T, {{}, m.moves.y, {}}).y);
