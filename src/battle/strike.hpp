@@ -438,6 +438,40 @@ constexpr Effect ownedByScene(Effect fx) {
     if (fx.removeAt.given()) s.ctx.host().addAction(s.effect, s.at(fx.removeAt), kRemove);
 }
 
+// ---- a row's sounds and animations on S ---------------------------------------------------------
+// Each cell a constant of its own: its time folds into one addition, and its action is a constant
+// passed to the host as it stands, where a loop over the row's cells would sum each time term by
+// term and build each action at every call. A cell is named by its table, the row's index and the
+// member, since a template argument may not refer to a row itself under every compiler.
+
+namespace detail {
+constexpr Action actionOf(const Sound& c) { return action::sound(c.name); }
+constexpr Action actionOf(const Anim& c) { return action::spineAnim(c.name, c.length); }
+
+template <const auto& kTable, std::size_t I, auto kSeries, std::size_t K>
+[[gnu::always_inline]] inline void playNth(const Strike& s) {
+    constexpr const auto& cell = (kTable[I].*kSeries)[K];
+    static constexpr Action kAction = actionOf(cell);
+    s.ctx.host().addAction(s.S, s.at(cell.at), kAction);
+}
+}  // namespace detail
+
+/// The sound or animation `kTable[I].*kCell` on S.
+template <const auto& kTable, std::size_t I, auto kCell>
+[[gnu::always_inline]] inline void playCell(const Strike& s) {
+    constexpr const auto& cell = kTable[I].*kCell;
+    static constexpr Action kAction = detail::actionOf(cell);
+    s.ctx.host().addAction(s.S, s.at(cell.at), kAction);
+}
+
+/// The sounds or animations of the series `kTable[I].*kSeries` on S, in order.
+template <const auto& kTable, std::size_t I, auto kSeries>
+[[gnu::always_inline]] inline void playSeries(const Strike& s) {
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (detail::playNth<kTable, I, kSeries, K>(s), ...);
+    }(std::make_index_sequence<(kTable[I].*kSeries).size()>{});
+}
+
 /// The buff hand-over of the row on S's target; returns whether the data was there.
 [[gnu::always_inline]] inline bool handOver(const Strike& s, const Buff& b) {
     if (!handOverBuff(s.ctx, s.T, s.hit, b.id, s.at(b.at))) return false;

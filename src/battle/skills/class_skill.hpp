@@ -346,19 +346,6 @@ template <std::size_t N>
     for (const Sound& snd : sounds) playSound(s.ctx, s.S, s.at(snd.at), snd.name);
 }
 
-// The row's sounds, each action a constant of its own, passed as it stands (a loop over the
-// row's sounds would build each action at every call).
-template <const auto& kRows, std::size_t I>
-[[gnu::always_inline]] inline void playSounds(const Strike& s) {
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        [[maybe_unused]] const auto one = [&]<std::size_t J>() {
-            static constexpr Action kSound = action::sound(kRows[I].sounds[J].name);
-            s.ctx.host().addAction(s.S, s.at(kRows[I].sounds[J].at), kSound);
-        };
-        (one.template operator()<K>(), ...);
-    }(std::make_index_sequence<kRows[I].sounds.size()>{});
-}
-
 // Table B on one struck target: `s` carries the target, its record and the member's values.
 [[gnu::always_inline]] inline void outcome(const Strike& s, const ClassSkill& m) {
     const Context& ctx = s.ctx;
@@ -434,7 +421,7 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     // The main effect, the sounds and the outcome on each struck target.
     if constexpr (every) {
-        detail::playSounds<kRows, I>(s);
+        playSeries<kRows, I, &ClassSkill::sounds>(s);
         for (std::size_t a = 0; a < tg.size(); ++a) {
             Strike t{ctx, S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
             if constexpr (m.effect.given()) {
@@ -446,7 +433,7 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         }
     } else {
         if constexpr (m.effect.given()) finishEffect(s, m.effect);
-        detail::playSounds<kRows, I>(s);
+        playSeries<kRows, I, &ClassSkill::sounds>(s);
         detail::outcome(s, m);
     }
     if constexpr (m.jump != 0) jumpBack(ctx, S, s.home, s.at(D));

@@ -180,23 +180,6 @@ static_assert(valid<firstFault(kHeroSkills, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-/// The member's animation K and sound K, each time a constant of its own, so that the compiler
-/// sees its terms, and each action a constant passed as it stands.
-template <std::size_t I, std::size_t K>
-[[gnu::always_inline]] inline void animOf(const Strike& s) {
-    constexpr const HeroSkill& m = kHeroSkills[I];
-    constexpr Formula at = m.anims[K].at;
-    static constexpr Action kAnim = action::spineAnim(m.anims[K].name, m.anims[K].length);
-    s.ctx.host().addAction(s.S, s.at(at), kAnim);
-}
-template <std::size_t I, std::size_t K>
-[[gnu::always_inline]] inline void soundOf(const Strike& s) {
-    constexpr const HeroSkill& m = kHeroSkills[I];
-    constexpr Formula at = m.sounds[K].at;
-    static constexpr Action kSound = action::sound(m.sounds[K].name);
-    s.ctx.host().addAction(s.S, s.at(at), kSound);
-}
-
 // Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double heroSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
@@ -226,14 +209,8 @@ double heroSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& p
     }
 
     // 2. The sponsor's animations, the race voice and the other sounds, the flash.
-    // Unrolled, each time a constant of its own (see soundOf): a loop over the row's cells would
-    // evaluate each formula term by term from the table.
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (animOf<I, K>(s), ...);
-    }(std::make_index_sequence<m.anims.size()>{});
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (soundOf<I, K>(s), ...);
-    }(std::make_index_sequence<m.sounds.size()>{});
+    playSeries<kHeroSkills, I, &HeroSkill::anims>(s);
+    playSeries<kHeroSkills, I, &HeroSkill::sounds>(s);
     if constexpr (m.flash.given())
         for (std::size_t a = 0; a < (m.flashPerTarget ? tg.size() : 1); ++a) flashOf(s, m.flash);
 

@@ -495,9 +495,8 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
 
     // The voice and the animation, the flash, the moves and the sounds made once.
     static constexpr Action kVoice = action::sound(petSkillVoice(m.name));
-    static constexpr Action kAnim = action::spineAnim(m.anim.name, m.anim.length);
     host.addAction(s.S, s.at(m.voiceAt), kVoice);
-    host.addAction(s.S, s.at(m.anim.at), kAnim);
+    playCell<kPetDamage, I, &PetDamage::anim>(s);
     if constexpr (m.flash.given()) flashOf(s, m.flash);
     if constexpr (m.moves.given()) {
         dash(ctx, s.S, s.T, tl, m.moves.front, 0, placeOf(host, s.S, s.T, {{}, m.moves.y, {}}).y);

@@ -315,16 +315,6 @@ template <std::size_t I>
     }
 }
 
-/// The member's sound K, its time a constant of its own, so that the compiler sees its terms, and
-/// its action a constant passed as it stands.
-template <std::size_t I, std::size_t K>
-[[gnu::always_inline]] inline void soundOf(const Strike& s) {
-    constexpr const PetSupport& m = kPetSupport[I];
-    constexpr Formula at = m.sounds[K].at;
-    static constexpr Action kSound = action::sound(m.sounds[K].name);
-    s.ctx.host().addAction(s.S, s.at(at), kSound);
-}
-
 // Compiled once per member, with its row in hand (see entriesOf).
 template <std::size_t I>
 double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
@@ -341,18 +331,13 @@ double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     const double aValue = rows::read(host, sp[0], {}, m.A);
     Strike s{ctx, sp[0], first(tg), Point{}, pa.hitRecord(0), tl, Values{cValue, aValue}};
 
-    // The voice, the animation, the flash and the sounds made once; the voice's and the
-    // animation's actions are constants passed as they stand.
+    // The voice, the animation, the flash and the sounds made once; the voice's action is a
+    // constant passed as it stands, like the row's sounds and animation.
     static constexpr Action kVoice = action::sound(petSkillVoice(m.name));
-    static constexpr Action kAnim = action::spineAnim(m.anim.name, m.anim.length);
     host.addAction(s.S, s.at(m.voiceAt), kVoice);
-    host.addAction(s.S, s.at(m.anim.at), kAnim);
+    playCell<kPetSupport, I, &PetSupport::anim>(s);
     flashOf(s, m.flash);
-    // The sounds unrolled, each a constant of its own: a loop over the row's cells would evaluate
-    // each formula term by term from the table, where a constant folds into one addition.
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (soundOf<I, K>(s), ...);
-    }(std::make_index_sequence<m.sounds.size()>{});
+    playSeries<kPetSupport, I, &PetSupport::sounds>(s);
 
     // Each treated target at the same moment; the duration takes the last target's values.
     if constexpr (!every) {
