@@ -897,6 +897,45 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
     return token;
 }
 
+// The common number of the writer's layout, read from one mask of 16 bytes: an optional minus,
+// then at most 15 digits and a point (a digit on one side of it at least) within the 16 bytes
+// after it, then the entry's comma. Fewer than 16 digits make an exact double, and so does the
+// power of ten of the fraction, so one division rounds correctly, as in shortcutNumber. The comma,
+// or nullptr for anything else, which shortcutNumber then looks at.
+[[gnu::always_inline]] inline const char* commaNumber(const char* p, RawValue& out) noexcept {
+    const bool negative = *p == '-';
+    const char* const q = p + negative;
+    const unsigned digits = digitMask(q);
+    const int whole = std::countr_zero(~digits);  // 16 at most: the mask has 16 bits
+    const char* end = q + whole;
+    std::uint64_t m;
+    int fraction = 0;
+    if (*end == '.') {
+        fraction = std::countr_zero(~(digits >> (whole + 1)));
+        const int n = whole + fraction;
+        if (n == 0) return nullptr;
+        if (n < 8) {
+            // The digits and the point fit one word: the point goes, the digits after it move
+            // down by one byte, and the word is added up once.
+            const std::uint64_t w = load8(q);
+            const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
+            m = eightDigits((w & before) | ((w >> 8) & ~before), n);
+        } else {
+            m = digitsValue(q, whole) * kPowersOf10[fraction] + digitsValue(end + 1, fraction);
+        }
+        end += 1 + fraction;
+    } else {
+        if (whole == 0) return nullptr;
+        m = digitsValue(q, whole);
+    }
+    // A run of digits up to the last of the 16 bytes may go on past them.
+    if (end - q > 15 || *end != ',') return nullptr;
+    double d = static_cast<double>(m);
+    if (fraction > 0) d /= kExactPowersOf10[fraction];
+    out = DocumentBuilder::number(negative ? -d : d);
+    return end;
+}
+
 // A key of 1 to 15 digits from p, followed by "]": the end of the digits, or nullptr.
 inline const char* shortcutIndex(const char* p, RawValue& out) noexcept {
     const int n = std::countr_zero(~digitMask(p));
@@ -1152,6 +1191,10 @@ class Reader {
             case 't': return word("true", true);
             case 'f': return word("false", false);
             default:
+                if (const char* end = commaNumber(p_, v)) {
+                    p_ = end;
+                    return v;
+                }
                 if (const char* end = shortcutNumber(p_, v)) {
                     p_ = end;
                     return v;
