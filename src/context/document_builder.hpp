@@ -86,6 +86,8 @@ class DocumentBuilder {
     }
 
  private:
+    // table's way for what its quick case does not take.
+    [[gnu::noinline]] RawValue anyTable(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct);
     void* allocate(std::size_t bytes);
     [[gnu::noinline]] void* allocatePiece(std::size_t bytes);  // allocate's way when the piece is full
     std::size_t nextPieceSize(std::size_t bytes) const noexcept;

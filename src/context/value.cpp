@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -982,6 +983,30 @@ RawValue DocumentBuilder::string(std::string_view bytes) {
 }
 
 RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct) {
+    // Nearly every table a reader makes: distinct keys, few enough beyond the sequence to be
+    // scanned, and room in the current piece. It is made without a call but the copy, and the
+    // header is written before it, so that nothing needs keeping across the copy: the table is
+    // found again from where its entries went, which memcpy returns.
+    const std::size_t bytes = sizeof(TableData) + count * sizeof(Entry);  // a multiple of 8
+    Arena* const a = arena_;
+    if (distinct && count - sequence <= kScanLimit && count <= kMaxEntries && a &&
+        static_cast<std::size_t>(a->end - a->cur) >= bytes) {
+        auto* t = new (a->cur) TableData();
+        a->cur += bytes;
+        allocated_ += bytes;
+        t->arena = a;
+        t->inlineEntries = count > 0;
+        setCapacity(t, count);
+        t->size = static_cast<std::uint32_t>(count);
+        t->sequence = static_cast<std::uint32_t>(sequence);
+        t->entries = count > 0 ? reinterpret_cast<Entry*>(t + 1) : nullptr;
+        void* const copied = std::memcpy(static_cast<void*>(t + 1), entries, count * sizeof(Entry));
+        return {reinterpret_cast<std::uintptr_t>(static_cast<TableData*>(copied) - 1), tagWord(Tag::Table)};
+    }
+    return anyTable(entries, count, sequence, distinct);
+}
+
+RawValue DocumentBuilder::anyTable(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct) {
     if (count > kMaxEntries) throw std::length_error("table too large");
     void* raw = allocate(sizeof(TableData) + count * sizeof(Entry));
     auto* t = new (raw) TableData();
