@@ -342,7 +342,19 @@ void add(const char* name, void (*fn)(benchmark::State&, int), int which) {
 
 // Each comparison runs beside its rival, on one corpus and then the other: writing (into a fresh
 // string, into a kept one, nlohmann's dump), then reading (the value text, nlohmann, simdjson).
+//
+// Unless the command line says otherwise, each benchmark runs 10 repetitions of 0.1 s, in a
+// random order among the repetitions of all the others: a machine whose speed drifts over
+// seconds then slows rivals alike, rather than whichever ran while it was slow, and the fastest
+// repetitions that the ratios take are comparable.
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=10";
+    static char minTime[] = "--benchmark_min_time=0.1";
+    args.insert(args.begin() + 1, {interleave, repetitions, minTime});  // later flags override these
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     for (int which = 0; which < 2; ++which) {
         add("ValueTextWrite", ValueTextWrite, which);
         add("ValueTextWriteInto", ValueTextWriteInto, which);
