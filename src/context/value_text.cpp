@@ -782,6 +782,15 @@ inline std::uint64_t digitsValue(const char* p, int n) noexcept {
     return eightDigits(load8(p), n - 8) * 100000000u + eightDigits(load8(p + n - 8), 8);
 }
 
+// The value of the `n` digits at p (fewer than 8) with a point after the first `whole` of them:
+// they fit one word with the point, which goes, the digits after it moving down by one byte, and
+// the word is added up once.
+[[gnu::always_inline]] inline std::uint64_t digitsAroundPoint(const char* p, int whole, int n) noexcept {
+    const std::uint64_t w = load8(p);
+    const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
+    return eightDigits((w & before) | ((w >> 8) & ~before), n);
+}
+
 constexpr std::uint64_t kPowersOf10[] = {1,
                                          10,
                                          100,
@@ -863,11 +872,7 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
         const int n = whole + fraction;
         if (n == 0 || n > 19) return nullptr;
         if (n < 8) {
-            // The digits and the point fit one word: the point goes, the digits after it move
-            // down by one byte, and the word is added up once.
-            const std::uint64_t w = load8(q);
-            const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
-            m = eightDigits((w & before) | ((w >> 8) & ~before), n);
+            m = digitsAroundPoint(q, whole, n);
         } else {
             m = manyDigits(q, whole) * kPowersOf10[fraction] + manyDigits(end + 1, fraction);
         }
@@ -915,11 +920,7 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
         const int n = whole + fraction;
         if (n == 0) return nullptr;
         if (n < 8) {
-            // The digits and the point fit one word: the point goes, the digits after it move
-            // down by one byte, and the word is added up once.
-            const std::uint64_t w = load8(q);
-            const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
-            m = eightDigits((w & before) | ((w >> 8) & ~before), n);
+            m = digitsAroundPoint(q, whole, n);
         } else {
             m = digitsValue(q, whole) * kPowersOf10[fraction] + digitsValue(end + 1, fraction);
         }
