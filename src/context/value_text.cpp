@@ -673,9 +673,9 @@ class KeyCheck {
         addWords(w0, k.w1, before, end);
     }
 
-    // A key that is a small string, which the shortcut read as such: no look at its kind.
+    // A key that is a small string, which the shortcut read as such: no look at its kind, nor at
+    // whether a repeat was found already (the answer stays; one branch less for every key).
     [[gnu::always_inline]] void addSmallString(RawValue k, const RawEntry* before, const RawEntry* end) noexcept {
-        if (repeated_) return;
         addWords(k.w0, k.w1, before, end);
     }
 
