@@ -903,9 +903,12 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
 }
 
 // The common number of the writer's layout, read from one mask of 16 bytes: an optional minus,
-// then at most 15 digits and a point (a digit on one side of it at least) within the 16 bytes
-// after it, then the entry's comma. Fewer than 16 digits make an exact double, and so does the
-// power of ten of the fraction, so one division rounds correctly, as in shortcutNumber. The comma,
+// then digits with perhaps a point among them (a digit on one side of it at least), then the
+// entry's comma. A run of digits that reaches the mask's last byte may go on past it, but then
+// the byte found where the number ends is a digit, not the comma, and the number is declined.
+// With a point among the 16 bytes there are at most 15 digits, an exact double, and so is the
+// power of ten of the fraction, so one division rounds correctly, as in shortcutNumber; a whole
+// number of 16 digits is rounded once, in its conversion, as the long way rounds it. The comma,
 // or nullptr for anything else, which shortcutNumber then looks at.
 [[gnu::always_inline]] inline const char* commaNumber(const char* p, RawValue& out) noexcept {
     const bool negative = *p == '-';
@@ -929,8 +932,7 @@ inline const char* shortcutNumber(const char* p, RawValue& out) noexcept {
         if (whole == 0) return nullptr;
         m = digitsValue(q, whole);
     }
-    // A run of digits up to the last of the 16 bytes may go on past them.
-    if (end - q > 15 || *end != ',') return nullptr;
+    if (*end != ',') return nullptr;
     double d = static_cast<double>(m);
     if (fraction > 0) d /= kExactPowersOf10[fraction];
     out = DocumentBuilder::number(negative ? -d : d);
