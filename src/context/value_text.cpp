@@ -728,6 +728,13 @@ inline unsigned stopMask(__m128i v) noexcept {
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
+// What a short string's plain bytes before its closing quote may not be, for the shortcut: a
+// backslash, or any control byte (a line break among them; the others, which a string may hold,
+// are declined too, and read the general way).
+inline unsigned escapeOrControlMask(__m128i v) noexcept {
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+}
 // The decimal digits: a byte less '0' is at most 9, unsigned.
 inline unsigned digitMask(const char* p) noexcept {
     const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
@@ -821,7 +828,7 @@ inline const char* shortcutString(const char* p, RawValue& out) noexcept {
     // it: the reader's next steps wait for the end, not for the check.
     const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
     const int n = std::countr_zero(quotes | 0x10000u);
-    if (n > static_cast<int>(detail::kSmallCapacity) || (stopMask(v) & ((1u << n) - 1)) != 0) return nullptr;
+    if (n > static_cast<int>(detail::kSmallCapacity) || (escapeOrControlMask(v) & ((1u << n) - 1)) != 0) return nullptr;
     // The bytes of the string and zeros after them, as the small string's words hold them.
     alignas(16) static constexpr unsigned char kKeep[32] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
                                                             0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};

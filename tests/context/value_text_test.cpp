@@ -724,7 +724,9 @@ TEST(ValueText, NumbersReadBackRoundedTo14Digits) {
 // enough text follows, and any other form the long way; these read each form both ways.
 
 // Enough white space after a text that every token in it has the shortcut open to it.
-std::string padded(const std::string& s) { return s + std::string(48, ' '); }
+// Room after a text for the reader's whole-block looks (64 bytes from an entry's "["), so that
+// the text's entries are read as the writer's layout would be.
+std::string padded(const std::string& s) { return s + std::string(64, ' '); }
 
 TEST(ValueTextLayout, NumbersReadAlikeAsValuesKeysAndAlone) {
     const char* numbers[] = {
@@ -789,6 +791,8 @@ TEST(ValueTextLayout, OtherFormsAndNearMissesReadLikeTheLongWay) {
         {"escape after a short key", "{\n[\"a\"]=\"b\\\\c\",\n}", tbl({{str("a"), str("b\\c")}})},
         {"line feed escape after a short value", "{\n[1]=\"a\",\n[2]=\"\\\n\",\n}", tbl({{num(1), str("a")}, {num(2), str("\n")}})},
         {"repeated short string key", "{\n[\"k\"]=1,\n[\"j\"]=2,\n[\"k\"]=3,\n}", tbl({{str("k"), num(3)}, {str("j"), num(2)}})},
+        {"control bytes in short strings", "{\n[\"a\tb\"]=\"\x01\",\n[\"\0\"]=\"c\x1f\",\n}"s,
+         tbl({{str("a\tb"), str("\x01")}, {str("\0"s), str("c\x1f")}})},
         {"number then closing brace", "{\n[1]=-2.5e-3}", tbl({{num(1), num(-2.5e-3)}})},
     };
     for (const auto& c : cases) {
@@ -821,6 +825,9 @@ TEST(ValueTextLayout, OtherFormsAndNearMissesReadLikeTheLongWay) {
         "{\n[1]=-,\n}",
         "{\n[1]=tru,\n}",
         "{\n[1]=\"a\nb\",\n}",
+        "{\n[1]=\"a\rb\",\n}",          // a line break inside a string, raw
+        "{\n[\"a\nb\"]=1,\n}",
+        "{\n[\"a\rb\"]=1,\n}",
         "{\n[]=1,\n}",
         "{\n[1]=,\n}",
         "{\n[1]=2;\n}",
