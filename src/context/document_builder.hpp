@@ -88,6 +88,9 @@ class DocumentBuilder {
  private:
     // table's way for what its quick case does not take.
     [[gnu::noinline]] RawValue anyTable(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct);
+    TableData* placeTable(void* raw, std::size_t count) noexcept;
+    // The next `bytes` (a multiple of 8) of the current piece, or nullptr when it has no room.
+    void* takeFromPiece(std::size_t bytes) noexcept;
     void* allocate(std::size_t bytes);
     [[gnu::noinline]] void* allocatePiece(std::size_t bytes);  // allocate's way when the piece is full
     std::size_t nextPieceSize(std::size_t bytes) const noexcept;

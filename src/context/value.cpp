@@ -909,14 +909,19 @@ DocumentBuilder::~DocumentBuilder() {
     releaseArena(arena_, kBuildingBias - (handedOut_ ? 1 : 0));
 }
 
+inline void* DocumentBuilder::takeFromPiece(std::size_t bytes) noexcept {
+    if (!arena_ || static_cast<std::size_t>(arena_->end - arena_->cur) < bytes) return nullptr;
+    void* p = arena_->cur;
+    arena_->cur += bytes;
+    allocated_ += bytes;
+    return p;
+}
+
 inline void* DocumentBuilder::allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
-    allocated_ += bytes;
-    if (arena_ && static_cast<std::size_t>(arena_->end - arena_->cur) >= bytes) [[likely]] {
-        void* p = arena_->cur;
-        arena_->cur += bytes;
+    if (void* p = takeFromPiece(bytes)) [[likely]]
         return p;
-    }
+    allocated_ += bytes;
     return allocatePiece(bytes);
 }
 
@@ -982,33 +987,8 @@ RawValue DocumentBuilder::string(std::string_view bytes) {
     return {reinterpret_cast<std::uintptr_t>(s), tagWord(Tag::ArenaString)};
 }
 
-RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct) {
-    // Nearly every table a reader makes: distinct keys, few enough beyond the sequence to be
-    // scanned, and room in the current piece. It is made without a call but the copy, and the
-    // header is written before it, so that nothing needs keeping across the copy: the table is
-    // found again from where its entries went, which memcpy returns.
-    const std::size_t bytes = sizeof(TableData) + count * sizeof(Entry);  // a multiple of 8
-    Arena* const a = arena_;
-    if (distinct && count - sequence <= kScanLimit && count <= kMaxEntries && a &&
-        static_cast<std::size_t>(a->end - a->cur) >= bytes) {
-        auto* t = new (a->cur) TableData();
-        a->cur += bytes;
-        allocated_ += bytes;
-        t->arena = a;
-        t->inlineEntries = count > 0;
-        setCapacity(t, count);
-        t->size = static_cast<std::uint32_t>(count);
-        t->sequence = static_cast<std::uint32_t>(sequence);
-        t->entries = count > 0 ? reinterpret_cast<Entry*>(t + 1) : nullptr;
-        void* const copied = std::memcpy(static_cast<void*>(t + 1), entries, count * sizeof(Entry));
-        return {reinterpret_cast<std::uintptr_t>(static_cast<TableData*>(copied) - 1), tagWord(Tag::Table)};
-    }
-    return anyTable(entries, count, sequence, distinct);
-}
-
-RawValue DocumentBuilder::anyTable(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct) {
-    if (count > kMaxEntries) throw std::length_error("table too large");
-    void* raw = allocate(sizeof(TableData) + count * sizeof(Entry));
+// The empty header of a table of this block at `raw`, with room for `count` entries after it.
+inline TableData* DocumentBuilder::placeTable(void* raw, std::size_t count) noexcept {
     auto* t = new (raw) TableData();
     t->arena = arena_;
     if (count > 0) {
@@ -1016,6 +996,29 @@ RawValue DocumentBuilder::anyTable(const RawEntry* entries, std::size_t count, s
         setCapacity(t, count);
         t->entries = reinterpret_cast<Entry*>(t + 1);
     }
+    return t;
+}
+
+RawValue DocumentBuilder::table(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct) {
+    // Nearly every table a reader makes: distinct keys, few enough beyond the sequence to be
+    // scanned, and room in the current piece. It is made without a call but the copy, and the
+    // header is written before it, so that nothing needs keeping across the copy: the table is
+    // found again from where its entries went, which memcpy returns.
+    if (distinct && count - sequence <= kScanLimit && count <= kMaxEntries) {
+        if (void* raw = takeFromPiece(sizeof(TableData) + count * sizeof(Entry))) {  // a multiple of 8
+            TableData* t = placeTable(raw, count);
+            t->size = static_cast<std::uint32_t>(count);
+            t->sequence = static_cast<std::uint32_t>(sequence);
+            void* const copied = std::memcpy(static_cast<void*>(t + 1), entries, count * sizeof(Entry));
+            return {reinterpret_cast<std::uintptr_t>(static_cast<TableData*>(copied) - 1), tagWord(Tag::Table)};
+        }
+    }
+    return anyTable(entries, count, sequence, distinct);
+}
+
+RawValue DocumentBuilder::anyTable(const RawEntry* entries, std::size_t count, std::size_t sequence, bool distinct) {
+    if (count > kMaxEntries) throw std::length_error("table too large");
+    TableData* t = placeTable(allocate(sizeof(TableData) + count * sizeof(Entry)), count);
     if (distinct) {
         // What the loop below would make of keys that are all different: every entry in its
         // place, the sequence as it stands, and the index once the entries beyond the sequence

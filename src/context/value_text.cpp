@@ -721,13 +721,6 @@ constexpr std::ptrdiff_t kShortcut = 64;
 
 // Bit i of each mask stands for byte i of the 16 at p.
 #if defined(__SSE2__)
-// The bytes that end a string's plain run: a quote, a backslash or a line break.
-inline unsigned stopMask(__m128i v) noexcept {
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
-}
 // What a short string's plain bytes before its closing quote may not be, for the shortcut: a
 // backslash, or any control byte (a line break among them; the others, which a string may hold,
 // are declined too, and read the general way).
@@ -824,8 +817,8 @@ constexpr std::uint64_t kPowersOf10[] = {1,
 inline const char* shortcutString(const char* p, RawValue& out) noexcept {
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    // The end comes from the quotes alone, and the other stops are only checked to come after
-    // it: the reader's next steps wait for the end, not for the check.
+    // The end comes from the quotes alone, and the escapes and control bytes are only checked to
+    // come after it: the reader's next steps wait for the end, not for the check.
     const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
     const int n = std::countr_zero(quotes | 0x10000u);
     if (n > static_cast<int>(detail::kSmallCapacity) || (escapeOrControlMask(v) & ((1u << n) - 1)) != 0) return nullptr;
