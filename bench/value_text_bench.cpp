@@ -234,6 +234,21 @@ void ValueTextRead(benchmark::State& state, int which) {
     report(state, c.text.size(), first);
 }
 
+// One table of `state.range(0)` names, each given once, as a save keyed by unit names has it: the
+// time per name should not grow with the table (the complexity fit below says whether it does).
+void ValueTextReadWide(benchmark::State& state) {
+    const auto names = static_cast<int>(state.range(0));
+    std::string text = "{\n";
+    for (int i = 0; i < names; ++i) text += "[\"unit" + std::to_string(i) + "\"]=" + std::to_string(i % 7) + ",\n";
+    text += "}\n";
+    for (auto _ : state) {
+        Value v = battlefx::deserialize(std::string_view(text));
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetComplexityN(names);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
 // ---- the same document as JSON --------------------------------------------------------------------
 
 void NlohmannDump(benchmark::State& state, int which) {
@@ -365,6 +380,12 @@ int main(int argc, char** argv) {
         add("NlohmannParse", NlohmannParse, which);
         add("SimdjsonParse", SimdjsonParse, which);
     }
+    benchmark::RegisterBenchmark("ValueTextReadWide", ValueTextReadWide)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMicrosecond)
+        ->Complexity(benchmark::oN);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

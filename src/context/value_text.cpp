@@ -647,6 +647,10 @@ struct Scratch {
 // are (no NaN comes from a text), so the comparison is one of words. A table from the text is a
 // key of its own. A long string, a number among 1..sequence and a key found twice leave the
 // keys to the builder, which looks at each (as it would for any table).
+//
+// The comparison looks at no more than kKeysCompared keys: in a wider table the filter soon has
+// every bit set, and comparing each key with all those before it would take time growing with the
+// square of the table's size. Such a table's keys are left to the builder too, which indexes them.
 class KeyCheck {
  public:
     bool repeated() const noexcept { return repeated_; }
@@ -684,6 +688,10 @@ class KeyCheck {
     [[gnu::always_inline]] void addWords(std::uint64_t w0, std::uint64_t w1, const RawEntry* before, const RawEntry* end) noexcept {
         const std::uint64_t bit = std::uint64_t{1} << (((w0 ^ w1) * 0x9E3779B97F4A7C15ull) >> 58);
         if (filter_ & bit) {
+            if (end - before > kKeysCompared) {
+                repeated_ = true;
+                return;
+            }
             for (const RawEntry* e = before; e != end; ++e) {
                 if (canonical(e->key) == w0 && e->key.w1 == w1) {
                     repeated_ = true;
@@ -698,6 +706,8 @@ class KeyCheck {
     static std::uint64_t canonical(RawValue k) noexcept {
         return DocumentBuilder::isNumber(k) && DocumentBuilder::asNumber(k) == 0.0 ? 0 : k.w0;
     }
+
+    static constexpr std::ptrdiff_t kKeysCompared = 16;
 
     std::uint64_t filter_ = 0;
     bool repeated_ = false;

@@ -879,6 +879,14 @@ TEST(ValueTextLayout, RepeatedKeysInArrayLikeTables) {
     for (int i = 0; i < 30; ++i) manyNames.push_back({str("name" + std::to_string(i)), num(i)});
     // Past the scanned few and every key once: the table is taken whole and then indexed.
     for (int i = 0; i < 40; ++i) distinctNames.push_back({str("k" + std::to_string(i * 7919)), num(i)});
+    // Wide tables, whose keys the reader leaves to the builder rather than comparing each with
+    // all those before it: every key once, and keys given again near the start, the middle and
+    // the end.
+    std::vector<std::pair<Value, Value>> wideNames, wideNamesRepeated;
+    for (int i = 0; i < 3000; ++i) wideNames.push_back({str("unit" + std::to_string(i)), num(i)});
+    wideNamesRepeated = wideNames;
+    for (int i : {0, 1500, 2999, 7}) wideNamesRepeated.push_back({str("unit" + std::to_string(i)), str("again")});
+    wideNamesRepeated.push_back({num(1), num(1)});
     manyNames.push_back({str("name3"), str("again")});
     manyNames.push_back({str("name29"), str("last again")});
     manyNames.push_back({num(1), num(1)});
@@ -897,6 +905,8 @@ TEST(ValueTextLayout, RepeatedKeysInArrayLikeTables) {
         {"long string key again", {{str(longKey), num(1)}, {num(1), num(2)}, {str(longKey), num(3)}}},
         {"nested table replaced", {{num(1), tbl({{num(1), num(1)}})}, {num(1), tbl({{str("x"), num(2)}})}}},
         {"many names, none again", distinctNames},
+        {"wide table, none again", wideNames},
+        {"wide table with repeats", wideNamesRepeated},
         {"words again", {{Value(true), num(1)}, {Value(false), num(2)}, {Value(true), num(3)}}},
         {"a fraction key again", {{num(1.5), num(1)}, {str("a"), num(2)}, {num(1.5), num(3)}}},
         {"a key past the sequence again", {{num(1), num(1)}, {num(5), num(2)}, {str("a"), num(3)}, {num(5), num(4)}}},
