@@ -338,14 +338,6 @@ using namespace row;
     return effect && r.given() ? rows::read(host, {}, effect, r) : 0;
 }
 
-[[gnu::always_inline]] inline void playAll(const Strike& s, const Series<Anim, 3>& anims) {
-    for (const Anim& a : anims) playAnim(s.ctx, s.S, s.at(a.at), a.name, a.length);
-}
-template <std::size_t N>
-[[gnu::always_inline]] inline void playAll(const Strike& s, const Series<Sound, N>& sounds) {
-    for (const Sound& snd : sounds) playSound(s.ctx, s.S, s.at(snd.at), snd.name);
-}
-
 // Table B on one struck target: `s` carries the target, its record and the member's values.
 [[gnu::always_inline]] inline void outcome(const Strike& s, const ClassSkill& m) {
     const Context& ctx = s.ctx;
@@ -412,7 +404,8 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     // Staging: the voice, the cast, the jump, the flash.
     voice(ctx, S, tl, m.race, m.k, gd);
-    detail::playAll(s, setB ? m.anims : m.animsA);
+    if (setB) playSeries<kRows, I, &ClassSkill::anims>(s);
+    else playSeries<kRows, I, &ClassSkill::animsA>(s);
     if constexpr (m.win.at.given()) playAnim(ctx, S, s.at(m.win.at), "Win", m.win.length(s.v));
     if constexpr (m.jump != 0) jumpTo(ctx, S, s.T, tl, m.jump);
     if constexpr (!m.flashPerTarget) flashOf(s, m.flash);
@@ -428,7 +421,7 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
                 t.effect = effects.of(a);
                 finishEffect(t, m.effect);
             }
-            detail::playAll(t, m.soundsPerTarget);
+            playSeries<kRows, I, &ClassSkill::soundsPerTarget>(t);
             detail::outcome(t, m);
         }
     } else {
