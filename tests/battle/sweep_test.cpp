@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -450,6 +452,10 @@ const std::vector<GeneratedScene>& generatedScenes() {
             stage::Scene s = stage::parseScene(j.dump(), "scene " + std::to_string(seed));
             out.push_back({std::move(j), std::move(s)});
         }
+        // scripts/trace_snapshot.sh asks for the scenes as files, to run the command on them.
+        if (const char* dir = std::getenv("BATTLEFX_SWEEP_SCENES_DIR"))
+            for (std::size_t i = 0; i < out.size(); ++i)
+                std::ofstream(std::string(dir) + "/sweep_" + std::to_string(i + 1) + ".json") << out[i].json.dump();
         return out;
     }();
     return all;
