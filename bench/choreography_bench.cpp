@@ -13,7 +13,7 @@
 // Heap allocations are counted by this binary's global operator new. On the do-nothing host a
 // call should allocate nothing and stay within 1.5 times its floor. With --fail_on_allocation
 // the run exits with 1 when a choreography allocated on the do-nothing host (CI runs it so).
-#include "stage/recording_host.hpp"
+#include "stage/host/recording_host.hpp"
 #include "support/host_double.hpp"
 
 #include <battlefx/registry.hpp>

@@ -1,7 +1,7 @@
 // Reading a large skeleton file: about 10 MB of skeleton JSON in the form the Spine editor
 // exports (many animations, each with bone, slot, deform and event timelines), parsed into the
 // animation lengths and events the stage answers from. Reports MB/s of the file's text.
-#include "stage/skeleton.hpp"
+#include "stage/input/skeleton.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Fuzzes the battle script reader and the battle loop: a script text is either refused with
 // stage::SceneError or read, never a fault; a script that was read plays without a fault, and
 // its table and its trace write.
-#include "stage/battle.hpp"
+#include "stage/script/battle.hpp"
 
 #include <cmath>
 #include <cstddef>

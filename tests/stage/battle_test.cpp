@@ -1,8 +1,8 @@
 // Scripted battles: actions chained on their returned durations, events applied to HP at their
 // times, buffs landing, ticking and ending with their visuals, and refused scripts.
-#include "stage/battle.hpp"
-#include "stage/page.hpp"
-#include "stage/playback.hpp"
+#include "stage/script/battle.hpp"
+#include "stage/report/page.hpp"
+#include "stage/report/playback.hpp"
 
 #include "support/trace_helpers.hpp"
 

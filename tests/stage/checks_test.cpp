@@ -1,6 +1,6 @@
 // Timing checks, and the page data they appear in.
-#include "stage/checks.hpp"
-#include "stage/page.hpp"
+#include "stage/report/checks.hpp"
+#include "stage/report/page.hpp"
 
 #include "support/trace_helpers.hpp"
 

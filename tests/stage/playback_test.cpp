@@ -1,5 +1,5 @@
 // Playback: the state of every actor at a time, from a recorded run.
-#include "stage/playback.hpp"
+#include "stage/report/playback.hpp"
 
 #include "support/trace_helpers.hpp"
 

@@ -1,6 +1,6 @@
 // The timeline picture: its time grid follows the span, so that a long trace still draws a
 // small picture.
-#include "stage/timeline_svg.hpp"
+#include "stage/report/timeline_svg.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "commands.hpp"
 #include "run_options.hpp"
 
-#include "stage/battle.hpp"
-#include "stage/page.hpp"
+#include "stage/script/battle.hpp"
+#include "stage/report/page.hpp"
 
 #include <fstream>
 #include <iostream>

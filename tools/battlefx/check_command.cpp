@@ -2,7 +2,7 @@
 #include "commands.hpp"
 #include "run_options.hpp"
 
-#include "stage/checks.hpp"
+#include "stage/report/checks.hpp"
 
 #include <battlefx/registry.hpp>
 

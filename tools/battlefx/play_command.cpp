@@ -2,9 +2,9 @@
 #include "commands.hpp"
 #include "run_options.hpp"
 
-#include "stage/memory_reserve.hpp"
-#include "stage/recording_host.hpp"
-#include "stage/timeline_svg.hpp"
+#include "stage/host/memory_reserve.hpp"
+#include "stage/host/recording_host.hpp"
+#include "stage/report/timeline_svg.hpp"
 
 #include <battlefx/registry.hpp>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // battlefx value write, battlefx value read: between JSON and the value text.
 #include "commands.hpp"
 
-#include "stage/json_input.hpp"
+#include "stage/input/json_input.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>

@@ -2,7 +2,7 @@
 #include "commands.hpp"
 #include "run_options.hpp"
 
-#include "stage/page.hpp"
+#include "stage/report/page.hpp"
 
 #include <fstream>
 #include <iostream>

@@ -1,8 +1,8 @@
 // Battle scripts: reading them, playing them as the client plays a battle, and writing what
 // happened.
-#include "stage/battle.hpp"
+#include "stage/script/battle.hpp"
 
-#include "stage/json_input.hpp"
+#include "stage/input/json_input.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>

@@ -1,7 +1,7 @@
 // The page of a run. Everything that depends on the timeline's rules (which record is a bar and
 // how long, when an effect shows, where an actor stands) is worked out here, from playback;
 // the page's script (page_script.cpp) only lays it out and draws it.
-#include "stage/page.hpp"
+#include "stage/report/page.hpp"
 
 #include <algorithm>
 #include <cmath>

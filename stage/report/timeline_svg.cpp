@@ -1,4 +1,4 @@
-#include "stage/timeline_svg.hpp"
+#include "stage/report/timeline_svg.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The reference stage's answers and its recording of every call.
-#include "stage/recording_host.hpp"
+#include "stage/host/recording_host.hpp"
 
-#include "stage/memory_reserve.hpp"
+#include "stage/host/memory_reserve.hpp"
 
 #include <battlefx/json.hpp>
 #include <nlohmann/json.hpp>

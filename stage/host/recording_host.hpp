@@ -1,7 +1,7 @@
 // The reference stage: a host that answers queries from a scene and records every call.
 #pragma once
 
-#include "stage/scene.hpp"
+#include "stage/input/scene.hpp"
 
 #include <battlefx/registry.hpp>
 #include <nlohmann/json.hpp>

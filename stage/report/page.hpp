@@ -2,8 +2,8 @@
 // text and the stage), a stage view that plays back the run, and the timing checks.
 #pragma once
 
-#include "stage/checks.hpp"
-#include "stage/playback.hpp"
+#include "stage/report/checks.hpp"
+#include "stage/report/playback.hpp"
 
 #include <string>
 

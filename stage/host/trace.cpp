@@ -1,7 +1,7 @@
 // Running a choreography on the stage, and writing what it recorded.
-#include "stage/recording_host.hpp"
+#include "stage/host/recording_host.hpp"
 
-#include "stage/memory_reserve.hpp"
+#include "stage/host/memory_reserve.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Reading a scene file. Every field is checked for its type; an error names the file, the
 // field's path and the reason.
-#include "stage/scene.hpp"
-#include "stage/skeleton.hpp"
+#include "stage/input/scene.hpp"
+#include "stage/input/skeleton.hpp"
 
-#include "stage/json_input.hpp"
+#include "stage/input/json_input.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>

@@ -1,4 +1,4 @@
-#include "stage/json_input.hpp"
+#include "stage/input/json_input.hpp"
 
 #include <algorithm>
 #include <type_traits>

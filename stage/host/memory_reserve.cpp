@@ -1,4 +1,4 @@
-#include "stage/memory_reserve.hpp"
+#include "stage/host/memory_reserve.hpp"
 
 #include <cstdlib>
 

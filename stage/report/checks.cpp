@@ -1,4 +1,4 @@
-#include "stage/checks.hpp"
+#include "stage/report/checks.hpp"
 
 #include <cmath>
 #include <cstdio>

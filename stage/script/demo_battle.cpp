@@ -2,7 +2,7 @@
 // 920010 on the foe and the pet's blades land 920090 on the second foe; the foes strike back;
 // the hero heals the pet, whose heal buff 920123 shows its own heal as it lands; both damage
 // buffs tick, the hero strikes again, and both buffs end.
-#include "stage/battle.hpp"
+#include "stage/script/battle.hpp"
 
 namespace battlefx::stage {
 

@@ -1,8 +1,8 @@
 // Reading a skeleton file. Only what the stage answers from is read: the key times of every
 // timeline and the event keys; a field read of the wrong type is refused with its path.
-#include "stage/skeleton.hpp"
+#include "stage/input/skeleton.hpp"
 
-#include "stage/json_input.hpp"
+#include "stage/input/json_input.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // Timing checks: what a run schedules that cannot be meant.
 #pragma once
 
-#include "stage/playback.hpp"
+#include "stage/report/playback.hpp"
 
 #include <optional>
 #include <span>

@@ -13,7 +13,7 @@
 // - HP starts at the unit's `hp` and follows DECREASE_HP and ADD_HP from their times; it does
 //   not go below 0.
 // - A mask or a quake is active from its time for its duration.
-#include "stage/playback.hpp"
+#include "stage/report/playback.hpp"
 
 #include <algorithm>
 #include <array>
