@@ -54,15 +54,76 @@ enum class ActionKind : std::uint8_t {
 /// The name of an action kind ("moveTo", "spineAnim", ...).
 std::string_view actionName(ActionKind k) noexcept;
 
-/// A scheduled action, made by one of the builders in `battlefx::action`.
-/// Numbers live in `v` in the builder's argument order; names in `text`/`text2`.
-/// The strings are views: a host that keeps an action past `addAction` copies them.
+/// A scheduled action, made by one of the builders in `battlefx::action`. Read its values by
+/// name, for its kind:
+///
+/// | kind            | values                                               |
+/// |-----------------|------------------------------------------------------|
+/// | moveTo          | `x()`, `y()`, `z()`: the point; `duration()`, `easing` |
+/// | moveBy          | `x()`, `y()`, `z()`: the offset; `duration()`, `easing` |
+/// | scaleTo         | `sx()`, `sy()`; `duration()`, `easing`               |
+/// | rotateTo        | `degrees()`; `duration()`, `easing`                  |
+/// | alpha           | `opacity()`; `duration()`, `easing`                  |
+/// | color           | `rgb()`, `strength()`; `duration()`, `easing`        |
+/// | spineAnim       | `animation()`, `playLength()`                        |
+/// | sound           | `sound()`                                            |
+/// | bindParticles   | `slot()`, `file()`                                   |
+/// | unbindParticles | `slot()`                                             |
+/// | remove, flip    | nothing                                              |
+///
+/// A value the kind does not have reads as 0 or the empty text. The strings are views: a host
+/// that keeps an action past `addAction` copies them.
 struct Action {
     ActionKind kind = ActionKind::remove;
     Easing easing = Easing::linear;
+    /// The numbers, in the order of the builder's arguments; read them through the accessors.
     double v[4] = {0, 0, 0, 0};
     std::string_view text{};
     std::string_view text2{};
+
+    /// moveTo: the x, y, z to reach; moveBy: the offset along each.
+    constexpr double x() const noexcept { return isMove() ? v[0] : 0; }
+    constexpr double y() const noexcept { return isMove() ? v[1] : 0; }
+    constexpr double z() const noexcept { return isMove() ? v[2] : 0; }
+    /// scaleTo: the scale to reach across and up (1 is the actor's own size).
+    constexpr double sx() const noexcept { return kind == ActionKind::scaleTo ? v[0] : 0; }
+    constexpr double sy() const noexcept { return kind == ActionKind::scaleTo ? v[1] : 0; }
+    /// rotateTo: the angle to reach, in degrees, in the sense of `Host::getDegrees`.
+    constexpr double degrees() const noexcept { return kind == ActionKind::rotateTo ? v[0] : 0; }
+    /// alpha: the opacity to reach, 0 (invisible) to 1 (opaque).
+    constexpr double opacity() const noexcept { return kind == ActionKind::alpha ? v[0] : 0; }
+    /// color: the 24-bit tint to reach (0xffffff is no tint) and its strength (1 is the full tint).
+    constexpr std::uint32_t rgb() const noexcept {
+        return kind == ActionKind::color ? static_cast<std::uint32_t>(v[0]) : 0;
+    }
+    constexpr double strength() const noexcept { return kind == ActionKind::color ? v[1] : 0; }
+    /// The time in seconds the change takes (0: at once); 0 for kinds that happen at once.
+    constexpr double duration() const noexcept {
+        switch (kind) {
+            case ActionKind::moveTo:
+            case ActionKind::moveBy: return v[3];
+            case ActionKind::scaleTo:
+            case ActionKind::color: return v[2];
+            case ActionKind::rotateTo:
+            case ActionKind::alpha: return v[1];
+            default: return 0;
+        }
+    }
+    /// spineAnim: the animation's name, and how long it plays in seconds (0: once, at the
+    /// animation's own length; more: held that long).
+    constexpr std::string_view animation() const noexcept { return kind == ActionKind::spineAnim ? text : std::string_view{}; }
+    constexpr double playLength() const noexcept { return kind == ActionKind::spineAnim ? v[0] : 0; }
+    /// sound: a sound file name, or a unit's sound text.
+    constexpr std::string_view sound() const noexcept { return kind == ActionKind::sound ? text : std::string_view{}; }
+    /// bindParticles, unbindParticles: the unit's attachment slot.
+    constexpr std::string_view slot() const noexcept {
+        return kind == ActionKind::bindParticles || kind == ActionKind::unbindParticles ? text : std::string_view{};
+    }
+    /// bindParticles: the particle effect's file.
+    constexpr std::string_view file() const noexcept { return kind == ActionKind::bindParticles ? text2 : std::string_view{}; }
+
+private:
+    constexpr bool isMove() const noexcept { return kind == ActionKind::moveTo || kind == ActionKind::moveBy; }
 };
 
 /// The action builders. Durations are in seconds (0: at once); the last argument is an easing.
@@ -79,8 +140,8 @@ constexpr Action moveBy(double dx, double dy, double dz, double duration, Easing
 constexpr Action scaleTo(double sx, double sy, double duration, Easing e) {
     return {ActionKind::scaleTo, e, {sx, sy, duration}};
 }
-/// Rotate to `degrees` over `duration`, in the sense in which `Host::getDegrees` answers: the
-/// callers turn an effect by the angle between two actors plus 180.
+/// Rotate to `degrees` over `duration`, in the sense in which `Host::getDegrees` answers (0 along
+/// +x, growing toward a greater drawn height).
 constexpr Action rotateTo(double degrees, double duration, Easing e) {
     return {ActionKind::rotateTo, e, {degrees, duration}};
 }
@@ -88,8 +149,8 @@ constexpr Action rotateTo(double degrees, double duration, Easing e) {
 constexpr Action alpha(double opacity, double duration, Easing e) {
     return {ActionKind::alpha, e, {opacity, duration}};
 }
-/// Tint with the 24-bit `rgb` until tinted again; 0xffffff is no tint. The callers always pass
-/// a `strength` of 1 (the full tint); what other strengths do is the host's.
+/// Tint with the 24-bit `rgb` until tinted again; 0xffffff is no tint. A `strength` of 1 is the
+/// full tint; what other strengths do is the host's.
 constexpr Action color(std::uint32_t rgb, double strength, double duration, Easing e) {
     return {ActionKind::color, e, {static_cast<double>(rgb), strength, duration}};
 }
@@ -138,8 +199,7 @@ public:
     virtual ~Host() = default;
 
     // ---- actor queries -------------------------------------------------------------------
-    /// Where the actor stands; for an effect, where it was placed. The choreographies work out
-    /// a shifted coordinate, and the point in front at no distance, from these themselves.
+    /// Where the actor stands; for an effect, where it was placed.
     virtual double getX(Actor a) = 0;
     virtual double getY(Actor a) = 0;
     virtual double getZ(Actor a) = 0;
@@ -156,8 +216,8 @@ public:
     virtual std::optional<double> getProperty(Actor a, std::string_view key) = 0;
     /// Direction from `a` to `b`, in degrees: 0 points along +x and the angle grows toward a
     /// greater drawn height (y + z), so 90 is straight up the screen (atan2 of the height and x
-    /// differences, -180 to 180; the reference stage answers so). The callers add 180 and hand
-    /// the sum to `action::rotateTo`, so they rely on rotateTo reading degrees in this sense.
+    /// differences, -180 to 180; the reference stage answers so). `action::rotateTo` reads
+    /// degrees in the same sense.
     virtual double getDegrees(Actor a, Actor b) = 0;
 
     /// Reset the unit's hit counter; done at once, not scheduled.
@@ -174,7 +234,8 @@ public:
     /// A particle effect from a ".pe" file, shown from `time`; it ends by itself.
     virtual Actor particleEffect(std::string_view file, Actor owner, double time, double x, double y,
                                  double z) = 0;
-    /// A skeletal effect from a ".json" file; callers animate it with spineAnim and remove it.
+    /// A skeletal effect from a ".json" file, shown from `time` until a `remove`; it plays the
+    /// animations that spineAnim actions give it.
     virtual Actor spineEffect(std::string_view file, Actor owner, double time, double x, double y,
                               double z) = 0;
     /// A text in the bitmap font of an ".atlas" file.
@@ -186,18 +247,22 @@ public:
     /// 0.4 dims, black at 1 hides the background, a colour at 1 for under a second flashes.
     /// `opacity` may be absent; the host then picks its own.
     virtual void mask(double time, double duration, std::uint32_t rgb, std::optional<double> opacity) = 0;
-    /// Shake the stage for `duration` (0.1 to 0.4 s in use). The callers pass `a` always 90, `b`
-    /// from 2 to 10, larger for a heavier blow, and `c` 0.05 or 0.1; how these shape the shake
-    /// is the host's.
-    virtual void quake(double time, double duration, double a, double b, double c) = 0;
+    /// Shake the stage from `time` for `duration` seconds: it swings `amplitude` stage units
+    /// along the direction `directionDegrees` (0 along +x, 90 straight up the screen), one swing
+    /// every `period` seconds, dying down over the duration (the reference stage plays it so). A
+    /// heavier blow has a larger amplitude; the choreographies use directions of 90, amplitudes
+    /// of 2 to 10, periods of 0.05 or 0.1 s and durations of 0.1 to 0.4 s.
+    virtual void quake(double time, double duration, double directionDegrees, double amplitude, double period) = 0;
 
     /// The stage itself, owner of effects placed at fixed stage points.
     virtual Actor scene() = 0;
 
     // ---- nested displays -----------------------------------------------------------------
-    /// Told when a choreography starts a nested display through addRef, before the display
-    /// runs, and again with its result (a duration in seconds) after. `interval` is the time
-    /// in seconds between the display's repetitions. Engines that profile or trace may use them.
+    /// A nested display (a damage or heal number) starts: `name` is the display, `start` its
+    /// start time, `sponsors` the units it shows on, `amount` the number shown, `count` how many
+    /// times and `interval` the seconds between them. Its host calls follow, then `displayEnded`
+    /// with its duration in seconds. Nothing needs to be done; a host that profiles or traces
+    /// may use them.
     virtual void displayStarted(std::string_view name, double start, ActorList sponsors, double amount,
                                 double count, double interval) {
         (void)name, (void)start, (void)sponsors, (void)amount, (void)count, (void)interval;

@@ -1,22 +1,13 @@
 // The reference stage's answers and its recording of every call.
 #include "stage/host/recording_host.hpp"
 
-#include "stage/host/memory_reserve.hpp"
 
-#include <battlefx/json.hpp>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace battlefx::stage {
-
-TraceJson traceNumber(double v) {
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
-        return static_cast<std::int64_t>(v);
-    return v;
-}
 
 RecordingHost::RecordingHost(const Scene& scene) : scene_(scene) {
     actors_.push_back({ActorKind::scene, "scene", {}});
@@ -34,9 +25,9 @@ const RecordingHost::ActorInfo* RecordingHost::info(Actor a) {
     return &actors_[a.handle - 1];
 }
 
-TraceJson RecordingHost::actorName(Actor a) {
+ActorName RecordingHost::actorName(Actor a) {
     const ActorInfo* who = info(a);
-    return who ? TraceJson(who->name) : TraceJson(nullptr);
+    return who ? ActorName(who->name) : std::nullopt;
 }
 
 void RecordingHost::warn(std::string message) {
@@ -134,40 +125,15 @@ double RecordingHost::getDegrees(Actor a, Actor b) {
 }
 
 void RecordingHost::clearHitNum(Actor u) {
-    MemoryReserve::check();
-    records_.push_back({{"op", "call"}, {"name", "clearHitNum"}, {"actor", actorName(u)}});
+    records_.push_back(CallRecord{CallRecord::Kind::clearHitNum, actorName(u)});
 }
 void RecordingHost::clearCommonAckNum(Actor u) {
-    MemoryReserve::check();
-    records_.push_back({{"op", "call"}, {"name", "clearCommonAckNum"}, {"actor", actorName(u)}});
+    records_.push_back(CallRecord{CallRecord::Kind::clearCommonAckNum, actorName(u)});
 }
 
 void RecordingHost::addAction(Actor a, double time, const Action& act) {
-    MemoryReserve::check();
-    const auto& v = act.v;
-    const std::string_view ease = easingName(act.easing);
-    TraceJson args = TraceJson::array();
-    switch (act.kind) {
-        case ActionKind::moveTo:
-        case ActionKind::moveBy:
-            args = {traceNumber(v[0]), traceNumber(v[1]), traceNumber(v[2]), traceNumber(v[3]), ease};
-            break;
-        case ActionKind::scaleTo: args = {traceNumber(v[0]), traceNumber(v[1]), traceNumber(v[2]), ease}; break;
-        case ActionKind::rotateTo:
-        case ActionKind::alpha: args = {traceNumber(v[0]), traceNumber(v[1]), ease}; break;
-        case ActionKind::color: args = {traceNumber(v[0]), traceNumber(v[1]), traceNumber(v[2]), ease}; break;
-        case ActionKind::spineAnim: args = {act.text, traceNumber(v[0])}; break;
-        case ActionKind::sound: args = {act.text}; break;
-        case ActionKind::remove:
-        case ActionKind::flip: break;
-        case ActionKind::bindParticles: args = {act.text, act.text2}; break;
-        case ActionKind::unbindParticles: args = {act.text}; break;
-    }
-    records_.push_back({{"op", "action"},
-                        {"actor", actorName(a)},
-                        {"t", traceNumber(time)},
-                        {"action", actionName(act.kind)},
-                        {"args", std::move(args)}});
+    records_.push_back(ActionRecord{actorName(a), time, act.kind, act.easing, {act.v[0], act.v[1], act.v[2], act.v[3]},
+                                    std::string(act.text), std::string(act.text2)});
 }
 
 Actor RecordingHost::newEffect(ActorKind kind, std::string_view file, double x, double y, double z) {
@@ -176,80 +142,65 @@ Actor RecordingHost::newEffect(ActorKind kind, std::string_view file, double x, 
 }
 
 Actor RecordingHost::particleEffect(std::string_view file, Actor owner, double time, double x, double y, double z) {
-    MemoryReserve::check();
     const Actor fx = newEffect(ActorKind::particle, file, x, y, z);
-    records_.push_back({{"op", "particle"}, {"id", actors_.back().name}, {"file", file}, {"owner", actorName(owner)},
-                        {"t", traceNumber(time)}, {"x", traceNumber(x)}, {"y", traceNumber(y)}, {"z", traceNumber(z)}});
+    records_.push_back(EffectRecord{EffectRecord::Kind::particle, actors_.back().name, std::string(file),
+                                    actorName(owner), time, x, y, z});
     return fx;
 }
 
 Actor RecordingHost::spineEffect(std::string_view file, Actor owner, double time, double x, double y, double z) {
-    MemoryReserve::check();
     const Actor fx = newEffect(ActorKind::spine, file, x, y, z);
-    records_.push_back({{"op", "spine"}, {"id", actors_.back().name}, {"file", file}, {"owner", actorName(owner)},
-                        {"t", traceNumber(time)}, {"x", traceNumber(x)}, {"y", traceNumber(y)}, {"z", traceNumber(z)}});
+    records_.push_back(EffectRecord{EffectRecord::Kind::spine, actors_.back().name, std::string(file),
+                                    actorName(owner), time, x, y, z});
     return fx;
 }
 
 Actor RecordingHost::floatTextEffect(std::string_view atlas, FloatText text, Actor owner, double time, double x,
                                      double y, double z) {
-    MemoryReserve::check();
     const Actor fx = newEffect(ActorKind::text, atlas, x, y, z);
-    records_.push_back({{"op", "text"}, {"id", actors_.back().name}, {"atlas", atlas},
-                        {"text", text.isNumber ? traceNumber(text.number) : TraceJson(text.text)},
-                        {"owner", actorName(owner)}, {"t", traceNumber(time)}, {"x", traceNumber(x)},
-                        {"y", traceNumber(y)}, {"z", traceNumber(z)}});
+    records_.push_back(TextRecord{actors_.back().name, std::string(atlas), text.isNumber, text.number,
+                                  std::string(text.text), actorName(owner), time, x, y, z});
     return fx;
 }
 
 void RecordingHost::mask(double time, double duration, std::uint32_t rgb, std::optional<double> opacity) {
-    MemoryReserve::check();
-    records_.push_back({{"op", "mask"}, {"t", traceNumber(time)}, {"duration", traceNumber(duration)}, {"rgb", rgb},
-                        {"opacity", opacity ? traceNumber(*opacity) : TraceJson(nullptr)}});
+    records_.push_back(MaskRecord{time, duration, rgb, opacity});
 }
 
-void RecordingHost::quake(double time, double duration, double a, double b, double c) {
-    MemoryReserve::check();
-    records_.push_back({{"op", "quake"}, {"t", traceNumber(time)}, {"duration", traceNumber(duration)},
-                        {"a", traceNumber(a)}, {"b", traceNumber(b)}, {"c", traceNumber(c)}});
+void RecordingHost::quake(double time, double duration, double directionDegrees, double amplitude, double period) {
+    records_.push_back(QuakeRecord{time, duration, directionDegrees, amplitude, period});
 }
 
 void RecordingHost::displayStarted(std::string_view name, double start, ActorList sponsors, double amount,
                                    double count, double interval) {
-    MemoryReserve::check();
     openDisplays_.push_back(records_.size());
-    records_.push_back({{"op", "display"}, {"t", traceNumber(start)}, {"name", name},
-                        {"on", sponsors.empty() ? TraceJson(nullptr) : actorName(sponsors[0])},
-                        {"params", {traceNumber(amount), traceNumber(count), traceNumber(interval)}},
-                        {"returned", nullptr}});
+    records_.push_back(DisplayRecord{start, std::string(name),
+                                     sponsors.empty() ? std::nullopt : actorName(sponsors[0]), amount, count,
+                                     interval, std::nullopt});
 }
 
 void RecordingHost::displayEnded(double returned) {
     if (openDisplays_.empty()) return;
-    records_[openDisplays_.back()]["returned"] = traceNumber(returned);
+    std::get<DisplayRecord>(records_[openDisplays_.back()]).returned = returned;
     displays_.emplace_back(openDisplays_.back(), records_.size());
     openDisplays_.pop_back();
 }
 
 void RecordingHost::onEvent(Actor u, double time, EventType type, const EventParams& p) {
-    MemoryReserve::check();
-    TraceJson params = TraceJson::array();
+    EventRecord e{actorName(u), time, type, p.form};
     switch (p.form) {
-        case EventParams::Form::amount: params = {traceNumber(p.amount)}; break;
-        case EventParams::Form::amountSponsorsStagger: {
-            TraceJson names = TraceJson::array();
-            for (Actor s : p.sponsors) names.push_back(actorName(s));
-            params = {traceNumber(p.amount), std::move(names), traceNumber(p.stagger)};
+        case EventParams::Form::amount: e.amount = p.amount; break;
+        case EventParams::Form::amountSponsorsStagger:
+            e.amount = p.amount;
+            for (Actor s : p.sponsors) e.sponsors.push_back(actorName(s));
+            e.stagger = p.stagger;
             break;
-        }
-        case EventParams::Form::buff: {
-            TraceJson data = p.buffData ? TraceJson(json::fromValue(*p.buffData)) : TraceJson(nullptr);
-            params = {p.buffId, std::move(data)};
+        case EventParams::Form::buff:
+            e.buffId = std::string(p.buffId);
+            if (p.buffData) e.buffData = *p.buffData;
             break;
-        }
     }
-    records_.push_back({{"op", "event"}, {"actor", actorName(u)}, {"t", traceNumber(time)},
-                        {"type", eventTypeName(type)}, {"params", std::move(params)}});
+    records_.push_back(std::move(e));
 }
 
 }  // namespace battlefx::stage

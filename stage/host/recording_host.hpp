@@ -1,33 +1,18 @@
 // The reference stage: a host that answers queries from a scene and records every call.
 #pragma once
 
+#include "stage/host/trace.hpp"
 #include "stage/input/scene.hpp"
 
 #include <battlefx/registry.hpp>
-#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace battlefx::stage {
-
-using TraceJson = nlohmann::ordered_json;
-
-/// What one run of a choreography recorded.
-struct Trace {
-    std::string name;
-    double start = 0;
-    double duration = 0;
-    std::vector<TraceJson> records;    ///< in call order, nested displays included
-    std::vector<std::string> warnings;  ///< missing data the stage answered with a default
-    /// Each nested display: the index of its `display` record and one past its last record.
-    std::vector<std::pair<std::size_t, std::size_t>> displays;
-    /// In a run of several choreography calls (a battle): the index of each call's first record and
-    /// its start time, in record order. A record made at once, such as a counter reset, happens at
-    /// the start of the call that made it; with no entry, at `start`.
-    std::vector<std::pair<std::size_t, double>> callStarts;
-};
 
 /// A host and event sink that answers from a scene, as it stands when the choreography is
 /// called, and records every call it receives.
@@ -41,7 +26,7 @@ public:
     ActorList sponsors() const noexcept { return sponsors_; }
     ActorList targets() const noexcept { return targets_; }
 
-    std::vector<TraceJson>& records() noexcept { return records_; }
+    std::vector<Record>& records() noexcept { return records_; }
     std::vector<std::string>& warnings() noexcept { return warnings_; }
     std::vector<std::pair<std::size_t, std::size_t>>& displays() noexcept { return displays_; }
 
@@ -62,7 +47,7 @@ public:
     Actor floatTextEffect(std::string_view atlas, FloatText text, Actor owner, double time, double x, double y,
                           double z) override;
     void mask(double time, double duration, std::uint32_t rgb, std::optional<double> opacity) override;
-    void quake(double time, double duration, double a, double b, double c) override;
+    void quake(double time, double duration, double directionDegrees, double amplitude, double period) override;
     Actor scene() override { return Actor{1}; }
     void displayStarted(std::string_view name, double start, ActorList sponsors, double amount, double count,
                         double interval) override;
@@ -81,7 +66,7 @@ private:
     };
 
     const ActorInfo* info(Actor a);
-    TraceJson actorName(Actor a);
+    ActorName actorName(Actor a);
     Actor newEffect(ActorKind kind, std::string_view file, double x, double y, double z);
     const Animation* animation(const ActorInfo& who, std::string_view name);
     void warn(std::string message);
@@ -90,7 +75,7 @@ private:
     std::vector<ActorInfo> actors_;  // index = handle − 1
     std::vector<Actor> sponsors_, targets_;
     std::size_t effectCount_ = 0;
-    std::vector<TraceJson> records_;
+    std::vector<Record> records_;
     std::vector<std::size_t> openDisplays_;
     std::vector<std::pair<std::size_t, std::size_t>> displays_;
     std::vector<std::string> warnings_;
@@ -102,19 +87,16 @@ struct RandomChoice {
     std::uint64_t seed = 1;
 };
 
+/// The parameters of a call of `c` with these sponsor and hit records. Displays and buff
+/// visuals take the positional `list` ([amount, count, interval]; buffs [amount]); without one
+/// they show the first hit record's `dm` once ([dm, 1, 0]; buffs [dm]).
+Params paramsOf(const Choreography& c, std::span<const SponsorRecord> sp, std::span<const HitRecord> tg,
+                const std::optional<std::vector<double>>& list);
+
 /// Runs `c` on the stage with the scene's lists and records; `start` overrides the scene's.
 /// Displays and buff visuals take the scene's positional list; a scene that gives records
 /// instead shows the first target's `dm` once ([dm, 1, 0]; buffs [dm]).
 Trace run(const Choreography& c, const Scene& scene, std::optional<double> start = std::nullopt,
           RandomChoice random = {});
-
-/// A number for the trace: whole numbers as integers, others as the double that reads back.
-TraceJson traceNumber(double v);
-
-/// The trace as JSON text (the documented format).
-std::string traceJson(const Trace& trace);
-/// The trace as a table for a person: one line per record sorted by time (records of one
-/// time in call order), then the duration and the warnings.
-std::string traceTable(const Trace& trace);
 
 }  // namespace battlefx::stage

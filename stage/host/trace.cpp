@@ -1,9 +1,11 @@
 // Running a choreography on the stage, and writing what it recorded.
 #include "stage/host/recording_host.hpp"
 
-#include "stage/host/memory_reserve.hpp"
+#include <battlefx/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <sstream>
 
@@ -20,13 +22,251 @@ private:
     bool high_;
 };
 
-Params paramsFor(const Choreography& c, const Scene& scene) {
+std::string padded(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+
+// The table writes numbers as the trace's JSON would, whole numbers as integers, with others
+// readable; strings inside a list are quoted as JSON quotes them.
+std::string number(double v) {
+    const TraceJson j = traceNumber(v);
+    return j.is_number_float() ? readable(v) : j.dump();
+}
+std::string jsonQuoted(std::string_view s) { return TraceJson(s).dump(); }
+std::string name(const ActorName& n) { return n ? *n : "null"; }
+
+// Buff data, which may be any value: as the trace's JSON holds it, numbers readable.
+std::string dataText(const TraceJson& j) {
+    if (j.is_string()) return j.get<std::string>();
+    if (j.is_number_float()) return readable(j.get<double>());
+    if (j.is_array()) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < j.size(); ++i)
+            out += (i ? ", " : "") + (j[i].is_string() ? j[i].dump() : dataText(j[i]));
+        return out + "]";
+    }
+    return j.dump();
+}
+
+std::string point(double x, double y, double z) {
+    return "(" + number(x) + ", " + number(y) + ", " + number(z) + ")";
+}
+std::string who(const ActorName& n) { return padded(name(n), 8) + "  "; }
+
+std::string actionArgs(const Action& a) {
+    const auto list = [](std::initializer_list<std::string> items) {
+        std::string out;
+        for (const std::string& i : items) out += (out.empty() ? " " : ", ") + i;
+        return out;
+    };
+    const std::string ease(easingName(a.easing));
+    switch (a.kind) {
+        case ActionKind::moveTo:
+        case ActionKind::moveBy: return list({number(a.x()), number(a.y()), number(a.z()), number(a.duration()), ease});
+        case ActionKind::scaleTo: return list({number(a.sx()), number(a.sy()), number(a.duration()), ease});
+        case ActionKind::rotateTo: return list({number(a.degrees()), number(a.duration()), ease});
+        case ActionKind::alpha: return list({number(a.opacity()), number(a.duration()), ease});
+        case ActionKind::color:
+            return list({number(a.rgb()), number(a.strength()), number(a.duration()), ease});
+        case ActionKind::spineAnim: return list({std::string(a.animation()), number(a.playLength())});
+        case ActionKind::sound: return list({std::string(a.sound())});
+        case ActionKind::remove:
+        case ActionKind::flip: return {};
+        case ActionKind::bindParticles: return list({std::string(a.slot()), std::string(a.file())});
+        case ActionKind::unbindParticles: return list({std::string(a.slot())});
+    }
+    return {};
+}
+
+struct Describe {
+    std::string operator()(const ActionRecord& r) const {
+        return who(r.actor) + std::string(actionName(r.kind)) + actionArgs(r.action());
+    }
+    std::string operator()(const EffectRecord& r) const {
+        return who(r.owner) + (r.kind == EffectRecord::Kind::particle ? "particle " : "spine ") + r.id + " " + r.file +
+               " at " + point(r.x, r.y, r.z);
+    }
+    std::string operator()(const TextRecord& r) const {
+        return who(r.owner) + "text " + r.id + " " + (r.isNumber ? number(r.number) : jsonQuoted(r.text)) + " in " +
+               r.atlas + " at " + point(r.x, r.y, r.z);
+    }
+    std::string operator()(const MaskRecord& r) const {
+        char rgb[16];
+        std::snprintf(rgb, sizeof rgb, "0x%06x", r.rgb);
+        return padded("scene", 8) + "  mask " + rgb + " opacity " + (r.opacity ? number(*r.opacity) : "none") +
+               " for " + number(r.duration);
+    }
+    std::string operator()(const QuakeRecord& r) const {
+        return padded("scene", 8) + "  quake for " + number(r.duration) + " (" + number(r.directionDegrees) + ", " +
+               number(r.amplitude) + ", " + number(r.period) + ")";
+    }
+    std::string operator()(const EventRecord& r) const {
+        std::string params;
+        switch (r.form) {
+            case EventParams::Form::amount: params = "[" + number(r.amount) + "]"; break;
+            case EventParams::Form::amountSponsorsStagger: {
+                std::string names;
+                for (const ActorName& s : r.sponsors) names += (names.empty() ? "" : ", ") + (s ? jsonQuoted(*s) : "null");
+                params = "[" + number(r.amount) + ", [" + names + "], " + number(r.stagger) + "]";
+                break;
+            }
+            case EventParams::Form::buff: {
+                const TraceJson data = r.buffData ? TraceJson(json::fromValue(*r.buffData)) : TraceJson(nullptr);
+                params = "[" + jsonQuoted(r.buffId) + ", " + (data.is_string() ? data.dump() : dataText(data)) + "]";
+                break;
+            }
+        }
+        return who(r.actor) + std::string(eventTypeName(r.type)) + " " + params;
+    }
+    std::string operator()(const DisplayRecord& r) const {
+        return who(r.on) + "display " + r.name + " [" + number(r.amount) + ", " + number(r.count) + ", " +
+               number(r.interval) + "] returns " + (r.returned ? number(*r.returned) : "null");
+    }
+    std::string operator()(const CallRecord& r) const { return who(r.actor) + std::string(callName(r.kind)) + " (at once)"; }
+};
+
+TraceJson actorJson(const ActorName& n) { return n ? TraceJson(*n) : TraceJson(nullptr); }
+
+// The trace format's `args` of an action: its numbers and names in the builder's order.
+TraceJson actionArgsJson(const Action& a) {
+    const TraceJson ease = easingName(a.easing);
+    switch (a.kind) {
+        case ActionKind::moveTo:
+        case ActionKind::moveBy:
+            return {traceNumber(a.x()), traceNumber(a.y()), traceNumber(a.z()), traceNumber(a.duration()), ease};
+        case ActionKind::scaleTo: return {traceNumber(a.sx()), traceNumber(a.sy()), traceNumber(a.duration()), ease};
+        case ActionKind::rotateTo: return {traceNumber(a.degrees()), traceNumber(a.duration()), ease};
+        case ActionKind::alpha: return {traceNumber(a.opacity()), traceNumber(a.duration()), ease};
+        case ActionKind::color:
+            return {traceNumber(a.rgb()), traceNumber(a.strength()), traceNumber(a.duration()), ease};
+        case ActionKind::spineAnim: return {a.animation(), traceNumber(a.playLength())};
+        case ActionKind::sound: return {a.sound()};
+        case ActionKind::remove:
+        case ActionKind::flip: return TraceJson::array();
+        case ActionKind::bindParticles: return {a.slot(), a.file()};
+        case ActionKind::unbindParticles: return {a.slot()};
+    }
+    return TraceJson::array();
+}
+
+struct ToJson {
+    TraceJson operator()(const ActionRecord& r) const {
+        return {{"op", "action"}, {"actor", actorJson(r.actor)}, {"t", traceNumber(r.t)},
+                {"action", actionName(r.kind)}, {"args", actionArgsJson(r.action())}};
+    }
+    TraceJson operator()(const EffectRecord& r) const {
+        return {{"op", r.kind == EffectRecord::Kind::particle ? "particle" : "spine"},
+                {"id", r.id}, {"file", r.file}, {"owner", actorJson(r.owner)}, {"t", traceNumber(r.t)},
+                {"x", traceNumber(r.x)}, {"y", traceNumber(r.y)}, {"z", traceNumber(r.z)}};
+    }
+    TraceJson operator()(const TextRecord& r) const {
+        return {{"op", "text"}, {"id", r.id}, {"atlas", r.atlas},
+                {"text", r.isNumber ? traceNumber(r.number) : TraceJson(r.text)},
+                {"owner", actorJson(r.owner)}, {"t", traceNumber(r.t)}, {"x", traceNumber(r.x)},
+                {"y", traceNumber(r.y)}, {"z", traceNumber(r.z)}};
+    }
+    TraceJson operator()(const MaskRecord& r) const {
+        return {{"op", "mask"}, {"t", traceNumber(r.t)}, {"duration", traceNumber(r.duration)}, {"rgb", r.rgb},
+                {"opacity", r.opacity ? traceNumber(*r.opacity) : TraceJson(nullptr)}};
+    }
+    TraceJson operator()(const QuakeRecord& r) const {
+        return {{"op", "quake"}, {"t", traceNumber(r.t)}, {"duration", traceNumber(r.duration)},
+                {"a", traceNumber(r.directionDegrees)}, {"b", traceNumber(r.amplitude)}, {"c", traceNumber(r.period)}};
+    }
+    TraceJson operator()(const EventRecord& r) const {
+        TraceJson params = TraceJson::array();
+        switch (r.form) {
+            case EventParams::Form::amount: params = {traceNumber(r.amount)}; break;
+            case EventParams::Form::amountSponsorsStagger: {
+                TraceJson names = TraceJson::array();
+                for (const ActorName& s : r.sponsors) names.push_back(actorJson(s));
+                params = {traceNumber(r.amount), std::move(names), traceNumber(r.stagger)};
+                break;
+            }
+            case EventParams::Form::buff: {
+                TraceJson data = r.buffData ? TraceJson(json::fromValue(*r.buffData)) : TraceJson(nullptr);
+                params = {r.buffId, std::move(data)};
+                break;
+            }
+        }
+        return {{"op", "event"}, {"actor", actorJson(r.actor)}, {"t", traceNumber(r.t)},
+                {"type", eventTypeName(r.type)}, {"params", std::move(params)}};
+    }
+    TraceJson operator()(const DisplayRecord& r) const {
+        return {{"op", "display"}, {"t", traceNumber(r.t)}, {"name", r.name}, {"on", actorJson(r.on)},
+                {"params", {traceNumber(r.amount), traceNumber(r.count), traceNumber(r.interval)}},
+                {"returned", r.returned ? traceNumber(*r.returned) : TraceJson(nullptr)}};
+    }
+    TraceJson operator()(const CallRecord& r) const {
+        return {{"op", "call"}, {"name", callName(r.kind)}, {"actor", actorJson(r.actor)}};
+    }
+};
+
+}  // namespace
+
+std::string_view opName(const Record& r) noexcept {
+    struct Op {
+        std::string_view operator()(const ActionRecord&) const { return "action"; }
+        std::string_view operator()(const EffectRecord& e) const {
+            return e.kind == EffectRecord::Kind::particle ? "particle" : "spine";
+        }
+        std::string_view operator()(const TextRecord&) const { return "text"; }
+        std::string_view operator()(const MaskRecord&) const { return "mask"; }
+        std::string_view operator()(const QuakeRecord&) const { return "quake"; }
+        std::string_view operator()(const EventRecord&) const { return "event"; }
+        std::string_view operator()(const DisplayRecord&) const { return "display"; }
+        std::string_view operator()(const CallRecord&) const { return "call"; }
+    };
+    return std::visit(Op{}, r);
+}
+
+std::optional<double> timeOf(const Record& r) noexcept {
+    return std::visit(
+        [](const auto& x) -> std::optional<double> {
+            if constexpr (requires { x.t; }) return x.t;
+            else return std::nullopt;
+        },
+        r);
+}
+
+const ActorName* subjectOf(const Record& r) noexcept {
+    struct Subject {
+        const ActorName* operator()(const ActionRecord& x) const { return &x.actor; }
+        const ActorName* operator()(const EffectRecord& x) const { return &x.owner; }
+        const ActorName* operator()(const TextRecord& x) const { return &x.owner; }
+        const ActorName* operator()(const MaskRecord&) const { return nullptr; }
+        const ActorName* operator()(const QuakeRecord&) const { return nullptr; }
+        const ActorName* operator()(const EventRecord& x) const { return &x.actor; }
+        const ActorName* operator()(const DisplayRecord& x) const { return &x.on; }
+        const ActorName* operator()(const CallRecord& x) const { return &x.actor; }
+    };
+    return std::visit(Subject{}, r);
+}
+
+std::string_view callName(CallRecord::Kind k) noexcept {
+    return k == CallRecord::Kind::clearHitNum ? "clearHitNum" : "clearCommonAckNum";
+}
+
+TraceJson traceNumber(double v) {
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+        return static_cast<std::int64_t>(v);
+    return v;
+}
+
+std::string readable(double v, int digits) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v == 0 ? 0.0 : v);
+    return buf;
+}
+
+Params paramsOf(const Choreography& c, std::span<const SponsorRecord> sp, std::span<const HitRecord> tg,
+                const std::optional<std::vector<double>>& list) {
     Params pa;
-    pa.sp = scene.sp;
-    pa.tg = scene.tg;
-    if (scene.list) {
-        const auto& l = *scene.list;
-        const auto at = [&](std::size_t i) { return i < l.size() ? l[i] : 0.0; };
+    pa.sp = sp;
+    pa.tg = tg;
+    if (list) {
+        const auto at = [&](std::size_t i) { return i < list->size() ? (*list)[i] : 0.0; };
         pa.display = {at(0), at(1), at(2), nullptr};
         pa.buff = {at(0)};
     } else if (c.kind == Kind::display || c.kind == Kind::buff) {
@@ -37,69 +277,15 @@ Params paramsFor(const Choreography& c, const Scene& scene) {
     return pa;
 }
 
-// A number as a person reads it: ten significant digits hide the last-bit noise of sums such
-// as 0.8 + 0.12. The JSON trace keeps every digit.
-std::string readable(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
-    return buf;
-}
+TraceJson recordJson(const Record& r) { return std::visit(ToJson{}, r); }
 
-std::string text(const TraceJson& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_number_float()) return readable(j.get<double>());
-    if (j.is_array()) {
-        std::string out = "[";
-        for (std::size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + (j[i].is_string() ? j[i].dump() : text(j[i]));
-        return out + "]";
-    }
-    return j.dump();
-}
-
-std::string padded(std::string s, std::size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-
-std::string joined(const TraceJson& list) {
-    std::string out;
-    for (const auto& v : list) {
-        if (!out.empty()) out += ", ";
-        out += text(v);
-    }
+TraceJson recordsJson(const std::vector<Record>& records) {
+    TraceJson out = TraceJson::array();
+    for (const Record& r : records) out.push_back(recordJson(r));
     return out;
 }
 
-std::string describe(const TraceJson& r) {
-    const std::string op = r["op"];
-    const auto at = [&](const char* k) { return text(r[k]); };
-    const auto point = [&] { return "(" + at("x") + ", " + at("y") + ", " + at("z") + ")"; };
-    const auto who = [&](const char* k) { return padded(at(k), 8) + "  "; };
-    if (op == "action") return who("actor") + at("action") + (r["args"].empty() ? "" : " " + joined(r["args"]));
-    if (op == "particle" || op == "spine")
-        return who("owner") + op + " " + at("id") + " " + at("file") + " at " + point();
-    if (op == "text")
-        return who("owner") + "text " + at("id") + " " + (r["text"].is_string() ? r["text"].dump() : at("text")) +
-               " in " + at("atlas") + " at " + point();
-    if (op == "mask") {
-        char rgb[16];
-        std::snprintf(rgb, sizeof rgb, "0x%06x", r["rgb"].get<unsigned>());
-        return padded("scene", 8) + "  mask " + rgb + " opacity " + (r["opacity"].is_null() ? "none" : at("opacity")) +
-               " for " + at("duration");
-    }
-    if (op == "quake")
-        return padded("scene", 8) + "  quake for " + at("duration") + " (" + at("a") + ", " + at("b") + ", " + at("c") + ")";
-    if (op == "event") return who("actor") + at("type") + " " + text(r["params"]);
-    if (op == "display")
-        return who("on") + "display " + at("name") + " " + text(r["params"]) + " returns " + at("returned");
-    if (op == "call") return who("actor") + at("name") + " (at once)";
-    return r.dump();
-}
-
-}  // namespace
-
 Trace run(const Choreography& c, const Scene& scene, std::optional<double> start, RandomChoice random) {
-    const MemoryReserve reserve;  // outlives the host, whose records may be unwound
     RecordingHost host(scene);
     SeededRandom seeded(random.seed);
     FixedRandom fixed(random.mode == RandomChoice::Mode::high);
@@ -108,7 +294,7 @@ Trace run(const Choreography& c, const Scene& scene, std::optional<double> start
     Trace trace;
     trace.name = std::string(c.name);
     trace.start = start.value_or(scene.start);
-    const Params pa = paramsFor(c, scene);
+    const Params pa = paramsOf(c, scene.sp, scene.tg, scene.list);
     trace.duration = c(ctx, host.sponsors(), host.targets(), pa, trace.start);
     trace.records = std::move(host.records());
     trace.warnings = std::move(host.warnings());
@@ -117,8 +303,7 @@ Trace run(const Choreography& c, const Scene& scene, std::optional<double> start
 }
 
 // The document as dump(2) writes it, with each record written in place rather than copied
-// into one JSON value first: a trace's copy would double its memory, and when memory runs out
-// the records' destructors, which allocate, would have to unwind it.
+// into one JSON value first, which would double the trace's memory.
 std::string traceJson(const Trace& trace) {
     const TraceJson head = {{"name", trace.name},
                             {"start", traceNumber(trace.start)},
@@ -140,7 +325,7 @@ std::string traceJson(const Trace& trace) {
         out += "[\n";
         for (std::size_t i = 0; i < trace.records.size(); ++i) {
             out += "    ";
-            indented(trace.records[i]);
+            indented(recordJson(trace.records[i]));
             out += i + 1 < trace.records.size() ? ",\n" : "\n";
         }
         out += "  ]";
@@ -156,18 +341,16 @@ std::string traceJson(const Trace& trace) {
 }
 
 std::string traceTable(const Trace& trace) {
-    std::vector<std::pair<double, const TraceJson*>> rows;
+    std::vector<std::pair<double, const Record*>> rows;
     rows.reserve(trace.records.size());
-    for (const auto& r : trace.records) {
-        auto t = r.find("t");
-        rows.emplace_back(t != r.end() && t->is_number() ? t->get<double>() : trace.start, &r);
-    }
+    for (const Record& r : trace.records) rows.emplace_back(timeOf(r).value_or(trace.start), &r);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::ostringstream out;
     out << trace.name << " from " << readable(trace.start) << "\n";
     for (const auto& [t, r] : rows) {
         const std::string time = readable(t);
-        out << std::string(time.size() < 10 ? 10 - time.size() : 0, ' ') << time << "  " << describe(*r) << "\n";
+        out << std::string(time.size() < 10 ? 10 - time.size() : 0, ' ') << time << "  " << std::visit(Describe{}, *r)
+            << "\n";
     }
     out << "duration " << readable(trace.duration) << "\n";
     for (const auto& w : trace.warnings) out << "warning: " << w << "\n";

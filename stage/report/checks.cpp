@@ -20,22 +20,8 @@ constexpr CheckKind kKinds[] = {
     {"missing-data", "data the scene lacks"},
 };
 
-std::string readable(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
-    return buf;
-}
-
-std::string str(const TraceJson& r, const char* key) {
-    auto it = r.find(key);
-    return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::optional<double> timeOf(const TraceJson& r) {
-    auto it = r.find("t");
-    if (it == r.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
-}
+// An actor's name as the checks look it up: "" when the call named none.
+std::string_view nameOf(const ActorName& n) { return n ? std::string_view(*n) : std::string_view(); }
 
 }  // namespace
 
@@ -50,32 +36,34 @@ std::vector<Finding> checkRun(const Trace& trace, const Playback& playback) {
         const auto t = timeOf(rs[i]);
         if (t && *t < trace.start - kEps)
             out.push_back({"before-start",
-                           str(rs[i], "op") + " at " + readable(*t) + ", before the start " + readable(trace.start), i});
+                           std::string(opName(rs[i])) + " at " + readable(*t) + ", before the start " +
+                               readable(trace.start),
+                           i});
     }
     for (std::size_t i = 0; i < rs.size(); ++i) {
-        if (str(rs[i], "op") != "action") continue;
-        const ActorTrack* who = playback.find(str(rs[i], "actor"));
-        const auto t = timeOf(rs[i]);
-        if (!who || !t || who->kind == ActorKind::unit) continue;
-        const std::string action = str(rs[i], "action");
-        if (who->removed && *t > *who->removed + kEps)
+        const auto* r = std::get_if<ActionRecord>(&rs[i]);
+        if (!r) continue;
+        const ActorTrack* who = playback.find(nameOf(r->actor));
+        if (!who || who->kind == ActorKind::unit) continue;
+        const std::string action(actionName(r->kind));
+        if (who->removed && r->t > *who->removed + kEps)
             out.push_back({"after-removal",
-                           action + " on " + who->id + " at " + readable(*t) + ", after its removal at " +
+                           action + " on " + who->id + " at " + readable(r->t) + ", after its removal at " +
                                readable(*who->removed),
                            i});
-        const bool earlyAnimation = action == "spineAnim" && who->kind == ActorKind::spine;
-        if (*t < who->created - kEps && !earlyAnimation)
+        const bool earlyAnimation = r->kind == ActionKind::spineAnim && who->kind == ActorKind::spine;
+        if (r->t < who->created - kEps && !earlyAnimation)
             out.push_back({"before-creation",
-                           action + " on " + who->id + " at " + readable(*t) + ", before it exists at " +
+                           action + " on " + who->id + " at " + readable(r->t) + ", before it exists at " +
                                readable(who->created),
                            i});
     }
     for (std::size_t i = 0; i < rs.size(); ++i) {
-        const auto t = timeOf(rs[i]);
-        if (str(rs[i], "op") == "event" && t && *t > end + kEps)
+        const auto* e = std::get_if<EventRecord>(&rs[i]);
+        if (e && e->t > end + kEps)
             out.push_back({"event-after-end",
-                           str(rs[i], "type") + " on " + str(rs[i], "actor") + " at " + readable(*t) +
-                               ", after the end " + readable(end),
+                           std::string(eventTypeName(e->type)) + " on " + std::string(nameOf(e->actor)) + " at " +
+                               readable(e->t) + ", after the end " + readable(end),
                            i});
     }
     if (trace.duration < 0)
@@ -87,15 +75,17 @@ std::vector<Finding> checkRun(const Trace& trace, const Playback& playback) {
         double until = -INFINITY;
         std::string which;
         for (std::size_t i = first + 1; i < last && i < rs.size(); ++i) {
-            if (str(rs[i], "op") != "text") continue;
-            const ActorTrack* number = playback.find(str(rs[i], "id"));
+            const auto* text = std::get_if<TextRecord>(&rs[i]);
+            if (!text) continue;
+            const ActorTrack* number = playback.find(text->id);
             if (!number) continue;
             const double gone = number->removed ? *number->removed : INFINITY;
             if (gone > until) until = gone, which = number->id;
         }
-        if (until > end + kNumbersOutliveAllowance + kEps)
+        const auto* display = std::get_if<DisplayRecord>(&rs[first]);
+        if (display && until > end + kNumbersOutliveAllowance + kEps)
             out.push_back({"numbers-outlive",
-                           str(rs[first], "name") + " on " + str(rs[first], "on") + ": its number " + which +
+                           display->name + " on " + std::string(nameOf(display->on)) + ": its number " + which +
                                (std::isfinite(until) ? " shows until " + readable(until) + ", " +
                                                            readable(until - end) + " s after the end " + readable(end)
                                                      : " is never removed"),

@@ -14,18 +14,10 @@ std::string_view pageTemplate() noexcept;  // page_script.cpp
 
 namespace {
 
-double num(const TraceJson& j, double fallback = 0) { return j.is_number() ? j.get<double>() : fallback; }
+// Labels on the page are short: six significant digits.
+std::string shortNumber(double v) { return readable(v, 6); }
 
-std::string str(const TraceJson& r, const char* key) {
-    auto it = r.find(key);
-    return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string readable(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v == 0 ? 0.0 : v);
-    return buf;
-}
+std::string_view nameOf(const ActorName& n) { return n ? std::string_view(*n) : std::string_view(); }
 
 std::string hex(std::uint32_t rgb) {
     char buf[16];
@@ -40,20 +32,6 @@ TraceJson rounded(double v) {
     return traceNumber(r == 0 ? 0.0 : r);
 }
 
-const TraceJson& argsOf(const TraceJson& r) {
-    static const TraceJson none = TraceJson::array();
-    auto it = r.find("args");
-    return it != r.end() && it->is_array() ? *it : none;
-}
-double arg(const TraceJson& r, std::size_t i, double fallback = 0) {
-    const auto& a = argsOf(r);
-    return i < a.size() ? num(a[i], fallback) : fallback;
-}
-std::string argText(const TraceJson& r, std::size_t i) {
-    const auto& a = argsOf(r);
-    return i < a.size() && a[i].is_string() ? a[i].get<std::string>() : std::string();
-}
-
 // "sound/hero_attack.wav" reads as "hero_attack".
 std::string soundName(std::string s) {
     if (auto slash = s.find_last_of('/'); slash != std::string::npos) s.erase(0, slash + 1);
@@ -62,13 +40,7 @@ std::string soundName(std::string s) {
 }
 
 std::string point3(double x, double y, double z) {
-    return "(" + readable(x) + ", " + readable(y) + (z != 0 ? ", " + readable(z) : std::string()) + ")";
-}
-
-std::string amountText(const TraceJson& params) {
-    return params.is_array() && !params.empty() ? (params[0].is_number() ? readable(params[0].get<double>())
-                                                                         : params[0].dump())
-                                                : std::string("?");
+    return "(" + shortNumber(x) + ", " + shortNumber(y) + (z != 0 ? ", " + shortNumber(z) : std::string()) + ")";
 }
 
 struct Mark {
@@ -111,112 +83,125 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
     std::vector<Mark> marks;
     double viewEnd = pb.end();
     for (std::size_t i = 0; i < rs.size(); ++i) {
-        const TraceJson& r = rs[i];
-        const std::string op = str(r, "op");
+        const Record& r = rs[i];
         const double t = pb.effectiveTime(i);
-        if (op == "action") {
-            const std::string a = str(r, "action");
-            const std::size_t lane = laneFor(str(r, "actor"));
+        if (const auto* ar = std::get_if<ActionRecord>(&r)) {
+            const Action act = ar->action();
+            const std::string a(actionName(act.kind));
+            const std::size_t lane = laneFor(std::string(nameOf(ar->actor)));
             Mark m{lane, t, 0, a, a, "", i};
-            if (a == "moveTo" || a == "moveBy") {
-                m.cls = "move";
-                m.len = std::max(arg(r, 3), 0.0);
-                m.label = std::string(a == "moveTo" ? (m.len > 0 ? "move to " : "jump to ") : "move by ") +
-                          point3(arg(r, 0), arg(r, 1), arg(r, 2));
-            } else if (a == "scaleTo") {
-                m.cls = "look";
-                m.len = std::max(arg(r, 2), 0.0);
-                m.label = "scale " + readable(arg(r, 0, 1)) + "×" + readable(arg(r, 1, 1));
-            } else if (a == "rotateTo") {
-                m.cls = "look";
-                m.len = std::max(arg(r, 1), 0.0);
-                m.label = "rotate " + readable(arg(r, 0)) + "°";
-            } else if (a == "alpha") {
-                m.cls = "fade";
-                m.len = std::max(arg(r, 1), 0.0);
-                m.label = "fade to " + readable(arg(r, 0, 1));
-            } else if (a == "color") {
-                m.cls = "tint";
-                m.len = std::max(arg(r, 2), 0.0);
-                const auto rgb = static_cast<std::uint32_t>(std::clamp(arg(r, 0, 0xffffff), 0.0, 16777215.0));
-                m.colour = hex(rgb);
-                m.label = rgb == 0xffffff ? "tint off" : "tint " + hex(rgb);
-            } else if (a == "spineAnim") {
-                m.cls = "anim";
-                m.len = pb.animationLength(i);
-                m.label = argText(r, 0) + (m.len > 0 ? " " + readable(m.len) + " s" : " (no length)");
-            } else if (a == "sound") {
-                m.cls = "sound";
-                m.label = "♪ " + soundName(argText(r, 0));
-            } else if (a == "remove") {
-                m.cls = "remove";
-                m.label = "✕ remove";
-            } else if (a == "flip") {
-                m.cls = "flip";
-                m.label = "⇄ flip";
-            } else if (a == "bindParticles") {
-                m.cls = "bind";
-                double until = viewEnd;
-                for (std::size_t k = i + 1; k < rs.size(); ++k)
-                    if (str(rs[k], "op") == "action" && str(rs[k], "action") == "unbindParticles" &&
-                        str(rs[k], "actor") == str(r, "actor") && argText(rs[k], 0) == argText(r, 0) &&
-                        pb.effectiveTime(k) >= t) {
-                        until = pb.effectiveTime(k);
-                        break;
+            switch (act.kind) {
+                case ActionKind::moveTo:
+                case ActionKind::moveBy:
+                    m.cls = "move";
+                    m.len = std::max(act.duration(), 0.0);
+                    m.label = std::string(act.kind == ActionKind::moveTo ? (m.len > 0 ? "move to " : "jump to ")
+                                                                          : "move by ") +
+                              point3(act.x(), act.y(), act.z());
+                    break;
+                case ActionKind::scaleTo:
+                    m.cls = "look";
+                    m.len = std::max(act.duration(), 0.0);
+                    m.label = "scale " + shortNumber(act.sx()) + "×" + shortNumber(act.sy());
+                    break;
+                case ActionKind::rotateTo:
+                    m.cls = "look";
+                    m.len = std::max(act.duration(), 0.0);
+                    m.label = "rotate " + shortNumber(act.degrees()) + "°";
+                    break;
+                case ActionKind::alpha:
+                    m.cls = "fade";
+                    m.len = std::max(act.duration(), 0.0);
+                    m.label = "fade to " + shortNumber(act.opacity());
+                    break;
+                case ActionKind::color: {
+                    m.cls = "tint";
+                    m.len = std::max(act.duration(), 0.0);
+                    const std::uint32_t rgb = std::min<std::uint32_t>(act.rgb(), 0xffffff);
+                    m.colour = hex(rgb);
+                    m.label = rgb == 0xffffff ? "tint off" : "tint " + hex(rgb);
+                    break;
+                }
+                case ActionKind::spineAnim:
+                    m.cls = "anim";
+                    m.len = pb.animationLength(i);
+                    m.label = std::string(act.animation()) + (m.len > 0 ? " " + shortNumber(m.len) + " s" : " (no length)");
+                    break;
+                case ActionKind::sound:
+                    m.cls = "sound";
+                    m.label = "♪ " + soundName(std::string(act.sound()));
+                    break;
+                case ActionKind::remove:
+                    m.cls = "remove";
+                    m.label = "✕ remove";
+                    break;
+                case ActionKind::flip:
+                    m.cls = "flip";
+                    m.label = "⇄ flip";
+                    break;
+                case ActionKind::bindParticles: {
+                    m.cls = "bind";
+                    double until = viewEnd;
+                    for (std::size_t k = i + 1; k < rs.size(); ++k) {
+                        const auto* later = std::get_if<ActionRecord>(&rs[k]);
+                        if (later && later->kind == ActionKind::unbindParticles &&
+                            nameOf(later->actor) == nameOf(ar->actor) && later->action().slot() == act.slot() &&
+                            pb.effectiveTime(k) >= t) {
+                            until = pb.effectiveTime(k);
+                            break;
+                        }
                     }
-                m.len = std::max(until - t, 0.0);
-                m.label = "bind " + argText(r, 1);
-            } else if (a == "unbindParticles") {
-                m.cls = "bind";
-                m.label = "unbind " + argText(r, 0);
+                    m.len = std::max(until - t, 0.0);
+                    m.label = "bind " + std::string(act.file());
+                    break;
+                }
+                case ActionKind::unbindParticles:
+                    m.cls = "bind";
+                    m.label = "unbind " + std::string(act.slot());
+                    break;
             }
             marks.push_back(std::move(m));
-        } else if (op == "particle" || op == "spine" || op == "text") {
-            const ActorTrack* who = pb.find(str(r, "id"));
+        } else if (std::holds_alternative<EffectRecord>(r) || std::holds_alternative<TextRecord>(r)) {
+            const auto* effect = std::get_if<EffectRecord>(&r);
+            const ActorTrack* who = pb.find(effect ? effect->id : std::get<TextRecord>(r).id);
             if (!who) continue;
             const double until = who->removed ? *who->removed
                                  : who->endsByItself ? who->created + kParticleShown
                                                      : viewEnd;
-            std::string label = op == "text" ? "“" + who->text + "”" : who->file;
+            std::string label = !effect ? "“" + who->text + "”" : who->file;
             if (who->endsByItself) label += " (ends by itself)";
-            if (op == "spine" && !who->removed) label += " (never removed)";
+            if (effect && effect->kind == EffectRecord::Kind::spine && !who->removed) label += " (never removed)";
             marks.push_back({laneFor(who->id), who->created, std::max(until - who->created, 0.0), "life",
                              std::move(label), "", i});
-        } else if (op == "mask") {
-            const double d = std::max(num(r["duration"]), 0.0);
-            const auto rgb = static_cast<std::uint32_t>(std::clamp(num(r["rgb"]), 0.0, 16777215.0));
-            const double opacity = num(r["opacity"], kMaskDefaultOpacity);
+        } else if (const auto* mask = std::get_if<MaskRecord>(&r)) {
+            const double d = std::max(mask->duration, 0.0);
+            const std::uint32_t rgb = std::min<std::uint32_t>(mask->rgb, 0xffffff);
+            const double opacity = mask->opacity.value_or(kMaskDefaultOpacity);
             marks.push_back({0, t, d, "mask",
-                             "mask " + hex(rgb) + " " + readable(opacity) + (r["opacity"].is_null() ? " (none passed)" : ""),
+                             "mask " + hex(rgb) + " " + shortNumber(opacity) + (mask->opacity ? "" : " (none passed)"),
                              hex(rgb), i});
-        } else if (op == "quake") {
-            marks.push_back({0, t, std::max(num(r["duration"]), 0.0), "quake",
-                             "quake " + readable(num(r["b"])), "", i});
-        } else if (op == "event") {
-            const std::string type = str(r, "type");
-            const TraceJson& params = r.contains("params") ? r["params"] : TraceJson();
-            std::string label = type;
-            if (type == "DECREASE_HP") label = "−" + amountText(params) + " HP";
-            if (type == "ADD_HP") label = "+" + amountText(params) + " HP";
-            if (type == "ADD_BUFF")
-                label = "+ buff " + (params.is_array() && !params.empty() && params[0].is_string()
-                                         ? params[0].get<std::string>()
-                                         : amountText(params));
-            marks.push_back({laneFor(str(r, "actor")), t, 0, "event", std::move(label), "", i});
-        } else if (op == "display") {
-            const TraceJson& p = r.contains("params") ? r["params"] : TraceJson();
-            std::string label = str(r, "name") + " " + amountText(p);
-            if (p.is_array() && p.size() >= 3 && num(p[1], 1) != 1)
-                label += " ×" + readable(num(p[1])) + " every " + readable(num(p[2])) + " s";
-            marks.push_back({laneFor(str(r, "on")), t, 0, "display", std::move(label), "", i});
-        } else if (op == "call") {
+        } else if (const auto* quake = std::get_if<QuakeRecord>(&r)) {
+            marks.push_back({0, t, std::max(quake->duration, 0.0), "quake", "quake " + shortNumber(quake->amplitude), "", i});
+        } else if (const auto* e = std::get_if<EventRecord>(&r)) {
+            std::string label(eventTypeName(e->type));
+            const bool hasAmount = e->form != EventParams::Form::buff;
+            // The buff form's first parameter is the buff's id, a text, which reads as itself.
+            const std::string amount = hasAmount ? shortNumber(e->amount) : TraceJson(e->buffId).dump();
+            if (e->type == EventType::DECREASE_HP) label = "−" + amount + " HP";
+            if (e->type == EventType::ADD_HP) label = "+" + amount + " HP";
+            if (e->type == EventType::ADD_BUFF) label = "+ buff " + (hasAmount ? amount : e->buffId);
+            marks.push_back({laneFor(std::string(nameOf(e->actor))), t, 0, "event", std::move(label), "", i});
+        } else if (const auto* d = std::get_if<DisplayRecord>(&r)) {
+            std::string label = d->name + " " + shortNumber(d->amount);
+            if (d->count != 1) label += " ×" + shortNumber(d->count) + " every " + shortNumber(d->interval) + " s";
+            marks.push_back({laneFor(std::string(nameOf(d->on))), t, 0, "display", std::move(label), "", i});
+        } else if (const auto* c = std::get_if<CallRecord>(&r)) {
             // Done at once: at the start of the call that made it.
             double at = trace.start;
             for (const auto& [first, start] : trace.callStarts)
                 if (first <= i) at = start;
-            marks.push_back({laneFor(str(r, "actor")), at, 0, "call", str(r, "name") + " (at once)", "", i});
-        } else {
-            marks.push_back({0, t, 0, "other", op.empty() ? "record" : op, "", i});
+            marks.push_back({laneFor(std::string(nameOf(c->actor))), at, 0, "call",
+                             std::string(callName(c->kind)) + " (at once)", "", i});
         }
     }
 
@@ -304,7 +289,7 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
             {"duration", traceNumber(trace.duration)},
             {"begin", traceNumber(pb.begin())},
             {"end", traceNumber(pb.end())},
-            {"records", rs},
+            {"records", recordsJson(rs)},
             {"lanes", std::move(lanes)},
             {"marks", std::move(markJson)},
             {"warnings", std::move(warnings)},

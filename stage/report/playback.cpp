@@ -28,35 +28,8 @@ namespace {
 // Times that should be equal may differ in the last bit (10 + 0.5 + 0.1 against 10.6).
 constexpr double kEps = 1e-9;
 
-double num(const TraceJson& j, double fallback = 0) {
-    return j.is_number() ? j.get<double>() : fallback;
-}
-double arg(const TraceJson& args, std::size_t i, double fallback = 0) {
-    return args.is_array() && i < args.size() ? num(args[i], fallback) : fallback;
-}
-std::string argText(const TraceJson& args, std::size_t i) {
-    return args.is_array() && i < args.size() && args[i].is_string() ? args[i].get<std::string>() : std::string();
-}
-std::string text(const TraceJson& r, const char* key) {
-    auto it = r.find(key);
-    if (it == r.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_null()) return {};
-    if (it->is_number_float()) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.14g", it->get<double>());
-        return buf;
-    }
-    return it->dump();
-}
-
-Easing easingOf(const std::string& name) {
-    if (name == "pow2In") return Easing::pow2In;
-    if (name == "pow2Out") return Easing::pow2Out;
-    if (name == "sineIn") return Easing::sineIn;
-    if (name == "sineOut") return Easing::sineOut;
-    return Easing::linear;
-}
+// An actor's name as playback looks it up: "" when the call named none.
+std::string_view nameOf(const ActorName& n) { return n ? std::string_view(*n) : std::string_view(); }
 
 using Vec = std::array<double, 3>;
 
@@ -186,68 +159,91 @@ Playback::Playback(const Trace& trace, const Scene& scene) : impl_(std::make_uni
     };
 
     // Effects first, so that an action may name an effect created after it was scheduled.
-    for (std::size_t i = 0; i < rs.size(); ++i) {
-        const TraceJson& r = rs[i];
-        const std::string op = text(r, "op");
-        if (op != "particle" && op != "spine" && op != "text") continue;
-        ActorTrack a;
-        a.id = text(r, "id");
-        a.kind = op == "particle" ? ActorKind::particle : op == "spine" ? ActorKind::spine : ActorKind::text;
-        a.file = text(r, op == "text" ? "atlas" : "file");
-        a.owner = text(r, "owner");
-        if (op == "text") a.text = text(r, "text");
+    const auto addEffect = [&](std::size_t i, ActorTrack a, double t, Vec position) {
         a.record = i;
-        a.created = num(r.value("t", TraceJson()), trace.start);
+        a.created = t;
         im.effective[i] = a.created;
         reach(a.created);
-        Impl::Track t;
-        t.position = {num(r.value("x", TraceJson())), num(r.value("y", TraceJson())), num(r.value("z", TraceJson()))};
+        Impl::Track track;
+        track.position = position;
         im.byId.emplace(a.id, tracks_.size());
         tracks_.push_back(std::move(a));
-        im.tracks.push_back(std::move(t));
+        im.tracks.push_back(std::move(track));
+    };
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        if (const auto* e = std::get_if<EffectRecord>(&rs[i])) {
+            ActorTrack a;
+            a.id = e->id;
+            a.kind = e->kind == EffectRecord::Kind::particle ? ActorKind::particle : ActorKind::spine;
+            a.file = e->file;
+            a.owner = nameOf(e->owner);
+            addEffect(i, std::move(a), e->t, {e->x, e->y, e->z});
+        } else if (const auto* x = std::get_if<TextRecord>(&rs[i])) {
+            ActorTrack a;
+            a.id = x->id;
+            a.kind = ActorKind::text;
+            a.file = x->atlas;
+            a.owner = nameOf(x->owner);
+            if (x->isNumber) {
+                const TraceJson n = traceNumber(x->number);
+                if (n.is_number_float()) {
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, "%.14g", x->number);
+                    a.text = buf;
+                } else {
+                    a.text = n.dump();
+                }
+            } else {
+                a.text = x->text;
+            }
+            addEffect(i, std::move(a), x->t, {x->x, x->y, x->z});
+        }
     }
 
     for (std::size_t i = 0; i < rs.size(); ++i) {
-        const TraceJson& r = rs[i];
-        const std::string op = text(r, "op");
-        const double t = num(r.value("t", TraceJson()), trace.start);
-        if (op == "mask" || op == "quake") {
-            const double d = std::max(num(r.value("duration", TraceJson())), 0.0);
-            SceneSpan span{i, t, d};
-            if (op == "mask") {
-                const double rgb = std::clamp(num(r.value("rgb", TraceJson())), 0.0, 16777215.0);
-                span.rgb = static_cast<std::uint32_t>(rgb);
-                span.opacity = std::clamp(num(r.value("opacity", TraceJson()), kMaskDefaultOpacity), 0.0, 1.0);
-                masks_.push_back(span);
-            } else {
-                span.a = num(r.value("a", TraceJson()));
-                span.b = num(r.value("b", TraceJson()));
-                span.c = num(r.value("c", TraceJson()));
-                quakes_.push_back(span);
-            }
-            im.effective[i] = t;
-            reach(t);
-            reach(t + d);
+        const Record& r = rs[i];
+        if (const auto* m = std::get_if<MaskRecord>(&r)) {
+            const double d = std::max(m->duration, 0.0);
+            SceneSpan span{i, m->t, d};
+            span.rgb = std::min<std::uint32_t>(m->rgb, 0xffffff);
+            span.opacity = std::clamp(m->opacity.value_or(kMaskDefaultOpacity), 0.0, 1.0);
+            masks_.push_back(span);
+            im.effective[i] = m->t;
+            reach(m->t);
+            reach(m->t + d);
             continue;
         }
-        if (op == "event") {
-            im.effective[i] = t;
-            reach(t);
-            auto it = im.byId.find(text(r, "actor"));
+        if (const auto* q = std::get_if<QuakeRecord>(&r)) {
+            const double d = std::max(q->duration, 0.0);
+            SceneSpan span{i, q->t, d};
+            span.a = q->directionDegrees;
+            span.b = q->amplitude;
+            span.c = q->period;
+            quakes_.push_back(span);
+            im.effective[i] = q->t;
+            reach(q->t);
+            reach(q->t + d);
+            continue;
+        }
+        if (const auto* e = std::get_if<EventRecord>(&r)) {
+            im.effective[i] = e->t;
+            reach(e->t);
+            auto it = im.byId.find(nameOf(e->actor));
             if (it == im.byId.end()) continue;
-            const std::string type = text(r, "type");
-            const double amount = arg(r.value("params", TraceJson()), 0);
-            if (type == "DECREASE_HP") im.tracks[it->second].hpChanges.emplace_back(t, -amount);
-            if (type == "ADD_HP") im.tracks[it->second].hpChanges.emplace_back(t, amount);
+            const double amount = e->form == EventParams::Form::buff ? 0 : e->amount;
+            if (e->type == EventType::DECREASE_HP) im.tracks[it->second].hpChanges.emplace_back(e->t, -amount);
+            if (e->type == EventType::ADD_HP) im.tracks[it->second].hpChanges.emplace_back(e->t, amount);
             continue;
         }
-        if (op == "display") {
-            im.effective[i] = t;
-            reach(t);
+        if (const auto* d = std::get_if<DisplayRecord>(&r)) {
+            im.effective[i] = d->t;
+            reach(d->t);
             continue;
         }
-        if (op != "action") continue;
-        auto it = im.byId.find(text(r, "actor"));
+        const auto* ar = std::get_if<ActionRecord>(&r);
+        if (!ar) continue;
+        const double t = ar->t;
+        auto it = im.byId.find(nameOf(ar->actor));
         im.effective[i] = t;
         reach(t);
         if (it == im.byId.end()) continue;  // the scene, or an actor the trace could not name
@@ -255,64 +251,64 @@ Playback::Playback(const Trace& trace, const Scene& scene) : impl_(std::make_uni
         Impl::Track& tr = im.tracks[it->second];
         const double at = who.kind == ActorKind::unit ? t : std::max(t, who.created);
         im.effective[i] = at;
-        const std::string action = text(r, "action");
-        const TraceJson& args = r.contains("args") ? r["args"] : TraceJson();
-        const auto step = [&](std::size_t durationAt, Vec value, bool by = false) {
-            const double d = std::max(arg(args, durationAt), 0.0);
+        const Action act = ar->action();
+        const auto step = [&](Vec value, bool by = false) {
+            const double d = std::max(act.duration(), 0.0);
             reach(at + d);
-            return Step{i, at, d, easingOf(argText(args, durationAt + 1)), value, by};
+            return Step{i, at, d, act.easing, value, by};
         };
-        if (action == "moveTo") {
-            tr.moves.push_back(step(3, {arg(args, 0), arg(args, 1), arg(args, 2)}));
-        } else if (action == "moveBy") {
-            tr.moves.push_back(step(3, {arg(args, 0), arg(args, 1), arg(args, 2)}, true));
-        } else if (action == "scaleTo") {
-            tr.scales.push_back(step(2, {arg(args, 0, 1), arg(args, 1, 1), 0}));
-        } else if (action == "rotateTo") {
-            tr.rotations.push_back(step(1, {arg(args, 0), 0, 0}));
-        } else if (action == "alpha") {
-            tr.fades.push_back(step(1, {arg(args, 0, 1), 0, 0}));
-        } else if (action == "color") {
-            const auto rgb = static_cast<std::uint32_t>(std::clamp(arg(args, 0, 0xffffff), 0.0, 16777215.0));
-            tr.tints.push_back(step(2, {double(rgb >> 16 & 0xff), double(rgb >> 8 & 0xff), double(rgb & 0xff)}));
-        } else if (action == "flip") {
-            tr.flips.push_back(at);
-        } else if (action == "remove") {
-            if (who.kind != ActorKind::unit && (!who.removed || at < *who.removed)) {
-                who.removed = at;
-                who.removedBy = i;
+        switch (act.kind) {
+            case ActionKind::moveTo: tr.moves.push_back(step({act.x(), act.y(), act.z()})); break;
+            case ActionKind::moveBy: tr.moves.push_back(step({act.x(), act.y(), act.z()}, true)); break;
+            case ActionKind::scaleTo: tr.scales.push_back(step({act.sx(), act.sy(), 0})); break;
+            case ActionKind::rotateTo: tr.rotations.push_back(step({act.degrees(), 0, 0})); break;
+            case ActionKind::alpha: tr.fades.push_back(step({act.opacity(), 0, 0})); break;
+            case ActionKind::color: {
+                const std::uint32_t rgb = std::min<std::uint32_t>(act.rgb(), 0xffffff);
+                tr.tints.push_back(step({double(rgb >> 16 & 0xff), double(rgb >> 8 & 0xff), double(rgb & 0xff)}));
+                break;
             }
-        } else if (action == "spineAnim") {
-            const std::string name = argText(args, 0);
-            double length = std::max(arg(args, 1), 0.0);
-            if (length == 0 && arg(args, 1) == 0) {
-                const Animation* anim = nullptr;
-                if (who.kind == ActorKind::unit) {
-                    if (const Unit* u = scene.findUnit(who.id)) {
-                        auto a = u->animations.find(name);
-                        if (a != u->animations.end()) anim = &a->second;
+            case ActionKind::flip: tr.flips.push_back(at); break;
+            case ActionKind::remove:
+                if (who.kind != ActorKind::unit && (!who.removed || at < *who.removed)) {
+                    who.removed = at;
+                    who.removedBy = i;
+                }
+                break;
+            case ActionKind::spineAnim: {
+                const std::string name(act.animation());
+                double length = std::max(act.playLength(), 0.0);
+                if (length == 0 && act.playLength() == 0) {
+                    const Animation* anim = nullptr;
+                    if (who.kind == ActorKind::unit) {
+                        if (const Unit* u = scene.findUnit(who.id)) {
+                            auto a = u->animations.find(name);
+                            if (a != u->animations.end()) anim = &a->second;
+                        }
+                    } else if (who.kind == ActorKind::spine) {
+                        auto set = scene.effects.find(who.file);
+                        if (set != scene.effects.end()) {
+                            auto a = set->second.find(name);
+                            if (a != set->second.end()) anim = &a->second;
+                        }
                     }
-                } else if (who.kind == ActorKind::spine) {
-                    auto set = scene.effects.find(who.file);
-                    if (set != scene.effects.end()) {
-                        auto a = set->second.find(name);
-                        if (a != set->second.end()) anim = &a->second;
+                    if (anim && anim->duration) {
+                        length = std::max(*anim->duration, 0.0);
+                    } else {
+                        const std::string where = who.kind == ActorKind::unit ? who.id : who.id + " (" + who.file + ")";
+                        warn("no length of animation " + name + " on " + where + " in the scene: it plays as an instant");
                     }
                 }
-                if (anim && anim->duration) {
-                    length = std::max(*anim->duration, 0.0);
-                } else {
-                    const std::string where = who.kind == ActorKind::unit ? who.id : who.id + " (" + who.file + ")";
-                    warn("no length of animation " + name + " on " + where + " in the scene: it plays as an instant");
-                }
+                im.animLength[i] = length;
+                reach(at + length);
+                tr.anims.push_back({i, at, length, name});
+                break;
             }
-            im.animLength[i] = length;
-            reach(at + length);
-            tr.anims.push_back({i, at, length, name});
-        } else if (action == "bindParticles") {
-            tr.binds.push_back({at, argText(args, 0), argText(args, 1)});
-        } else if (action == "unbindParticles") {
-            tr.binds.push_back({at, argText(args, 0), {}});
+            case ActionKind::bindParticles:
+                tr.binds.push_back({at, std::string(act.slot()), std::string(act.file())});
+                break;
+            case ActionKind::unbindParticles: tr.binds.push_back({at, std::string(act.slot()), {}}); break;
+            case ActionKind::sound: break;
         }
     }
 

@@ -31,17 +31,9 @@ std::string num(double v) {
     return buf;
 }
 
-double number(const TraceJson& j) { return j.is_number() ? j.get<double>() : 0.0; }
-
-// How long an action lasts on the timeline, from its arguments.
-double actionLength(const TraceJson& r) {
-    const std::string a = r["action"];
-    const auto& args = r["args"];
-    if ((a == "moveTo" || a == "moveBy") && args.size() >= 4) return number(args[3]);
-    if ((a == "scaleTo" || a == "color") && args.size() >= 3) return number(args[2]);
-    if ((a == "rotateTo" || a == "alpha") && args.size() >= 2) return number(args[1]);
-    if (a == "spineAnim" && args.size() >= 2) return number(args[1]);
-    return 0;
+// How long an action lasts on the timeline: its duration, or an animation's play length.
+double actionLength(const Action& a) {
+    return a.kind == ActionKind::spineAnim ? a.playLength() : a.duration();
 }
 
 std::string colourOf(std::string_view what) {
@@ -55,20 +47,27 @@ std::string colourOf(std::string_view what) {
     return "#7f7f7f";
 }
 
-std::string label(const TraceJson& r) {
-    const std::string op = r["op"];
-    if (op == "action") {
-        std::string s = r["action"];
-        const auto& args = r["args"];
-        if (!args.empty() && args[0].is_string()) s += " " + args[0].get<std::string>();
+struct Label {
+    std::string operator()(const ActionRecord& r) const {
+        const Action a = r.action();
+        std::string s(actionName(a.kind));
+        switch (a.kind) {
+            case ActionKind::spineAnim:
+            case ActionKind::sound:
+            case ActionKind::bindParticles:
+            case ActionKind::unbindParticles: s += " " + r.text; break;
+            default: break;
+        }
         return s;
     }
-    if (op == "event") return r["type"];
-    if (op == "display") return "display " + r["name"].get<std::string>();
-    if (op == "particle" || op == "spine") return r["file"];
-    if (op == "text") return r["text"].is_string() ? r["text"].get<std::string>() : r["text"].dump();
-    return op;
-}
+    std::string operator()(const EventRecord& r) const { return std::string(eventTypeName(r.type)); }
+    std::string operator()(const DisplayRecord& r) const { return "display " + r.name; }
+    std::string operator()(const EffectRecord& r) const { return r.file; }
+    std::string operator()(const TextRecord& r) const { return r.isNumber ? traceNumber(r.number).dump() : r.text; }
+    std::string operator()(const MaskRecord&) const { return "mask"; }
+    std::string operator()(const QuakeRecord&) const { return "quake"; }
+    std::string operator()(const CallRecord&) const { return "call"; }
+};
 
 struct GridStep {
     double minor;
@@ -95,8 +94,8 @@ std::string traceSvg(const Trace& trace) {
     // Lanes in order of first appearance; the scene lane first.
     std::vector<std::string> lanes = {"scene"};
     std::map<std::string, std::size_t> laneOf = {{"scene", 0}};
-    const auto lane = [&](const TraceJson& who) {
-        const std::string name = who.is_string() ? who.get<std::string>() : "?";
+    const auto lane = [&](const ActorName& who) {
+        const std::string name = who ? *who : "?";
         auto [it, added] = laneOf.emplace(name, lanes.size());
         if (added) lanes.push_back(name);
         return it->second;
@@ -110,29 +109,37 @@ std::string traceSvg(const Trace& trace) {
     std::vector<Mark> marks;
     std::map<std::string, std::string> laneLabel;  // effects and texts: their id and what they show
     double end = trace.start + std::max(trace.duration, 0.0);
-    for (const auto& r : trace.records) {
-        const std::string op = r["op"];
-        const double t = r.contains("t") ? number(r["t"]) : trace.start;
+    for (const Record& r : trace.records) {
+        const std::string_view op = opName(r);
+        const double t = timeOf(r).value_or(trace.start);
         double length = 0;
         std::size_t l = 0;
         std::string colour = colourOf(op);
-        if (op == "action") {
-            l = lane(r["actor"]);
-            length = actionLength(r);
-            colour = colourOf(r["action"].get<std::string>());
-        } else if (op == "particle" || op == "spine" || op == "text") {
-            l = lane(r["id"]);
-            laneLabel[lanes[l]] = lanes[l] + " " + label(r);
-        } else if (op == "mask" || op == "quake") {
-            length = number(r["duration"]);
-        } else if (op == "event" || op == "call") {
-            l = lane(r["actor"]);
-        } else if (op == "display") {
-            l = lane(r["on"]);
-            length = number(r["returned"]);
+        const std::string text = std::visit(Label{}, r);
+        if (const auto* a = std::get_if<ActionRecord>(&r)) {
+            l = lane(a->actor);
+            length = actionLength(a->action());
+            colour = colourOf(actionName(a->kind));
+        } else if (const auto* e = std::get_if<EffectRecord>(&r)) {
+            l = lane(e->id);
+            laneLabel[lanes[l]] = lanes[l] + " " + text;
+        } else if (const auto* x = std::get_if<TextRecord>(&r)) {
+            l = lane(x->id);
+            laneLabel[lanes[l]] = lanes[l] + " " + text;
+        } else if (const auto* m = std::get_if<MaskRecord>(&r)) {
+            length = m->duration;
+        } else if (const auto* q = std::get_if<QuakeRecord>(&r)) {
+            length = q->duration;
+        } else if (const auto* ev = std::get_if<EventRecord>(&r)) {
+            l = lane(ev->actor);
+        } else if (const auto* c = std::get_if<CallRecord>(&r)) {
+            l = lane(c->actor);
+        } else if (const auto* d = std::get_if<DisplayRecord>(&r)) {
+            l = lane(d->on);
+            length = d->returned.value_or(0);
         }
         end = std::max(end, t + length);
-        marks.push_back({l, t, length, colour, label(r), op == "event"});
+        marks.push_back({l, t, length, colour, text, op == "event"});
     }
     if (!std::isfinite(end)) end = trace.start + 1;
 

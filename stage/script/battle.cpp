@@ -189,28 +189,6 @@ private:
     RecordingHost& host_;
 };
 
-Params paramsOf(const BattleAction& a, const Choreography& c) {
-    Params pa;
-    pa.sp = a.sp;
-    pa.tg = a.tg;
-    if (a.list) {
-        const auto at = [&](std::size_t i) { return i < a.list->size() ? (*a.list)[i] : 0.0; };
-        pa.display = {at(0), at(1), at(2), nullptr};
-        pa.buff = {at(0)};
-    } else if (c.kind == Kind::display || c.kind == Kind::buff) {
-        const double dm = pa.hitRecord(0).damage();
-        pa.display = {dm, 1, 0, nullptr};
-        pa.buff = {dm};
-    }
-    return pa;
-}
-
-std::string readable(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
-    return buf;
-}
-
 class Battle {
 public:
     Battle(const BattleScript& script, RandomChoice random, const ChoreographyLookup& lookup)
@@ -295,7 +273,7 @@ private:
             for (std::size_t i : a.sponsors) sp.push_back(host_.unit(i));
             for (std::size_t i : a.targets) tg.push_back(host_.unit(i));
             const Choreography* c = lookup_(a.name);
-            return call(std::move(s), c, sp, tg, c ? paramsOf(a, *c) : Params{}, now);
+            return call(std::move(s), c, sp, tg, c ? paramsOf(*c, a.sp, a.tg, a.list) : Params{}, now);
         }
         const std::size_t carrier = a.sponsors[0];
         const bool tick = a.kind == BattleAction::Kind::tick;
@@ -459,12 +437,16 @@ std::string describeStep(const BattleStep& s, const Scene& scene) {
 std::string battleTable(const BattleRun& run, const Scene& scene) {
     std::ostringstream out;
     out << "battle from " << readable(run.trace.start) << "\n";
+    // Each step's events, in the time order of run.events.
+    std::vector<std::vector<const AppliedEvent*>> eventsOf(run.steps.size());
+    for (const AppliedEvent& e : run.events)
+        if (e.step < eventsOf.size()) eventsOf[e.step].push_back(&e);
     for (std::size_t i = 0; i < run.steps.size(); ++i) {
         const BattleStep& s = run.steps[i];
         out << padLeft(readable(s.start), 10) << "  " << (s.kind == BattleStep::Kind::add ? "  " : "")
             << describeStep(s, scene) << "  duration " << readable(s.duration) << "\n";
-        for (const AppliedEvent& e : run.events) {
-            if (e.step != i) continue;
+        for (const AppliedEvent* ep : eventsOf[i]) {
+            const AppliedEvent& e = *ep;
             out << padLeft(readable(e.t), 16) << "  " << scene.units[e.unit].name << " " << eventTypeName(e.type) << " ";
             if (e.type == EventType::ADD_BUFF) out << e.buff << "\n";
             else out << readable(e.amount) << "  HP " << readable(e.hpBefore) << " -> " << readable(e.hpAfter) << "\n";
@@ -515,7 +497,7 @@ std::string battleJson(const BattleRun& run, const Scene& scene) {
     TraceJson out = {{"name", run.trace.name},
                      {"start", traceNumber(run.trace.start)},
                      {"duration", traceNumber(run.trace.duration)},
-                     {"records", run.trace.records},
+                     {"records", recordsJson(run.trace.records)},
                      {"warnings", run.trace.warnings},
                      {"actions", std::move(actions)},
                      {"hp", std::move(hp)},

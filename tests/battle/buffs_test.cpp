@@ -91,7 +91,7 @@ TEST(BuffChoreographies, TurnRoundTwiceFacesTheUnitBack) {
         host.records().clear();
         total += (*root().find(name))(ctx, {&foe, 1}, {}, Params::forBuff(0), 3);
         for (const auto& r : host.records())
-            if (r["op"] == "action" && r["action"] == "flip") facing = -facing;
+            if (const auto* a = std::get_if<stage::ActionRecord>(&r); a && a->kind == ActionKind::flip) facing = -facing;
     }
     EXPECT_EQ(facing, -1);
     EXPECT_EQ(total, 0);

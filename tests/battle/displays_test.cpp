@@ -63,7 +63,7 @@ protected:
     }
     std::vector<TraceJson> recordsOf(std::string_view op) {
         std::vector<TraceJson> out;
-        for (const auto& r : host.records())
+        for (const auto& r : all(host.records()))
             if (r["op"] == op) out.push_back(r);
         return out;
     }
@@ -220,9 +220,11 @@ TEST_F(DisplayCall, ThreeAtOnceEachWithItsOwnJitterAndDepth) {
     const auto& all = host.records();
     ASSERT_EQ(all.size(), 3u * 21u);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(all[21 * i]["args"][0], "sound/Reflect.wav") << i;
-        EXPECT_EQ(all[21 * i + 1]["op"], "particle") << i;
-        EXPECT_EQ(all[21 * i + 2]["op"], "text") << i;
+        const auto* sound = std::get_if<stage::ActionRecord>(&all[21 * i]);
+        ASSERT_NE(sound, nullptr) << i;
+        EXPECT_EQ(sound->action().sound(), "sound/Reflect.wav") << i;
+        EXPECT_EQ(stage::opName(all[21 * i + 1]), "particle") << i;
+        EXPECT_EQ(stage::opName(all[21 * i + 2]), "text") << i;
     }
 }
 
@@ -256,7 +258,7 @@ TEST_F(DisplayCall, TheCollectorGainsExactlyTheNumbersInOrder) {
         // Name each collected actor by scheduling on it; it must be the i-th number.
         for (std::size_t i = 0; i < 4; ++i) {
             host.addAction(collected[i + 1], 0, action::remove());
-            EXPECT_EQ(host.records().back()["actor"], texts[i]["id"]);
+            EXPECT_EQ(std::get<stage::ActionRecord>(host.records().back()).actor, texts[i]["id"].get<std::string>());
         }
     }
 }
@@ -267,7 +269,7 @@ TEST(DisplayCollector, ACollectorChangesNothingElse) {
         SCOPED_TRACE(name);
         const Choreography* c = root().find(name);
         ASSERT_NE(c, nullptr);
-        std::vector<TraceJson> seen[2];
+        std::vector<std::string> seen[2];
         std::vector<Actor> collected;
         for (int withCollector = 0; withCollector < 2; ++withCollector) {
             stage::RecordingHost host(sc);
@@ -275,7 +277,7 @@ TEST(DisplayCollector, ACollectorChangesNothingElse) {
             const Context ctx(host, random, &host);
             const Actor foe = host.unit(0);
             (*c)(ctx, {&foe, 1}, {}, Params::forDisplay(12, 3, 0.5, withCollector ? &collected : nullptr), 10);
-            seen[withCollector] = host.records();
+            seen[withCollector] = briefs(host.records());
         }
         EXPECT_EQ(seen[0], seen[1]);
         EXPECT_EQ(collected.size(), 3u);

@@ -50,7 +50,7 @@ std::string duel(const Duel& d) {
 // extra effects).
 std::vector<TraceJson> ownRecords(const stage::Trace& t) {
     std::vector<TraceJson> out;
-    for (const auto& r : t.records) {
+    for (const auto& r : all(t)) {
         if (r["op"] == "particle" || r["op"] == "text") continue;
         if (r["op"] == "action" && r["actor"].get<std::string>().rfind("fx", 0) == 0) continue;
         out.push_back(r);
@@ -62,7 +62,7 @@ std::vector<TraceJson> ownRecords(const stage::Trace& t) {
 std::vector<TraceJson> extraRecords(const stage::Trace& t) {
     std::vector<TraceJson> out;
     bool inside = false;
-    for (const auto& r : t.records) {
+    for (const auto& r : all(t)) {
         if (r["op"] == "display") break;
         if (inside) out.push_back(r);
         if (r["op"] == "event") inside = true;
@@ -217,7 +217,7 @@ TEST(Ac0Targets, EveryBlowLandsWhateverHt) {
 TEST(Ac0Targets, OnlyTheFirstTargetIsStruckAndOnlyItsRecordRead) {
     const auto t = play("ac_0", duel({.targets = R"(["foe", "foe2"])",
                                       .tg = R"([{"dm": 120, "ht": 1, "kz": 0}, {"dm": 80, "ht": 1, "kz": 1}])"}));
-    for (const auto& r : t.records)
+    for (const auto& r : all(t))
         for (const char* key : {"actor", "owner", "on"})
             if (r.contains(key)) {
                 EXPECT_NE(r[key], "foe2") << brief(r);

@@ -449,7 +449,7 @@ Rain rain(const Json& sceneJson) {
     Rain r;
     r.duration = (*c)(ctx, host.sponsors(), host.targets(), pa, s.start);
     r.asked = random.asked;
-    r.records = host.records();
+    r.records = all(host.records());
     return r;
 }
 

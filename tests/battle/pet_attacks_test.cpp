@@ -422,7 +422,7 @@ TEST(PetAttack, OnlyTheFirstTargetIsStruck) {
             s["targets"] = {"foe", "foe2"};
             s["params"]["tg"].push_back({{"dm", 80}, {"ht", 1}, {"kz", 1}, {"ba", kAllBuffs}});
         });
-        for (const auto& r : t.records)
+        for (const auto& r : all(t))
             for (const char* key : {"actor", "owner", "on"}) {
                 if (r.contains(key)) {
                     EXPECT_NE(r[key], "foe2") << m.name << ": " << brief(r);

@@ -334,7 +334,7 @@ TEST(PetDamage, EachTargetGetsItsOwnEffectAtItsOwnPlaceAndItsOwnOutcome) {
         const auto t = strike(m.name, std::vector<Json>{landed({{"dm", 60}}), missed()},
                               [](Json& s) { s["targets"] = {"foe", "foe2"}; });
         std::vector<TraceJson> fx;
-        for (const auto& r : t.records)
+        for (const auto& r : all(t))
             if ((r["op"] == "spine" || r["op"] == "particle") && r["file"] != "guang.json" &&
                 r["file"] != "HitSpark_1.pe")
                 fx.push_back(r);
@@ -429,7 +429,7 @@ TEST(PetDamage, EveryTargetsEffectIsMadeBeforeAnyOutcome) {
             s["targets"] = {"foe", "foe2", "foe3"};
         });
         std::vector<std::string> made;  // the ids made before the first display call
-        for (const auto& r : t.records) {
+        for (const auto& r : all(t)) {
             if (r["op"] == "display") break;
             if ((r["op"] == "spine" || r["op"] == "particle") && r["file"] != "guang.json")
                 made.push_back(r["id"].get<std::string>() + " " + r["owner"].get<std::string>());

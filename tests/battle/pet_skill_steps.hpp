@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 inline Lines timeline(const stage::Trace& t) {
     std::map<std::string, std::string> files;
-    for (const auto& r : t.records)
+    for (const auto& r : all(t))
         if (r.contains("file")) files[r["id"].get<std::string>()] = r["file"].get<std::string>();
         else if (r.contains("atlas")) files[r["id"].get<std::string>()] = r["atlas"].get<std::string>();
     std::vector<TraceJson> rs = own(t);
@@ -115,7 +115,7 @@ inline void playsOnTheDemoScene(std::string_view name) {
     const stage::Trace t = play(name, stage::demoScene());
     EXPECT_TRUE(t.warnings.empty()) << name << ": " << (t.warnings.empty() ? "" : t.warnings.front());
     EXPECT_GT(t.duration, 0) << name;
-    for (const auto& r : t.records)
+    for (const auto& r : all(t))
         if (r.contains("t")) {
             EXPECT_GE(r["t"].get<double>(), t.start) << name << ": " << brief(r);
         }

@@ -279,7 +279,7 @@ TEST(PetSupport, EachTargetGetsItsOwnEffectAtItsOwnPlace) {
         const auto t = treat(m.name, std::vector<Json>{withHt(1), withHt(0)},
                              [](Json& s) { s["targets"] = {"foe", "foe2"}; });
         std::vector<TraceJson> fx;
-        for (const auto& r : t.records)
+        for (const auto& r : all(t))
             if ((r["op"] == "spine" || r["op"] == "particle") && r["file"] != "guang.json") fx.push_back(r);
         ASSERT_EQ(fx.size(), 2u) << m.name;
         EXPECT_NEAR(fx[1]["x"].get<double>() - fx[0]["x"].get<double>(), 100, 1e-9) << m.name;
@@ -316,7 +316,7 @@ TEST(PetSupport, LabelsComeAfterEveryTargetsEffect) {
             s["targets"] = {"foe", "foe2", "foe3"};
         });
         std::vector<std::string> made;
-        for (const auto& r : t.records)
+        for (const auto& r : all(t))
             if (r["op"] == "spine" || r["op"] == "particle" || r["op"] == "text")
                 made.push_back(r["id"].get<std::string>() + " " + r["op"].get<std::string>() + " " +
                                r["owner"].get<std::string>());

@@ -266,7 +266,7 @@ TEST(RaceHeroAttack, OnlyTheFirstTargetIsStruck) {
             s["targets"] = {"foe", "foe2"};
             s["params"]["tg"].push_back({{"dm", 80}, {"ht", 1}, {"kz", 1}, {"ba", {{"920010", 1}, {"920100", 1}}}});
         });
-        for (const auto& r : t.records)
+        for (const auto& r : all(t))
             for (const char* key : {"actor", "owner", "on"}) {
                 if (r.contains(key)) {
                     EXPECT_NE(r[key], "foe2") << name << ": " << brief(r);

@@ -104,7 +104,7 @@ Outcome runFailingAt(const Choreography& c, const stage::Scene& scene, int failA
         out.threw = true;
     }
     out.calls = host.calls();
-    out.records = std::move(inner.records());
+    for (const stage::Record& r : inner.records()) out.records.push_back(stage::recordJson(r));
     return out;
 }
 

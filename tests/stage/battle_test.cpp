@@ -72,8 +72,9 @@ TEST(Battle, EachActionStartsWhenThePreviousOnesDurationHasPassed) {
     EXPECT_EQ(masks[0]["t"], 10);
     EXPECT_DOUBLE_EQ(masks[1]["t"].get<double>(), 13 + alone.duration);
     EXPECT_EQ(s[3].firstRecord, s[2].endRecord);
-    EXPECT_EQ(p.run.trace.records[s[3].firstRecord]["op"], "action");
-    EXPECT_EQ(p.run.trace.records[s[3].firstRecord]["actor"], "foe");
+    const auto* first = std::get_if<stage::ActionRecord>(&p.run.trace.records[s[3].firstRecord]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->actor, "foe");
 }
 
 TEST(Battle, HpAfterABattleAsWorkedOutByHand) {
@@ -244,11 +245,10 @@ TEST(Battle, EffectIdsRunOnAcrossTheBattle) {
     const BattleRun r = runBattle(demo);
     std::set<std::string> ids;
     std::size_t made = 0;
-    for (const auto& rec : r.trace.records)
-        if (rec["op"] == "particle" || rec["op"] == "spine" || rec["op"] == "text") {
-            ++made;
-            ids.insert(rec["id"].get<std::string>());
-        }
+    for (const auto& rec : r.trace.records) {
+        if (const auto* e = std::get_if<stage::EffectRecord>(&rec)) ++made, ids.insert(e->id);
+        if (const auto* x = std::get_if<stage::TextRecord>(&rec)) ++made, ids.insert(x->id);
+    }
     EXPECT_GT(made, 10u);
     EXPECT_EQ(ids.size(), made);
 }

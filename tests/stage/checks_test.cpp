@@ -90,7 +90,7 @@ TEST(TimingChecks, ADisplaysNumbersMayOutliveTheActionByASecond) {
     EXPECT_EQ(findings[0].check, "numbers-outlive");
     EXPECT_EQ(findings[0].message, "hurt on hero: its number fx10 shows until 2.3, 1.3 s after the end 1");
     ASSERT_TRUE(findings[0].record);
-    EXPECT_EQ(t.records[*findings[0].record]["op"], "display");
+    EXPECT_TRUE(std::holds_alternative<stage::DisplayRecord>(t.records[*findings[0].record]));
 }
 
 TEST(PageData, LanesMarksAndFramesOfAc0) {

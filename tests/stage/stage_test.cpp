@@ -165,7 +165,8 @@ TEST_F(StageAnswers, RecordsEveryOpInTheDocumentedShape) {
         R"({"op":"display","t":10.6,"name":"hurt1","on":"foe","params":[120,1,0],"returned":0})",
     };
     ASSERT_EQ(host.records().size(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(host.records()[i].dump(), expected[i]) << i;
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(stage::recordJson(host.records()[i]).dump(), expected[i]) << i;
 }
 
 TEST(StageTrace, NumbersReadBackToTheSameDouble) {
@@ -187,7 +188,7 @@ TEST(StageTrace, JsonDocumentAndTableForAPerson) {
     EXPECT_TRUE(doc["warnings"].is_array());
 
     t.warnings.push_back("no animation Skill3B on hero");
-    t.records.insert(t.records.begin(), TraceJson{{"op", "quake"}, {"t", 12}, {"duration", 0.2}, {"a", 90}, {"b", 5}, {"c", 0.05}});
+    t.records.insert(t.records.begin(), stage::QuakeRecord{.t = 12, .duration = 0.2, .directionDegrees = 90, .amplitude = 5, .period = 0.05});
     const std::string table = stage::traceTable(t);
     // Sorted by time: the two records at 10 before the quake at 12, which was recorded first.
     const auto common = table.find("spineAnim Common"), mask = table.find("mask 0x000064"), quake = table.find("quake");
@@ -212,7 +213,7 @@ TEST(StageRun, RandomModesDrawTheEndsOfTheRange) {
     EXPECT_EQ(records(high, "text")[0]["x"], 50);
     const auto a = play("hurt", s, {stage::RandomChoice::Mode::seeded, 5});
     const auto b = play("hurt", s, {stage::RandomChoice::Mode::seeded, 5});
-    EXPECT_EQ(a.records, b.records);
+    EXPECT_EQ(briefs(a.records), briefs(b.records));
 }
 
 TEST(StageRun, DisplaysPlayedOnRecordsShowTheFirstTargetsDamageOnce) {

@@ -22,8 +22,8 @@ Trace oneAnimation(double start, double length) {
     t.name = "ac_0";
     t.start = start;
     t.duration = 1;
-    t.records.push_back({{"op", "action"}, {"actor", "hero"}, {"t", start}, {"action", "spineAnim"},
-                         {"args", {"Attack", length}}});
+    ActionRecord r{.actor = "hero", .t = start, .kind = ActionKind::spineAnim, .numbers = {length}, .text = "Attack"};
+    t.records.push_back(r);
     return t;
 }
 

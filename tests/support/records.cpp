@@ -77,4 +77,8 @@ void expectTimeline(const std::vector<TraceJson>& got, const std::vector<Timed>&
     }
 }
 
+void expectTimeline(const std::vector<stage::Record>& got, const std::vector<Timed>& want) {
+    expectTimeline(stage::recordsJson(got).get<std::vector<TraceJson>>(), want);
+}
+
 }  // namespace battlefx::testing

@@ -70,5 +70,6 @@ struct Timed {
 };
 /// The records have the given forms, in order, at the given times within 1e-9.
 void expectTimeline(const std::vector<TraceJson>& got, const std::vector<Timed>& want);
+void expectTimeline(const std::vector<stage::Record>& got, const std::vector<Timed>& want);
 
 }  // namespace battlefx::testing

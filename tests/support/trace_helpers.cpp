@@ -33,10 +33,21 @@ bool concerns(const TraceJson& r, std::string_view actor) {
 }
 }  // namespace
 
+std::vector<TraceJson> all(const std::vector<stage::Record>& records) {
+    std::vector<TraceJson> out;
+    out.reserve(records.size());
+    for (const stage::Record& r : records) out.push_back(stage::recordJson(r));
+    return out;
+}
+std::vector<TraceJson> all(const stage::Trace& t) { return all(t.records); }
+
 std::vector<TraceJson> records(const stage::Trace& t, std::string_view op, std::string_view actor) {
     std::vector<TraceJson> out;
-    for (const auto& r : t.records)
-        if (r["op"] == op && concerns(r, actor)) out.push_back(r);
+    for (const stage::Record& record : t.records) {
+        if (stage::opName(record) != op) continue;
+        TraceJson r = stage::recordJson(record);
+        if (concerns(r, actor)) out.push_back(std::move(r));
+    }
     return out;
 }
 
@@ -81,6 +92,14 @@ std::string brief(const TraceJson& r) {
     return s;
 }
 
+std::string brief(const stage::Record& r) { return brief(stage::recordJson(r)); }
+
+std::vector<std::string> briefs(const std::vector<stage::Record>& rs) {
+    std::vector<std::string> out;
+    for (const auto& r : rs) out.push_back(brief(r));
+    return out;
+}
+
 std::vector<std::string> briefs(const std::vector<TraceJson>& rs) {
     std::vector<std::string> out;
     for (const auto& r : rs) out.push_back(brief(r));
@@ -96,7 +115,7 @@ std::vector<TraceJson> own(const stage::Trace& t) {
     std::vector<TraceJson> out;
     std::set<std::string> texts;
     bool inDisplay = false;
-    for (const auto& r : t.records) {
+    for (const TraceJson& r : stage::recordsJson(t.records)) {
         const std::string op = r["op"];
         if (inDisplay) {
             if (op == "text") {

@@ -23,6 +23,9 @@ stage::Trace play(std::string_view name, const stage::Scene& scene,
 stage::Trace play(std::string_view name, std::string_view sceneJson,
                   stage::RandomChoice random = {stage::RandomChoice::Mode::low, 1});
 
+/// Every record, as the trace format writes it, in call order.
+std::vector<TraceJson> all(const stage::Trace& t);
+std::vector<TraceJson> all(const std::vector<stage::Record>& records);
 /// Records of one op ("action", "event", "display", ...), in call order; `actor` narrows them
 /// to an actor (for action, event, call), an owner (effects, texts) or the unit a display is on.
 std::vector<TraceJson> records(const stage::Trace& t, std::string_view op, std::string_view actor = {});
@@ -34,7 +37,9 @@ std::vector<TraceJson> events(const stage::Trace& t, std::string_view type);
 /// A compact one-line form of a record, e.g. "action hero 10.1 spineAnim [\"Attack\",0]",
 /// for comparing whole sequences in one assertion.
 std::string brief(const TraceJson& r);
+std::string brief(const stage::Record& r);
 std::vector<std::string> briefs(const std::vector<TraceJson>& rs);
+std::vector<std::string> briefs(const std::vector<stage::Record>& rs);
 
 /// The first argument of an action record, or null.
 TraceJson firstArg(const TraceJson& r);

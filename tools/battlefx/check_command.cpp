@@ -37,7 +37,7 @@ int checkOne(const CheckOptions& o) {
     const auto findings = findingsOf(*c, *scene, o.run, &trace);
     for (const auto& f : findings) {
         std::cout << f.check << ": " << f.message << "\n";
-        if (f.record && *f.record < trace.records.size()) std::cout << "    " << trace.records[*f.record].dump() << "\n";
+        if (f.record && *f.record < trace.records.size()) std::cout << "    " << stage::recordJson(trace.records[*f.record]).dump() << "\n";
     }
     std::cout << c->name << ": " << (findings.empty() ? "no timing check fires" : std::to_string(findings.size()) +
                                                                                        (findings.size() == 1 ? " finding" : " findings"))

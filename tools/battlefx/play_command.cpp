@@ -2,7 +2,6 @@
 #include "commands.hpp"
 #include "run_options.hpp"
 
-#include "stage/host/memory_reserve.hpp"
 #include "stage/host/recording_host.hpp"
 #include "stage/report/timeline_svg.hpp"
 
@@ -38,8 +37,6 @@ int play(const PlayOptions& o) {
         std::cerr << "battlefx: " << sceneName << ": no sponsors; " << c->name << " plays with none\n";
     if (scene->targets.empty() && (c->kind == Kind::attack || c->kind == Kind::skill))
         std::cerr << "battlefx: " << sceneName << ": no targets; " << c->name << " plays with none\n";
-    // Held until the trace is written: running out of memory while writing it unwinds too.
-    const stage::MemoryReserve reserve;
     const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
     if (!o.svg.empty()) {
         std::ofstream out(o.svg, std::ios::binary);
