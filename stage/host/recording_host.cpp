@@ -17,6 +17,11 @@ RecordingHost::RecordingHost(const Scene& scene) : scene_(scene) {
     for (std::size_t i : scene.targets) targets_.push_back(unit(i));
 }
 
+void RecordingHost::placeUnit(std::size_t index, double x, double y, double z, double facing) {
+    ActorInfo& u = actors_.at(index + 1);  // the scene comes first, then the units
+    u.x = x, u.y = y, u.z = z, u.facing = facing;
+}
+
 const RecordingHost::ActorInfo* RecordingHost::info(Actor a) {
     if (a.handle == 0 || a.handle > actors_.size()) {
         warn("a call named an actor that does not exist");

@@ -27,6 +27,10 @@ public:
     ActorList targets() const noexcept { return targets_; }
 
     std::vector<Record>& records() noexcept { return records_; }
+
+    /// Moves the scene's unit at `index` to (x, y, z) facing `facing`, as the stage stands at a
+    /// later time, so that the queries of the next call answer from there (a battle's actions).
+    void placeUnit(std::size_t index, double x, double y, double z, double facing);
     std::vector<std::string>& warnings() noexcept { return warnings_; }
     std::vector<std::pair<std::size_t, std::size_t>>& displays() noexcept { return displays_; }
 

@@ -2,6 +2,8 @@
 // happened.
 #include "stage/script/battle.hpp"
 
+#include "stage/report/playback.hpp"
+
 #include "stage/input/json_input.hpp"
 
 #include <battlefx/json.hpp>
@@ -244,8 +246,26 @@ private:
         if (std::find(warnings_.begin(), warnings_.end(), w) == warnings_.end()) warnings_.push_back(std::move(w));
     }
 
+    // The stage as an engine's would stand at `t`: each unit where the moves so far have taken
+    // it and facing as the flips so far have turned it, so that the next call's queries answer
+    // from there.
+    void standAt(double t) {
+        Trace sofar;
+        sofar.start = script_.scene.start;
+        sofar.records = std::move(host_.records());
+        {
+            const Playback playback(sofar, script_.scene);
+            for (std::size_t u = 0; u < script_.scene.units.size(); ++u) {
+                const ActorState s = playback.at(u, t);
+                host_.placeUnit(u, s.x, s.y, s.z, s.facing);
+            }
+        }
+        host_.records() = std::move(sofar.records);
+    }
+
     // Calls `c` at `t` and records the step.
     std::size_t call(BattleStep s, const Choreography* c, ActorList sp, ActorList tg, const Params& pa, double t) {
+        if (c) standAt(t);
         s.start = t;
         s.firstRecord = host_.records().size();
         if (c) {

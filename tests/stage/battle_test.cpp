@@ -147,6 +147,67 @@ TEST(Battle, ANegativeDurationDoesNotTurnTheClockBack) {
     EXPECT_EQ(warnings(p.run), std::vector<std::string>{"test_backwards at 3 returned -0.5: the next action starts at once"});
 }
 
+// Moves its sponsor to x 1000 and leaves it there.
+double wander(const Context& ctx, ActorList sp, ActorList, const Params&, double tl) {
+    if (!sp.empty()) ctx.host().addAction(sp[0], tl, action::moveTo(1000, 0, 150, 0.2, Easing::linear));
+    return 0.5;
+}
+constexpr Choreography kWander{"test_wander", Kind::skill, wander};
+
+// Where the first move among records [first, end) goes.
+double firstMoveX(const std::vector<Record>& records, std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end && i < records.size(); ++i)
+        if (const auto* a = std::get_if<ActionRecord>(&records[i]); a && a->kind == ActionKind::moveTo)
+            return a->action().x();
+    ADD_FAILURE() << "no move";
+    return 0;
+}
+// Where the last action's sponsor dashes.
+double lastDashX(const Played& p) {
+    const BattleStep& last = p.run.steps.back();
+    return firstMoveX(p.run.trace.records, last.firstRecord, last.endRecord);
+}
+
+TEST(Battle, EachActionAsksTheStageAsTheBattleHasLeftIt) {
+    const auto lookup = [](std::string_view name) { return name == kWander.name ? &kWander : registered(name); };
+    const std::string heroHitsFoe = R"({"name": "ac_0", "sponsors": ["hero"], "targets": ["foe"],
+                                        "params": {"tg": [{"dm": 10, "ht": 1}]}})";
+    const std::string foeHitsHero = R"({"name": "ac_0", "sponsors": ["foe"], "targets": ["hero"],
+                                        "params": {"tg": [{"dm": 10, "ht": 1}]}})";
+    struct Case {
+        const char* what;
+        std::string actions;
+        double dashX;
+    };
+    const Case cases[] = {
+        // ac_0 dashes to 120 in front of its target: the foe at 700 faces -x.
+        {"as the scene has it", "[" + heroHitsFoe + "]", 580},
+        // buff_920122_add turns the foe round: it now faces +x.
+        {"after a flip", R"([{"name": "buff_920122_add", "sponsors": ["foe"], "params": [0]}, )" + heroHitsFoe + "]", 820},
+        // Flipped twice, it faces -x again.
+        {"after two flips", R"([{"name": "buff_920122_add", "sponsors": ["foe"], "params": [0]},
+                                {"name": "buff_920122_add", "sponsors": ["foe"], "params": [0]}, )" + heroHitsFoe + "]",
+         580},
+        // The hero wandered to 1000 and stayed: the foe dashes to 120 in front of it there.
+        {"away from home", R"([{"name": "test_wander", "sponsors": ["hero"]}, )" + foeHitsHero + "]", 1120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(lastDashX(play(c.actions, 0, lookup)), c.dashX);
+    }
+}
+
+TEST(Battle, ARunOfOneChoreographyStillAsksTheSceneAsWritten) {
+    // The same flip and attack played alone: each answers from the scene file.
+    const Trace flip = run(*registered("buff_920122_add"),
+                           testing::scene(R"({"units": )" + std::string(kUnits) + R"(, "sponsors": ["foe"], "params": [0]})"));
+    ASSERT_EQ(testing::actions(flip, "flip", "foe").size(), 1u);
+    const Trace hit = run(*registered("ac_0"), testing::scene(R"({"units": )" + std::string(kUnits) +
+                                                              R"(, "sponsors": ["hero"], "targets": ["foe"],
+                                                                  "params": {"tg": [{"dm": 10, "ht": 1}]}})"));
+    EXPECT_DOUBLE_EQ(firstMoveX(hit.records, 0, hit.records.size()), 580);
+}
+
 TEST(Battle, AnAddBuffStartsTheBuffsAddVisualAtItsTime) {
     const Played p = play(R"([{"name": "test_grant", "sponsors": ["hero"], "targets": ["foe"],
                                 "params": {"tg": [{"ba": {"920122": {"turns": 1}, "920123": {"amount": 40}}}]}},
