@@ -248,19 +248,22 @@ private:
 
     // The stage as an engine's would stand at `t`: each unit where the moves so far have taken
     // it and facing as the flips so far have turned it, so that the next call's queries answer
-    // from there.
+    // from there. Only the units' moves and flips decide that, so playback reads just those,
+    // gathered as the battle goes.
     void standAt(double t) {
-        Trace sofar;
-        sofar.start = script_.scene.start;
-        sofar.records = std::move(host_.records());
-        {
-            const Playback playback(sofar, script_.scene);
-            for (std::size_t u = 0; u < script_.scene.units.size(); ++u) {
-                const ActorState s = playback.at(u, t);
-                host_.placeUnit(u, s.x, s.y, s.z, s.facing);
-            }
+        const auto& all = host_.records();
+        for (; seen_ < all.size(); ++seen_) {
+            const auto* a = std::get_if<ActionRecord>(&all[seen_]);
+            if (a && a->actor && script_.scene.findUnit(*a->actor) &&
+                (a->kind == ActionKind::moveTo || a->kind == ActionKind::moveBy || a->kind == ActionKind::flip))
+                unitMoves_.records.push_back(*a);
         }
-        host_.records() = std::move(sofar.records);
+        unitMoves_.start = script_.scene.start;
+        const Playback playback(unitMoves_, script_.scene);
+        for (std::size_t u = 0; u < script_.scene.units.size(); ++u) {
+            const ActorState s = playback.at(u, t);
+            host_.placeUnit(u, s.x, s.y, s.z, s.facing);
+        }
     }
 
     // Calls `c` at `t` and records the step.
@@ -380,6 +383,8 @@ private:
     std::vector<std::string> warnings_;
     std::vector<std::size_t> stepOfReport_;  // per report of the sink: the step that made it
     std::size_t applied_ = 0;
+    Trace unitMoves_;       // the units' moves and flips so far
+    std::size_t seen_ = 0;  // records looked through for them
     BattleRun run_;
 };
 
