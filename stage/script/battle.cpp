@@ -204,14 +204,21 @@ public:
         // The client's loop: call each action when the previous one's duration has passed,
         // then apply what it reported.
         double now = script_.scene.start;
-        for (const BattleAction& a : script_.actions) {
-            const std::size_t step = callAction(a, now);
+        for (std::size_t i = 0; i < script_.actions.size(); ++i) {
+            const std::size_t step = callAction(script_.actions[i], now);
             applyReported();
             const double d = run_.steps[step].duration;
             if (!(d >= 0 && std::isfinite(d)))
                 warn(label(run_.steps[step]) + " at " + readable(now) + " returned " + readable(d) +
                      ": the next action starts at once");
             now += (d >= 0 && std::isfinite(d)) ? d : 0;
+            const std::string which = "actions[" + std::to_string(i) + "] (" + label(run_.steps[step]) + ")";
+            if (now > kMaxBattleTime)
+                throw BattleLimitError(which + " ends at " + readable(now) + " s, past the battle's " +
+                                       readable(kMaxBattleTime) + " s");
+            if (host_.records().size() > kMaxBattleRecords)
+                throw BattleLimitError(which + " takes the battle to " + std::to_string(host_.records().size()) +
+                                       " records, past its " + std::to_string(kMaxBattleRecords));
         }
         finish(now);
         return std::move(run_);

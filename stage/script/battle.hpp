@@ -107,6 +107,18 @@ struct BattleRun {
     std::vector<std::vector<std::string>> buffs;
 };
 
+/// How far a battle may go, as a scene is bounded: its clock stays within ±kMaxBattleTime
+/// seconds, like a scene's times, and its trace holds at most kMaxBattleRecords records.
+inline constexpr double kMaxBattleTime = 1e6;
+inline constexpr std::size_t kMaxBattleRecords = 1'000'000;
+
+/// A battle that went past one of those bounds: what() says which action and which bound
+/// ("actions[3] (hurt5) ends at 1060000 s, past the battle's 1000000 s").
+class BattleLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// Plays the script as the client would:
 /// - each action starts when the previous one's returned duration has passed (a negative or
 ///   non-finite duration counts as 0, with a warning);
@@ -117,6 +129,7 @@ struct BattleRun {
 /// - a tick calls `buff_<id>_update` with its amount, an end calls `buff_<id>_remove` and the
 ///   unit no longer holds the buff; a tick or end of a buff the unit does not hold then is
 ///   played all the same, with a warning.
+/// Throws BattleLimitError as soon as an action takes the battle past its bounds.
 BattleRun runBattle(const BattleScript& script, RandomChoice random = {}, const ChoreographyLookup& lookup = registered);
 
 /// The battle for a person: each step's start, what it called and its duration, the events it

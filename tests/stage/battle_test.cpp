@@ -208,6 +208,47 @@ TEST(Battle, ARunOfOneChoreographyStillAsksTheSceneAsWritten) {
     EXPECT_DOUBLE_EQ(firstMoveX(hit.records, 0, hit.records.size()), 580);
 }
 
+// n copies of one action, as a script's list.
+std::string repeated(std::string_view action, std::size_t n) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) out += (i ? ", " : "") + std::string(action);
+    return out + "]";
+}
+
+TEST(Battle, ABattleStaysWithinItsBounds) {
+    const std::string longHurt = R"({"name": "hurt5", "sponsors": ["foe"], "params": [1, 1000, 60]})";
+    const std::string busyHurt = R"({"name": "hurt5", "sponsors": ["foe"], "params": [1, 1000, 0]})";
+    const std::string tick = R"({"tick": "920010", "on": "foe", "amount": 1})";
+    struct Case {
+        const char* what;
+        std::string actions;
+        double start;
+        std::string message;
+    };
+    const Case cases[] = {
+        // Each lasts 60000 s: from a start of 1e6 the first one already ends past the clock's bound.
+        {"fifty long displays from the last second", repeated(longHurt, 50), 1e6,
+         "actions[0] (hurt5) ends at 1060000 s, past the battle's 1000000 s"},
+        {"seventeen long displays from 0", repeated(longHurt, 17), 0,
+         "actions[16] (hurt5) ends at 1020000 s, past the battle's 1000000 s"},
+        {"a hundred thousand ticks", repeated(tick, 100000), 0,
+         "actions[43478] (tick 920010 on foe) takes the battle to 1000017 records, past its 1000000"},
+        {"many busy displays", repeated(busyHurt, 500), 0, "records, past its 1000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BattleScript b = parseBattle(script(c.actions, c.start), "b.json");
+        try {
+            runBattle(b, {RandomChoice::Mode::low, 1});
+            ADD_FAILURE() << "played to the end";
+        } catch (const BattleLimitError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // Within them, the same actions play.
+    EXPECT_EQ(play(repeated(longHurt, 16)).run.trace.duration, 960000);
+}
+
 TEST(Battle, AnAddBuffStartsTheBuffsAddVisualAtItsTime) {
     const Played p = play(R"([{"name": "test_grant", "sponsors": ["hero"], "targets": ["foe"],
                                 "params": {"tg": [{"ba": {"920122": {"turns": 1}, "920123": {"amount": 40}}}]}},

@@ -31,7 +31,14 @@ int battle(const BattleOptions& o) {
         return kUsageError;
     }
     for (const auto& field : ignored) std::cerr << "battlefx: " << o.script << ": " << field << ": unknown field, ignored\n";
-    const stage::BattleRun run = stage::runBattle(script, randomChoice(o.run));
+    stage::BattleRun run;
+    try {
+        run = stage::runBattle(script, randomChoice(o.run));
+    } catch (const stage::BattleLimitError& e) {
+        std::cerr << "battlefx: " << (o.script.empty() ? std::string("the demo battle") : o.script) << ": " << e.what()
+                  << "\n";
+        return kUsageError;
+    }
     std::cout << (o.json ? stage::battleJson(run, script.scene) + "\n" : stage::battleTable(run, script.scene));
     if (o.output.empty()) return 0;
 
