@@ -260,6 +260,22 @@ std::string readable(double v, int digits) {
     return buf;
 }
 
+std::string printable(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 Params paramsOf(const Choreography& c, std::span<const SponsorRecord> sp, std::span<const HitRecord> tg,
                 const std::optional<std::vector<double>>& list) {
     Params pa;
@@ -346,14 +362,14 @@ std::string traceTable(const Trace& trace) {
     for (const Record& r : trace.records) rows.emplace_back(timeOf(r).value_or(trace.start), &r);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::ostringstream out;
-    out << trace.name << " from " << readable(trace.start) << "\n";
+    out << printable(trace.name) << " from " << readable(trace.start) << "\n";
     for (const auto& [t, r] : rows) {
         const std::string time = readable(t);
-        out << std::string(time.size() < 10 ? 10 - time.size() : 0, ' ') << time << "  " << std::visit(Describe{}, *r)
-            << "\n";
+        out << std::string(time.size() < 10 ? 10 - time.size() : 0, ' ') << time << "  "
+            << printable(std::visit(Describe{}, *r)) << "\n";
     }
     out << "duration " << readable(trace.duration) << "\n";
-    for (const auto& w : trace.warnings) out << "warning: " << w << "\n";
+    for (const auto& w : trace.warnings) out << "warning: " << printable(w) << "\n";
     return out.str();
 }
 

@@ -148,6 +148,9 @@ std::string traceJson(const Trace& trace);
 /// A number as a person reads it: `digits` significant digits hide the last-bit noise of sums
 /// such as 0.8 + 0.12 (the trace's JSON keeps every digit); -0 reads as 0.
 std::string readable(double v, int digits = 10);
+/// `s` safe to show on a terminal: each control byte (below 0x20, and 0x7f) written as \xNN, so
+/// that no name can move the cursor, ring the bell or change colours; other bytes as they are.
+std::string printable(std::string_view s);
 /// The trace as a table for a person: one line per record sorted by time (records of one
 /// time in call order), then the duration and the warnings.
 std::string traceTable(const Trace& trace);

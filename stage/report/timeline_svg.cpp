@@ -19,7 +19,16 @@ std::string escape(std::string_view s) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            default:
+                // XML has no room for control characters, not even as references: show them
+                // as the \xNN a terminal would.
+                if (const auto b = static_cast<unsigned char>(c); (b < 0x20 && c != '\t' && c != '\n') || b == 0x7f) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", b);
+                    out += hex;
+                } else {
+                    out += c;
+                }
         }
     }
     return out;

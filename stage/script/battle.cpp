@@ -476,11 +476,11 @@ std::string battleTable(const BattleRun& run, const Scene& scene) {
     for (std::size_t i = 0; i < run.steps.size(); ++i) {
         const BattleStep& s = run.steps[i];
         out << padLeft(readable(s.start), 10) << "  " << (s.kind == BattleStep::Kind::add ? "  " : "")
-            << describeStep(s, scene) << "  duration " << readable(s.duration) << "\n";
+            << printable(describeStep(s, scene)) << "  duration " << readable(s.duration) << "\n";
         for (const AppliedEvent* ep : eventsOf[i]) {
             const AppliedEvent& e = *ep;
-            out << padLeft(readable(e.t), 16) << "  " << scene.units[e.unit].name << " " << eventTypeName(e.type) << " ";
-            if (e.type == EventType::ADD_BUFF) out << e.buff << "\n";
+            out << padLeft(readable(e.t), 16) << "  " << printable(scene.units[e.unit].name) << " " << eventTypeName(e.type) << " ";
+            if (e.type == EventType::ADD_BUFF) out << printable(e.buff) << "\n";
             else out << readable(e.amount) << "  HP " << readable(e.hpBefore) << " -> " << readable(e.hpAfter) << "\n";
         }
     }
@@ -488,15 +488,15 @@ std::string battleTable(const BattleRun& run, const Scene& scene) {
         << ")\n";
     out << "buffs held:";
     for (std::size_t u = 0; u < scene.units.size(); ++u) {
-        out << (u ? "; " : " ") << scene.units[u].name << " ";
+        out << (u ? "; " : " ") << printable(scene.units[u].name) << " ";
         if (run.buffs[u].empty()) out << "none";
-        for (std::size_t k = 0; k < run.buffs[u].size(); ++k) out << (k ? ", " : "") << run.buffs[u][k];
+        for (std::size_t k = 0; k < run.buffs[u].size(); ++k) out << (k ? ", " : "") << printable(run.buffs[u][k]);
     }
     out << "\nfinal HP:";
     for (std::size_t u = 0; u < scene.units.size(); ++u)
-        out << (u ? ", " : " ") << scene.units[u].name << " " << readable(run.hp[u]) << "/" << readable(scene.units[u].hp);
+        out << (u ? ", " : " ") << printable(scene.units[u].name) << " " << readable(run.hp[u]) << "/" << readable(scene.units[u].hp);
     out << "\n";
-    for (const auto& w : run.trace.warnings) out << "warning: " << w << "\n";
+    for (const auto& w : run.trace.warnings) out << "warning: " << printable(w) << "\n";
     return out.str();
 }
 

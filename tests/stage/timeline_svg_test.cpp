@@ -60,3 +60,26 @@ TEST(TimelineSvg, TheGridStepFollowsTheSpan) {
 
 }  // namespace
 }  // namespace battlefx::stage
+
+namespace battlefx::stage {
+namespace {
+
+// Names with control bytes (an escape sequence, a bell, a carriage return) as the picture and the
+// text table show them: written as \xNN, so that the SVG stays XML and the terminal stays put.
+TEST(ControlBytesInNames, AreWrittenEscaped) {
+    const std::string name = std::string("he\x1b[31mro\x07\r");
+    Trace t = oneAnimation(10, 1);
+    std::get<ActionRecord>(t.records[0]).actor = name;
+    std::get<ActionRecord>(t.records[0]).text = "Att\x01" "ck";
+    t.warnings.push_back("no animation Skill on " + name);
+    for (const std::string& out : {traceSvg(t), traceTable(t)}) {
+        for (const char c : out)
+            EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f)
+                << "a raw byte " << int(c) << " in " << out;
+        EXPECT_NE(out.find("he\\x1b[31mro\\x07\\x0d"), std::string::npos) << out;
+    }
+    EXPECT_NE(traceTable(t).find("spineAnim Att\\x01ck"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace battlefx::stage
