@@ -34,7 +34,7 @@ one() {
   local tool="$1" out="$2" name="$3" scene="$4"
   local tag dir
   cd "$out/.scenes"
-  if [ "$scene" = demo ]; then tag=demo; set -- ; else tag="$(basename "$scene" .json)"; set -- "$tag.json"; fi
+  if [ "$scene" = demo ]; then tag=builtin-demo; set -- ; else tag="$(basename "$scene" .json)"; set -- "$tag.json"; fi
   dir="$out/$name"
   mkdir -p "$dir"
   for end in low high; do
@@ -56,7 +56,7 @@ export -f one
 mkdir -p "$out/battle"
 cd "$scenes/battle"
 for script in demo battle_script.json $(cd "$src/fuzz/corpus/battle" && ls); do
-  if [ "$script" = demo ]; then tag=demo; set -- ; else tag="$script"; set -- "$script"; fi
+  if [ "$script" = demo ]; then tag=builtin-demo; set -- ; else tag="$script"; set -- "$script"; fi
   for end in low high; do
     base="$out/battle/$tag.$end"
     { "$tool" battle "$@" --json --random "$end" 2>&1; echo "exit $?"; } >"$base.json" || true

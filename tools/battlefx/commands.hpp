@@ -32,5 +32,6 @@ Command addValueCommand(CLI::App& parent);
 Command addViewCommand(CLI::App& parent);
 Command addCheckCommand(CLI::App& parent);
 Command addBattleCommand(CLI::App& parent);
+Command addDiffCommand(CLI::App& parent);
 
 }  // namespace battlefx::tool

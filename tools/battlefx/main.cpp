@@ -15,7 +15,8 @@ int run(int argc, char** argv) {
     app.set_version_flag("--version", std::string(battlefx::libraryVersion().text), "Print the version and exit");
     app.require_subcommand(1);
     const Command commands[] = {addListCommand(app),  addPlayCommand(app),  addValueCommand(app),
-                                addViewCommand(app),  addCheckCommand(app), addBattleCommand(app)};
+                                addViewCommand(app),  addCheckCommand(app), addBattleCommand(app),
+                                addDiffCommand(app)};
     if (refuseUnknownCommand(app, argc, argv)) return kUsageError;
     try {
         app.parse(argc, argv);
