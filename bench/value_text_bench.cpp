@@ -9,8 +9,6 @@
 #include <battlefx/value.hpp>
 #include <battlefx/value_text.hpp>
 
-#include "value/value_text_read.hpp"
-
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -213,8 +211,7 @@ void ValueTextWriteInto(benchmark::State& state, int which) {
 
 // What a document holds, measured on a thread of its own: a thread keeps the pieces of the
 // documents it let go of for the next one it reads, which the heap counts as in use, so a
-// measure on the benchmark's thread would see the pieces of the documents read before. Both
-// readers build the same document with the same builder.
+// measure on the benchmark's thread would see the pieces of the documents read before.
 Footprint firstRead(int which) {
     static Footprint first[2];
     static bool measured[2];
@@ -227,7 +224,6 @@ Footprint firstRead(int which) {
     return first[which];
 }
 
-// `deserialize`, which reads with the one-pass reader.
 void ValueTextRead(benchmark::State& state, int which) {
     const Corpus& c = corpus(which);
     const Footprint first = firstRead(which);
@@ -236,28 +232,6 @@ void ValueTextRead(benchmark::State& state, int which) {
         benchmark::DoNotOptimize(v);
     }
     report(state, c.text.size(), first);
-}
-
-// The two-stage reader with one kernel.
-template <battlefx::detail::IndexKernel kernel>
-void ValueTextReadWith(benchmark::State& state, int which) {
-    const Corpus& c = corpus(which);
-    for (auto _ : state) {
-        Value v = battlefx::detail::readTwoStage(c.text, kernel);
-        benchmark::DoNotOptimize(v);
-    }
-    report(state, c.text.size(), firstRead(which));
-}
-
-// Stage one alone, with the widest kernel of the machine.
-void ValueTextIndex(benchmark::State& state, int which) {
-    const Corpus& c = corpus(which);
-    battlefx::detail::TextIndex index;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(battlefx::detail::indexText(battlefx::detail::activeKernel(), c.text, index));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.text.size()));
 }
 
 // One table of `state.range(0)` names, each given once, as a save keyed by unit names has it: the
@@ -311,6 +285,22 @@ void SimdjsonParse(benchmark::State& state, int which) {
            }));
 }
 
+// simdjson's writer: the parsed document (kept by one parser, parsed outside the loop) as text.
+void SimdjsonDump(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(c.padded).get(doc)) {
+        state.SkipWithError("simdjson parse failed");
+        return;
+    }
+    for (auto _ : state) {
+        std::string text = simdjson::to_string(doc);
+        benchmark::DoNotOptimize(text);
+    }
+    report(state, c.jsonText.size(), footprint([&] { return simdjson::to_string(doc); }));
+}
+
 // ---- the ratios -----------------------------------------------------------------------------------
 
 // The console output, and beside it the fastest CPU time of each benchmark (over its repetitions,
@@ -348,10 +338,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 void printRatios(const RatioReporter& r) {
-    std::printf("\nratios on the fastest CPU time of each (pinned to one core, they compare like with like):\n");
-    std::printf("%-8s %22s %22s %22s %22s\n", "corpus", "read / simdjson", "nlohmann dump / write",
-                "dump / write into", "doc bytes / nlohmann");
-    std::printf("%-8s %22s %22s %22s %22s\n", "", "(goal <= 1.0)", "(goal >= 4.0)", "", "(goal <= 0.5)");
     auto cell = [&](const char* a, const char* b, const char* corpusName, bool bytes) {
         const auto* x = r.find(std::string(a) + "/" + corpusName);
         const auto* y = r.find(std::string(b) + "/" + corpusName);
@@ -361,25 +347,20 @@ void printRatios(const RatioReporter& r) {
         std::snprintf(buf, sizeof buf, "%.2f", den > 0 ? num / den : 0.0);
         return std::string(buf);
     };
+    std::printf("\nratios on the fastest CPU time of each (pinned to one core, they compare like with like);\n"
+                "simdjson chose its %s kernel:\n",
+                simdjson::get_active_implementation()->name().c_str());
+    std::printf("%-8s %16s %16s %16s %16s %16s %16s\n", "corpus", "read / simdjson", "nlohmann parse", "nlohmann dump",
+                "simdjson dump", "dump / write", "doc bytes");
+    std::printf("%-8s %16s %16s %16s %16s %16s %16s\n", "", "(goal <= 1.0)", "/ read", "/ write (>= 4.0)", "/ write",
+                "into", "/ nlohmann (<=0.5)");
     for (const char* name : kCorpusNames) {
-        std::printf("%-8s %22s %22s %22s %22s\n", name, cell("ValueTextRead", "SimdjsonParse", name, false).c_str(),
+        std::printf("%-8s %16s %16s %16s %16s %16s %16s\n", name, cell("ValueTextRead", "SimdjsonParse", name, false).c_str(),
+                    cell("NlohmannParse", "ValueTextRead", name, false).c_str(),
                     cell("NlohmannDump", "ValueTextWrite", name, false).c_str(),
+                    cell("SimdjsonDump", "ValueTextWrite", name, false).c_str(),
                     cell("NlohmannDump", "ValueTextWriteInto", name, false).c_str(),
                     cell("ValueTextRead", "NlohmannParse", name, true).c_str());
-    }
-    std::printf("\n`deserialize` reads in one pass; the widest kernel of the two-stage reader here is %s; simdjson chose %s.\n",
-                std::string(battlefx::detail::kernelName(battlefx::detail::activeKernel())).c_str(),
-                simdjson::get_active_implementation()->name().c_str());
-    std::printf("%-8s %-24s %22s %22s\n", "corpus", "reader", "read / simdjson", "nlohmann parse / read");
-    for (const char* name : kCorpusNames) {
-        auto row = [&](const std::string& reader, const std::string& bench) {
-            std::printf("%-8s %-24s %22s %22s\n", name, reader.c_str(), cell(bench.c_str(), "SimdjsonParse", name, false).c_str(),
-                        cell("NlohmannParse", bench.c_str(), name, false).c_str());
-        };
-        row("one pass (deserialize)", "ValueTextRead");
-        for (battlefx::detail::IndexKernel k : battlefx::detail::availableKernels())
-            row("two stages, " + std::string(battlefx::detail::kernelName(k)), "ValueTextRead_" + std::string(battlefx::detail::kernelName(k)));
-        row("stage one alone", "ValueTextIndex");
     }
 }
 
@@ -396,9 +377,8 @@ void add(const char* name, void (*fn)(benchmark::State&, int), int which) {
 }  // namespace
 
 // Each comparison runs beside its rival, on one corpus and then the other: writing (into a fresh
-// string, into a kept one, nlohmann's dump), then reading (the value text as `deserialize` reads
-// it, with the one-pass reader and with the two-stage reader under each kernel the machine runs,
-// stage one alone, nlohmann, simdjson).
+// string, into a kept one, nlohmann's dump, simdjson's), then reading (the value text, nlohmann,
+// simdjson).
 //
 // Unless the command line says otherwise, each benchmark runs 10 repetitions of 0.1 s, in a
 // random order among the repetitions of all the others: a machine whose speed drifts over
@@ -416,20 +396,10 @@ int main(int argc, char** argv) {
         add("ValueTextWrite", ValueTextWrite, which);
         add("ValueTextWriteInto", ValueTextWriteInto, which);
         add("NlohmannDump", NlohmannDump, which);
+        add("SimdjsonDump", SimdjsonDump, which);
     }
-    using battlefx::detail::IndexKernel;
-    constexpr std::pair<IndexKernel, void (*)(benchmark::State&, int)> kernelReads[] = {
-        {IndexKernel::Portable, ValueTextReadWith<IndexKernel::Portable>},
-        {IndexKernel::Sse2, ValueTextReadWith<IndexKernel::Sse2>},
-        {IndexKernel::Avx2, ValueTextReadWith<IndexKernel::Avx2>},
-        {IndexKernel::Avx512, ValueTextReadWith<IndexKernel::Avx512>},
-    };
     for (int which = 0; which < 2; ++which) {
         add("ValueTextRead", ValueTextRead, which);
-        for (IndexKernel k : battlefx::detail::availableKernels())
-            for (const auto& [kernel, fn] : kernelReads)
-                if (kernel == k) add(("ValueTextRead_" + std::string(battlefx::detail::kernelName(k))).c_str(), fn, which);
-        add("ValueTextIndex", ValueTextIndex, which);
         add("NlohmannParse", NlohmannParse, which);
         add("SimdjsonParse", SimdjsonParse, which);
     }

@@ -1,10 +1,7 @@
-// Fuzzes the value text readers: any bytes read as a value or as absent, never a fault, and
-// explainValueText finds a fault exactly where the reader reads absent. The two-stage reader,
-// under every kernel the machine runs, reads each input to what the one-pass reader does. A
-// value that was read writes a text that reads back, and after one round trip the text is stable.
+// Fuzzes the value text reader: any bytes read as a value or as absent, never a fault, and
+// explainValueText finds a fault exactly where the reader reads absent. A value that was read
+// writes a text that reads back, and after one round trip the text is stable.
 #include <battlefx/value_text.hpp>
-
-#include "value/value_text_read.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -22,31 +19,11 @@ namespace {
     std::abort();
 }
 
-// The same value, or both absent: numbers by their bits, tables entry by entry in order.
-bool same(const battlefx::Value& a, const battlefx::Value& b) {
-    if (a.kind() != b.kind()) return false;
-    switch (a.kind()) {
-        case battlefx::Value::Kind::Number:
-            return std::signbit(a.asNumber()) == std::signbit(b.asNumber()) && a.asNumber() == b.asNumber();
-        case battlefx::Value::Kind::Table: {
-            const auto ea = a.entries(), eb = b.entries();
-            if (ea.size() != eb.size()) return false;
-            for (std::size_t i = 0; i < ea.size(); ++i)
-                if (!same(ea[i].key, eb[i].key) || !same(ea[i].value, eb[i].value)) return false;
-            return true;
-        }
-        default: return a == b;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const battlefx::Value v = battlefx::deserialize(input);
-    for (battlefx::detail::IndexKernel k : battlefx::detail::availableKernels())
-        if (!same(battlefx::detail::readTwoStage(input, k), v))
-            fail(std::string(battlefx::detail::kernelName(k)).append(": the two-stage reader reads another value").c_str(), input);
     // The explanation of a text that is no value agrees with the reader on every input.
     if (battlefx::explainValueText(input).has_value() != v.isNil())
         fail(v.isNil() ? "a text that reads as absent has no fault" : "a text that reads as a value has a fault", input);

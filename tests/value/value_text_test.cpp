@@ -3,8 +3,6 @@
 #include <battlefx/value.hpp>
 #include <battlefx/value_text.hpp>
 
-#include "value/value_text_read.hpp"
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -1144,119 +1142,6 @@ TEST(ValueText, MutatedTextsNeverCrash) {
         }
     }
     EXPECT_GT(values, 0);
-}
-
-// ---- the two readers ------------------------------------------------------------------------------
-//
-// `deserialize` reads in two stages, the first with one kernel per instruction set; the one-pass
-// reader is the reference. Each kernel the machine runs reads every text below to what the
-// one-pass reader makes of it, value or absent.
-
-// The texts both readers are held to: the reading tests' forms and near misses, the fuzzer's
-// seeds, texts of random trees, their mutations, and runs of backslashes and quotes at every
-// place around a block's edge.
-std::vector<std::string> readerTexts() {
-    std::vector<std::string> texts = {
-        "42", " \t\r\n 42 \n", "-0", "+7", ".5", "5.", "2.5E-3", "1e+999", "-1e999", "1e-999", "4.9406564584125e-324",
-        "123456789012345678901234567890", "false", "true", "truex", "tru", "nil", "5 6", "{", "{[1]=2", "{[1]=2,",
-        "\"abc", "\"a\\q\"", "\"\\256\"", "\"a\\", "{[1]}", "[1]", "[1]=2", "{[1]=}", "{[]=1}", "{[1]=2,,}",
-        "{,}", "{1,2}", "{a=1}", "{[1]=2;}", "{[1]=2 [2]=3}", "1e", "1e+", "-", "+", ".", "-.", "0x10", "1.2.3",
-        "'a'", "\"a\nb\"", "\"a\rb\"", "{[1]=2}}", "{[1]=2}x", "\"\\x41\"", "\"a\\\rb\"", "\\\"a\"", "1\\",
-        "{[1]=2\"a\"}", "{[\"a\"]\"b\"=1}", "\"a\"\"b\"", "{}{}", "{[1]=2}\"", "\"\\\"\"", "\"\\\\\"\"",
-        "{ [ 1 ] =\n2 ,\t[\"a\"]\r\n=\n{ } , }", "{\r\n[\"a\"]=\"x\\\r\ny\",\r\n}", "{[{}]=1,[{}]=2,}",
-        "{[1]=1,[1.0]=2,[1e0]=3,}", "{[\"a\"]=1,[\"b\"]=2,[\"a\"]=3,}", "\"\t\x01\xff\0z\""s,
-        nestedTables(200), nestedTables(201), nestedText(199), nestedText(201),
-    };
-    for (const auto& entry : std::filesystem::directory_iterator(BATTLEFX_SOURCE_DIR "/fuzz/corpus/deserialize")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    TreeMaker make(4242);
-    const char alphabet[] = "{}[]=,\"\"\\\\\\0123456789.eE+-tf \n\r";
-    for (int i = 0; i < 400; ++i) {
-        const std::string original = text(make.tree(i % 6));
-        texts.push_back(original);
-        for (int m = 0; m < 12; ++m) {
-            std::string s = original;
-            for (std::uint64_t e = 1 + make.below(3); e > 0 && !s.empty(); --e) {
-                const std::size_t at = make.below(s.size());
-                switch (make.below(4)) {
-                    case 0: s[at] = alphabet[make.below(sizeof alphabet - 1)]; break;
-                    case 1: s.erase(at, 1 + make.below(4)); break;
-                    case 2: s.insert(at, 1, alphabet[make.below(sizeof alphabet - 1)]); break;
-                    default: s.resize(at); break;
-                }
-            }
-            texts.push_back(std::move(s));
-        }
-    }
-    // A string that starts at each place before and across the edges of the first two blocks,
-    // holding a run of 1 to 4 backslashes and a quote, then more entries.
-    for (std::size_t pad = 0; pad < 140; ++pad) {
-        for (int run = 1; run <= 4; ++run) {
-            const std::string body = std::string(pad % 70, 'x') + std::string(static_cast<std::size_t>(run), '\\') + "\"y";
-            std::string t = "{\n" + std::string(pad, ' ') + "[\"k\"]=\"" + body + "\",\n[2]=\"" + body + "\\\"\",\n}";
-            texts.push_back(t);
-            texts.push_back(std::string(pad, ' ') + "\"" + body + "\"");
-        }
-    }
-    return texts;
-}
-
-std::string kernelList() {
-    std::string names;
-    for (detail::IndexKernel k : detail::availableKernels()) names += std::string(names.empty() ? "" : " ") + std::string(detail::kernelName(k));
-    return names;
-}
-
-TEST(ValueTextReaders, EveryKernelReadsEachTextAsTheOnePassReader) {
-    const std::vector<std::string> texts = readerTexts();
-    std::size_t values = 0;
-    for (const std::string& t : texts) values += !detail::readOnePass(t).isNil();
-    ASSERT_GT(values, texts.size() / 4);  // the texts are not all refused
-    ASSERT_LT(values, texts.size());
-    for (detail::IndexKernel k : detail::availableKernels()) {
-        for (const std::string& t : texts) {
-            const Value expected = detail::readOnePass(t);
-            const Value got = detail::readTwoStage(t, k);
-            ASSERT_TRUE(sameValue(got, expected)) << detail::kernelName(k) << " on\n" << t;
-            ASSERT_EQ(explainValueText(t).has_value(), got.isNil()) << detail::kernelName(k) << " on\n" << t;
-        }
-    }
-    std::printf("kernels run: %s\n", kernelList().c_str());
-    RecordProperty("kernels", kernelList());
-}
-
-// The kernels read the text in blocks of 64 bytes: a document of every size around the edges
-// reads the same under each, and each cut of it is no value.
-TEST(ValueTextReaders, EveryKernelReadsAcrossBlockEdges) {
-    TreeMaker make(99);
-    for (int i = 0; i < 40; ++i) {
-        const std::string full = text(make.tree(4));
-        for (std::size_t pad = 0; pad < 70; pad += 3) {
-            const std::string t = std::string(pad, '\n') + full;
-            const Value expected = detail::readOnePass(t);
-            for (detail::IndexKernel k : detail::availableKernels()) {
-                ASSERT_TRUE(sameValue(detail::readTwoStage(t, k), expected)) << detail::kernelName(k) << " on\n" << t;
-                const std::string cut = t.substr(0, t.size() - 1 - (pad % 5));
-                ASSERT_TRUE(sameValue(detail::readTwoStage(cut, k), detail::readOnePass(cut))) << detail::kernelName(k) << " on\n" << cut;
-            }
-        }
-    }
-}
-
-TEST(ValueTextReaders, AForcedKernelIsTheOneDeserializeUses) {
-    const auto kernels = detail::availableKernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(kernels.front(), detail::IndexKernel::Portable);
-    for (detail::IndexKernel k : kernels) {
-        EXPECT_EQ(detail::kernelNamed(detail::kernelName(k)), k);
-        detail::forceKernel(k);
-        EXPECT_EQ(detail::activeKernel(), k);
-        EXPECT_TRUE(sameValue(deserialize("{[\"a\"]=1,}"), tbl({{str("a"), num(1)}}))) << detail::kernelName(k);
-    }
-    detail::forceKernel(std::nullopt);
-    EXPECT_FALSE(detail::kernelNamed("avx1024"));
 }
 
 // ---- json ---------------------------------------------------------------------------------------------
