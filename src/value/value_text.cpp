@@ -971,8 +971,7 @@ inline bool keyEnd(const char* p) noexcept {
 // It reads in one pass. A reader in two stages, a SIMD index of the structure 64 bytes at a time
 // and then a walk of the index that built the same document, was slower on the benchmark's
 // corpora: the index alone took about half as long as simdjson's whole parse of the battle
-// records, and the walk as long as this reader's whole read, since building the document is
-// most of the work either way.
+// records, and the walk alone about as long as this reader's whole read.
 class Reader {
  public:
     Reader(const char* begin, const char* end, Scratch& scratch, DocumentBuilder& builder)
