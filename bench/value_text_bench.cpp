@@ -285,7 +285,10 @@ void SimdjsonParse(benchmark::State& state, int which) {
            }));
 }
 
-// simdjson's writer: the parsed document (kept by one parser, parsed outside the loop) as text.
+// simdjson's writer: the parsed document (kept by one parser, parsed outside the loop) as text,
+// made in a builder kept from one call to the next and copied into a fresh string, as
+// `serialize` does with its thread's buffer. (simdjson::to_string grows a new builder on every
+// call, and its large frees move malloc's mmap threshold, which changes the rivals' times.)
 void SimdjsonDump(benchmark::State& state, int which) {
     const Corpus& c = corpus(which);
     simdjson::dom::parser parser;
@@ -294,11 +297,17 @@ void SimdjsonDump(benchmark::State& state, int which) {
         state.SkipWithError("simdjson parse failed");
         return;
     }
+    simdjson::internal::string_builder<> builder;
+    auto write = [&] {
+        builder.clear();
+        builder.append(doc);
+        return std::string(builder.str());
+    };
     for (auto _ : state) {
-        std::string text = simdjson::to_string(doc);
+        std::string text = write();
         benchmark::DoNotOptimize(text);
     }
-    report(state, c.jsonText.size(), footprint([&] { return simdjson::to_string(doc); }));
+    report(state, c.jsonText.size(), footprint(write));
 }
 
 // ---- the ratios -----------------------------------------------------------------------------------
@@ -385,6 +394,12 @@ void add(const char* name, void (*fn)(benchmark::State&, int), int which) {
 // seconds then slows rivals alike, rather than whichever ran while it was slow, and the fastest
 // repetitions that the ratios take are comparable.
 int main(int argc, char** argv) {
+    // Large blocks from the heap, which keeps what is freed: otherwise malloc moves its mmap and
+    // trim thresholds as large blocks come and go, and a rival's time (nlohmann's dump above all)
+    // depends on which benchmarks ran before it. Every rival now meets a warm heap, as in a client
+    // that runs for a while.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char repetitions[] = "--benchmark_repetitions=10";
