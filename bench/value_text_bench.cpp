@@ -285,6 +285,31 @@ void SimdjsonParse(benchmark::State& state, int which) {
            }));
 }
 
+// simdjson's writer: the parsed document (kept by one parser, parsed outside the loop) as text,
+// made in a builder kept from one call to the next and copied into a fresh string, as
+// `serialize` does with its thread's buffer. (simdjson::to_string grows a new builder on every
+// call, and its large frees move malloc's mmap threshold, which changes the rivals' times.)
+void SimdjsonDump(benchmark::State& state, int which) {
+    const Corpus& c = corpus(which);
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(c.padded).get(doc)) {
+        state.SkipWithError("simdjson parse failed");
+        return;
+    }
+    simdjson::internal::string_builder<> builder;
+    auto write = [&] {
+        builder.clear();
+        builder.append(doc);
+        return std::string(builder.str());
+    };
+    for (auto _ : state) {
+        std::string text = write();
+        benchmark::DoNotOptimize(text);
+    }
+    report(state, c.jsonText.size(), footprint(write));
+}
+
 // ---- the ratios -----------------------------------------------------------------------------------
 
 // The console output, and beside it the fastest CPU time of each benchmark (over its repetitions,
@@ -322,10 +347,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 void printRatios(const RatioReporter& r) {
-    std::printf("\nratios on the fastest CPU time of each (pinned to one core, they compare like with like):\n");
-    std::printf("%-8s %22s %22s %22s %22s\n", "corpus", "read / simdjson", "nlohmann dump / write",
-                "dump / write into", "doc bytes / nlohmann");
-    std::printf("%-8s %22s %22s %22s %22s\n", "", "(goal <= 1.0)", "(goal >= 4.0)", "", "(goal <= 0.5)");
     auto cell = [&](const char* a, const char* b, const char* corpusName, bool bytes) {
         const auto* x = r.find(std::string(a) + "/" + corpusName);
         const auto* y = r.find(std::string(b) + "/" + corpusName);
@@ -335,9 +356,18 @@ void printRatios(const RatioReporter& r) {
         std::snprintf(buf, sizeof buf, "%.2f", den > 0 ? num / den : 0.0);
         return std::string(buf);
     };
+    std::printf("\nratios on the fastest CPU time of each (pinned to one core, they compare like with like);\n"
+                "simdjson chose its %s kernel:\n",
+                simdjson::get_active_implementation()->name().c_str());
+    std::printf("%-8s %16s %16s %16s %16s %16s %16s\n", "corpus", "read / simdjson", "nlohmann parse", "nlohmann dump",
+                "simdjson dump", "dump / write", "doc bytes");
+    std::printf("%-8s %16s %16s %16s %16s %16s %16s\n", "", "(goal <= 1.0)", "/ read", "/ write (>= 4.0)", "/ write",
+                "into", "/ nlohmann (<=0.5)");
     for (const char* name : kCorpusNames) {
-        std::printf("%-8s %22s %22s %22s %22s\n", name, cell("ValueTextRead", "SimdjsonParse", name, false).c_str(),
+        std::printf("%-8s %16s %16s %16s %16s %16s %16s\n", name, cell("ValueTextRead", "SimdjsonParse", name, false).c_str(),
+                    cell("NlohmannParse", "ValueTextRead", name, false).c_str(),
                     cell("NlohmannDump", "ValueTextWrite", name, false).c_str(),
+                    cell("SimdjsonDump", "ValueTextWrite", name, false).c_str(),
                     cell("NlohmannDump", "ValueTextWriteInto", name, false).c_str(),
                     cell("ValueTextRead", "NlohmannParse", name, true).c_str());
     }
@@ -356,13 +386,20 @@ void add(const char* name, void (*fn)(benchmark::State&, int), int which) {
 }  // namespace
 
 // Each comparison runs beside its rival, on one corpus and then the other: writing (into a fresh
-// string, into a kept one, nlohmann's dump), then reading (the value text, nlohmann, simdjson).
+// string, into a kept one, nlohmann's dump, simdjson's), then reading (the value text, nlohmann,
+// simdjson).
 //
 // Unless the command line says otherwise, each benchmark runs 10 repetitions of 0.1 s, in a
 // random order among the repetitions of all the others: a machine whose speed drifts over
 // seconds then slows rivals alike, rather than whichever ran while it was slow, and the fastest
 // repetitions that the ratios take are comparable.
 int main(int argc, char** argv) {
+    // Large blocks from the heap, which keeps what is freed: otherwise malloc moves its mmap and
+    // trim thresholds as large blocks come and go, and a rival's time (nlohmann's dump above all)
+    // depends on which benchmarks ran before it. Every rival now meets a warm heap, as in a client
+    // that runs for a while.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char repetitions[] = "--benchmark_repetitions=10";
@@ -374,6 +411,7 @@ int main(int argc, char** argv) {
         add("ValueTextWrite", ValueTextWrite, which);
         add("ValueTextWriteInto", ValueTextWriteInto, which);
         add("NlohmannDump", NlohmannDump, which);
+        add("SimdjsonDump", SimdjsonDump, which);
     }
     for (int which = 0; which < 2; ++which) {
         add("ValueTextRead", ValueTextRead, which);

@@ -1,7 +1,7 @@
 #include <battlefx/value.hpp>
 
-#include "context/document_builder.hpp"
-#include "context/value_layout.hpp"
+#include "value/document_builder.hpp"
+#include "value/value_layout.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include <battlefx/value_text.hpp>
 
-#include "context/document_builder.hpp"
-#include "context/value_layout.hpp"
+#include "value/document_builder.hpp"
+#include "value/value_layout.hpp"
 
 #include <algorithm>
 #include <array>
@@ -967,6 +967,11 @@ inline bool keyEnd(const char* p) noexcept {
 // Reads one document. Every step returns the raw words of what it read (kNoValue when the text
 // is no value there), so that they stay in registers; the strings and tables among them are
 // parts of the builder's block and need no letting go of when the reader gives up.
+//
+// It reads in one pass. A reader in two stages, a SIMD index of the structure 64 bytes at a time
+// and then a walk of the index that built the same document, was slower on the benchmark's
+// corpora: the index alone took about half as long as simdjson's whole parse of the battle
+// records, and the walk alone about as long as this reader's whole read.
 class Reader {
  public:
     Reader(const char* begin, const char* end, Scratch& scratch, DocumentBuilder& builder)

@@ -2,7 +2,7 @@
 // block of memory that they share (see Value). Private to the library.
 #pragma once
 
-#include "context/value_layout.hpp"
+#include "value/value_layout.hpp"
 
 #include <battlefx/value.hpp>
 
