@@ -1,6 +1,7 @@
 // The page of a run. Everything that depends on the timeline's rules (which record is a bar and
 // how long, when an effect shows, where an actor stands) is worked out here, from playback;
-// the page's script (page_script.cpp) only lays it out and draws it.
+// the page's script (page.js, inlined into page.html with page.css at build time) only lays it
+// out and draws it.
 #include "stage/report/page.hpp"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace battlefx::stage {
 
-std::string_view pageTemplate() noexcept;  // page_script.cpp
+std::string_view pageTemplate() noexcept;  // page.html with its style and script, embedded by cmake/embed.cmake
 
 namespace {
 
