@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 namespace battlefx::stage {
 
@@ -70,6 +71,33 @@ std::string amountText(const TraceJson& params) {
     return params.is_array() && !params.empty() ? (params[0].is_number() ? readable(params[0].get<double>())
                                                                          : params[0].dump())
                                                 : std::string("?");
+}
+
+// The colour a text is drawn in, told by its font atlas: "...NumberS_E.atlas" in the colour of
+// element E (1 water, 2 fire, 3 wood, 4 sun, 5 moon) whichever style S, "...Number0.atlas" (the
+// plain number) white, "...Number1.atlas" (the critical one) orange, "...Number2.atlas" (the
+// heal) green, "...Cha.atlas" (the non-hit label) grey; any other atlas dark grey.
+std::string textColour(std::string_view atlas) {
+    constexpr std::string_view kOther = "#333333";
+    const auto endsWith = [](std::string_view s, std::string_view end) {
+        return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (endsWith(atlas, "Cha.atlas")) return "#7b8794";
+    if (!endsWith(atlas, ".atlas")) return std::string(kOther);
+    const std::string_view stem = atlas.substr(0, atlas.size() - 6);
+    const std::size_t n = stem.size();
+    if (n >= 9 && stem.substr(n - 9, 6) == "Number" && digit(stem[n - 3]) && stem[n - 2] == '_' && digit(stem[n - 1])) {
+        constexpr std::string_view kElement[] = {"#2f7fd8", "#e0442b", "#33a447", "#e6a700", "#8e5bd0"};
+        const int element = stem[n - 1] - '0';
+        return std::string(element >= 1 && element <= 5 ? kElement[element - 1] : kOther);
+    }
+    if (n >= 7 && stem.substr(n - 7, 6) == "Number" && digit(stem[n - 1])) {
+        constexpr std::string_view kStyle[] = {"#f4f4f4", "#ff7a1a", "#25b35a"};
+        const int style = stem[n - 1] - '0';
+        return std::string(style <= 2 ? kStyle[style] : kOther);
+    }
+    return std::string(kOther);
 }
 
 struct Mark {
@@ -283,6 +311,7 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
         TraceJson actor = {{"id", a.id}, {"kind", kind}, {"file", a.file}, {"owner", a.owner}, {"text", a.text},
                            {"first", *first}};
         if (a.kind == ActorKind::unit) actor["hp0"] = rounded(states[0].hp.value_or(0));
+        if (a.kind == ActorKind::text) actor["colour"] = textColour(a.file);
         actor["x"] = std::move(x), actor["y"] = std::move(y), actor["z"] = std::move(z);
         actor["sx"] = std::move(sx), actor["sy"] = std::move(sy), actor["rot"] = std::move(rot);
         actor["op"] = std::move(op), actor["tint"] = std::move(tint), actor["facing"] = std::move(facing);

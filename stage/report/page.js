@@ -50,14 +50,6 @@
   const maskLayer = el("g", { id: "masks" }, stage);
   const world = el("g", { id: "world" }, stage);
 
-  const atlasColour = (atlas) => {
-    const m = /Number(\d)(?:_(\d))?\.atlas$/.exec(atlas || "");
-    const element = { 1: "#2f7fd8", 2: "#e0442b", 3: "#33a447", 4: "#e6a700", 5: "#8e5bd0" };
-    if (/Cha\.atlas$/.test(atlas || "")) return "#7b8794";
-    if (!m) return "#333";
-    if (m[2]) return element[m[2]] || "#333";
-    return { 0: "#f4f4f4", 1: "#ff7a1a", 2: "#25b35a" }[m[1]] || "#333";
-  };
   const tinted = (base, tint) => {
     const b = parseInt(base.slice(1), 16);
     const c = (s) => Math.round(((b >> s) & 255) * (((tint >> s) & 255) / 255));
@@ -98,7 +90,7 @@
       el("path", { d: "M0 -13 L3 -4 L13 -4 L5 2 L8 12 L0 6 L-8 12 L-5 2 L-13 -4 L-3 -4 Z", fill: fill, stroke: "#c05621" }, body);
       text(g, 0, 24, a.file, { "text-anchor": "middle", "font-size": 9.5, fill: "#9c4221" });
     } else {
-      const colour = tinted(atlasColour(a.file), a.tint[i]);
+      const colour = tinted(a.colour, a.tint[i]);
       const t = text(body, 0, 0, a.text, { "text-anchor": "middle", "dominant-baseline": "central", "font-size": 20, "font-weight": 800,
         fill: colour, stroke: "#1f2933", "stroke-width": 1.2, "paint-order": "stroke" });
       t.setAttribute("class", "number");

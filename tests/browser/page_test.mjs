@@ -88,7 +88,7 @@ const cases = [
   {
     name: "hurt1", lanes: ["stage", "hero", "fx1 HitSpark_1.pe · hero", "fx2 “120” Num/Number0_2.atlas · hero"],
     labels: ["scale 2×2", "move by (0, 80)", "fade to 0", "✕ remove", "HitSpark_1.pe (ends by itself)"],
-    at: 0.11, actor: "fx2", hover: "✕ remove", hoverHas: ['"action": "remove"', '"actor": "fx2"'], shot: 0.15,
+    at: 0.11, actor: "fx2", fill: "rgb(224,68,43)", hover: "✕ remove", hoverHas: ['"action": "remove"', '"actor": "fx2"'], shot: 0.15,
   },
   {
     name: "ac_0", lanes: ["stage", "hero", "foe", "foe2", "fx1 HitSpark_1.pe · foe", "fx2 “120” Num/Number0_2.atlas · foe"],
@@ -151,6 +151,10 @@ for (const c of cases) {
     }
     for (const [k, v] of Object.entries(c.expect || {}))
       check(near(parseFloat(await drawn.getAttribute("data-" + k)), v), `${c.name}: ${c.actor} ${k} at ${c.at} is ${v}`);
+    if (c.fill) {  // a number in its atlas's colour (fire), untinted
+      const fill = await drawn.locator("text.number").getAttribute("fill");
+      check(fill === c.fill, `${c.name}: ${c.actor} is drawn in ${c.fill}`, fill);
+    }
     const row = await page.locator(`#state tr[data-actor="${c.actor}"] td`).allTextContents();
     check(parseFloat(row[1]) === want.x, c.name + ": the state table shows x", row.join(" "));
   }
