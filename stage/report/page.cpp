@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string_view>
+#include <utility>
 
 namespace battlefx::stage {
 
@@ -349,34 +350,65 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
               {"shakeY", std::move(shakeY)}}}};
 }
 
-std::string pageHtml(const TraceJson& data) {
-    // The data goes into a <script type="application/json"> element: "</" inside a string would
-    // end the element, so it is written "<\/", which JSON reads back the same.
-    std::string json = data.dump(-1, ' ', false, TraceJson::error_handler_t::replace);
+namespace {
+
+// The data goes into a <script type="application/json"> element, whose text the HTML parser reads
+// for "</script", "<!--" and "<script" (after "<!--<script" it no longer ends the element at the
+// next "</script>" and swallows the page's own script). "<", ">" and "&" occur in JSON only inside
+// strings, where they are written \u003c, \u003e and \u0026, which JSON reads back the same: no
+// string of a record, a name or a label can then change how the page is parsed. U+2028 and U+2029
+// are written \u2028 and \u2029 as well, which keeps the text valid as script source too.
+std::string scriptSafeJson(const TraceJson& data) {
+    const std::string json = data.dump(-1, ' ', false, TraceJson::error_handler_t::replace);
     std::string safe;
     safe.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
-        if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') {
-            safe += "<\\/";
-            ++i;
+        const char c = json[i];
+        if (c == '<') safe += "\\u003c";
+        else if (c == '>') safe += "\\u003e";
+        else if (c == '&') safe += "\\u0026";
+        else if (c == '\xe2' && i + 2 < json.size() && json[i + 1] == '\x80' && (json[i + 2] == '\xa8' || json[i + 2] == '\xa9')) {
+            safe += json[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+            i += 2;
         } else {
-            safe += json[i];
+            safe += c;
         }
     }
-    std::string title = data.value("name", std::string("battlefx"));
-    std::string escaped;
-    for (char c : title) {
-        if (c == '<') escaped += "&lt;";
-        else if (c == '&') escaped += "&amp;";
-        else escaped += c;
+    return safe;
+}
+
+// Text for the page's HTML: the title.
+std::string htmlText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
     }
-    std::string page(pageTemplate());
-    const auto put = [&](std::string_view key, const std::string& value) {
-        const auto at = page.find(key);
-        if (at != std::string::npos) page.replace(at, key.size(), value);
-    };
-    put("@@TITLE@@", escaped);
-    put("@@DATA@@", safe);
+    return out;
+}
+
+}  // namespace
+
+std::string pageHtml(const TraceJson& data) {
+    const std::string title = htmlText(data.value("name", std::string("battlefx")));
+    const std::string json = scriptSafeJson(data);
+    // Each place of the template is filled once, in order, and what goes in is never searched
+    // again: a name holding "@@DATA@@" stays in the title.
+    const std::pair<std::string_view, const std::string*> places[] = {{"@@TITLE@@", &title}, {"@@DATA@@", &json}};
+    std::string_view rest = pageTemplate();
+    std::string page;
+    page.reserve(rest.size() + title.size() + json.size());
+    for (const auto& [key, value] : places) {
+        const auto at = rest.find(key);
+        if (at == std::string_view::npos) continue;
+        page.append(rest.substr(0, at)).append(*value);
+        rest.remove_prefix(at + key.size());
+    }
+    page.append(rest);
     return page;
 }
 

@@ -28,7 +28,8 @@ inline constexpr int kPageMaxFrames = 60 * 300;
 ///   masks, `shakeX`, `shakeY`: per frame}.
 TraceJson pageData(const Trace& trace, const Playback& playback, const std::vector<Finding>& findings);
 
-/// The page as HTML: the data above and a script that only draws it.
+/// The page as HTML: the data above and a script that only draws it. The data and the title are
+/// written so that no string in them can change how the browser parses the page.
 std::string pageHtml(const TraceJson& data);
 
 }  // namespace battlefx::stage

@@ -1,4 +1,6 @@
-// The page of a run: what its data tells the script.
+// The page of a run: what its data tells the script, and that no string in a run can change how
+// the browser parses the page.
+#include "stage/report/checks.hpp"
 #include "stage/report/page.hpp"
 
 #include "support/trace_helpers.hpp"
@@ -67,6 +69,69 @@ TEST(PageData, TheNumbersOfADisplayCarryTheirColour) {
             }
         EXPECT_TRUE(seen) << name;
     }
+}
+
+// The text of the data element, between its tags.
+std::string_view dataOf(std::string_view html) {
+    constexpr std::string_view open = R"(<script type="application/json" id="battlefx-data">)";
+    const auto from = html.find(open);
+    if (from == std::string_view::npos) return {};
+    const auto to = html.find("</script>", from);
+    return html.substr(from + open.size(), to - from - open.size());
+}
+
+std::size_t count(std::string_view html, std::string_view s) {
+    std::size_t n = 0;
+    for (auto at = html.find(s); at != std::string_view::npos; at = html.find(s, at + 1)) ++n;
+    return n;
+}
+
+TEST(PageHtml, NoStringOfTheRunChangesHowThePageIsParsed) {
+    // Unit names that end the data element, open an HTML comment that swallows the page's script
+    // ("<!--<script>" puts the parser in a state where the next "</script>" does not end the
+    // element), or carry markup; and a `ba` string with both, and the line separators of JavaScript.
+    const stage::Scene sc = scene(R"({
+      "units": {"<!--<script>": {"x": 200}, "</script><script>alert(1)</script>": {"x": 700, "facing": -1}},
+      "sponsors": ["<!--<script>"], "targets": ["</script><script>alert(1)</script>"],
+      "params": {"sp": [{"acel": 2}],
+                 "tg": [{"dm": 5, "ht": 1, "ba": {"920010": "<!--<script> & </script>\u2028\u2029"}}]}
+    })");
+    const stage::Trace t = play("attack_11004", sc);
+    const stage::Playback p(t, sc);
+    TraceJson d = stage::pageData(t, p, stage::checkRun(t, p));
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"the choreography's name", d["name"]},
+        {"a name that closes the title", "</title><script>alert(1)</script>"},
+        {"a name that holds the place of the data", "@@DATA@@ & @@TITLE@@"},
+    };
+    for (const auto& c : cases) {
+        d["name"] = c.name;
+        const std::string html = stage::pageHtml(d);
+        const std::string_view data = dataOf(html);
+        // Nothing in the data that the HTML parser reads, and the data reads back whole.
+        EXPECT_EQ(data.find_first_of("<>&"), std::string_view::npos) << c.what;
+        EXPECT_EQ(data.find("\xe2\x80\xa8"), std::string_view::npos) << c.what;
+        EXPECT_EQ(data.find("\xe2\x80\xa9"), std::string_view::npos) << c.what;
+        EXPECT_EQ(TraceJson::parse(data), d) << c.what;
+        // The page's own elements and nothing more: two scripts, no comment.
+        EXPECT_EQ(count(html, "<script"), 2u) << c.what;
+        EXPECT_EQ(count(html, "</script>"), 2u) << c.what;
+        EXPECT_EQ(count(html, "<!--"), 0u) << c.what;
+        EXPECT_EQ(count(html, "</title>"), 1u) << c.what;
+        EXPECT_EQ(count(html, "@@"), 2 * count(c.name, "@@")) << c.what;  // the name's, in the title and the data
+    }
+    // The title, escaped: the name reads as it stands.
+    d["name"] = "a<b>&\"c\"";
+    const std::string html = stage::pageHtml(d);
+    EXPECT_NE(html.find("<title>a&lt;b&gt;&amp;&quot;c&quot; · battlefx</title>"), std::string::npos);
+    // The units' names are in the data, as names.
+    const TraceJson back = TraceJson::parse(dataOf(html));
+    bool named = false;
+    for (const auto& l : back["lanes"]) named = named || l["label"] == "<!--<script>";
+    EXPECT_TRUE(named);
 }
 
 }  // namespace
