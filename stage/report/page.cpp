@@ -1,16 +1,19 @@
 // The page of a run. Everything that depends on the timeline's rules (which record is a bar and
 // how long, when an effect shows, where an actor stands) is worked out here, from playback;
-// the page's script (page_script.cpp) only lays it out and draws it.
+// the page's script (page.js, inlined into page.html with page.css at build time) only lays it
+// out and draws it.
 #include "stage/report/page.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <utility>
 
 namespace battlefx::stage {
 
-std::string_view pageTemplate() noexcept;  // page_script.cpp
+std::string_view pageTemplate() noexcept;  // page.html with its style and script, embedded by cmake/embed.cmake
 
 namespace {
 
@@ -41,6 +44,33 @@ std::string soundName(std::string s) {
 
 std::string point3(double x, double y, double z) {
     return "(" + shortNumber(x) + ", " + shortNumber(y) + (z != 0 ? ", " + shortNumber(z) : std::string()) + ")";
+}
+
+// The colour a text is drawn in, told by its font atlas: "...NumberS_E.atlas" in the colour of
+// element E (1 water, 2 fire, 3 wood, 4 sun, 5 moon) whichever style S, "...Number0.atlas" (the
+// plain number) white, "...Number1.atlas" (the critical one) orange, "...Number2.atlas" (the
+// heal) green, "...Cha.atlas" (the non-hit label) grey; any other atlas dark grey.
+std::string textColour(std::string_view atlas) {
+    constexpr std::string_view kOther = "#333333";
+    const auto endsWith = [](std::string_view s, std::string_view end) {
+        return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (endsWith(atlas, "Cha.atlas")) return "#7b8794";
+    if (!endsWith(atlas, ".atlas")) return std::string(kOther);
+    const std::string_view stem = atlas.substr(0, atlas.size() - 6);
+    const std::size_t n = stem.size();
+    if (n >= 9 && stem.substr(n - 9, 6) == "Number" && digit(stem[n - 3]) && stem[n - 2] == '_' && digit(stem[n - 1])) {
+        constexpr std::string_view kElement[] = {"#2f7fd8", "#e0442b", "#33a447", "#e6a700", "#8e5bd0"};
+        const int element = stem[n - 1] - '0';
+        return std::string(element >= 1 && element <= 5 ? kElement[element - 1] : kOther);
+    }
+    if (n >= 7 && stem.substr(n - 7, 6) == "Number" && digit(stem[n - 1])) {
+        constexpr std::string_view kStyle[] = {"#f4f4f4", "#ff7a1a", "#25b35a"};
+        const int style = stem[n - 1] - '0';
+        return std::string(style <= 2 ? kStyle[style] : kOther);
+    }
+    return std::string(kOther);
 }
 
 struct Mark {
@@ -267,6 +297,7 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
         TraceJson actor = {{"id", a.id}, {"kind", kind}, {"file", a.file}, {"owner", a.owner}, {"text", a.text},
                            {"first", *first}};
         if (a.kind == ActorKind::unit) actor["hp0"] = rounded(states[0].hp.value_or(0));
+        if (a.kind == ActorKind::text) actor["colour"] = textColour(a.file);
         actor["x"] = std::move(x), actor["y"] = std::move(y), actor["z"] = std::move(z);
         actor["sx"] = std::move(sx), actor["sy"] = std::move(sy), actor["rot"] = std::move(rot);
         actor["op"] = std::move(op), actor["tint"] = std::move(tint), actor["facing"] = std::move(facing);
@@ -304,34 +335,65 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
               {"shakeY", std::move(shakeY)}}}};
 }
 
-std::string pageHtml(const TraceJson& data) {
-    // The data goes into a <script type="application/json"> element: "</" inside a string would
-    // end the element, so it is written "<\/", which JSON reads back the same.
-    std::string json = data.dump(-1, ' ', false, TraceJson::error_handler_t::replace);
+namespace {
+
+// The data goes into a <script type="application/json"> element, whose text the HTML parser reads
+// for "</script", "<!--" and "<script" (after "<!--<script" it no longer ends the element at the
+// next "</script>" and swallows the page's own script). "<", ">" and "&" occur in JSON only inside
+// strings, where they are written \u003c, \u003e and \u0026, which JSON reads back the same: no
+// string of a record, a name or a label can then change how the page is parsed. U+2028 and U+2029
+// are written \u2028 and \u2029 as well, which keeps the text valid as script source too.
+std::string scriptSafeJson(const TraceJson& data) {
+    const std::string json = data.dump(-1, ' ', false, TraceJson::error_handler_t::replace);
     std::string safe;
     safe.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
-        if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') {
-            safe += "<\\/";
-            ++i;
+        const char c = json[i];
+        if (c == '<') safe += "\\u003c";
+        else if (c == '>') safe += "\\u003e";
+        else if (c == '&') safe += "\\u0026";
+        else if (c == '\xe2' && i + 2 < json.size() && json[i + 1] == '\x80' && (json[i + 2] == '\xa8' || json[i + 2] == '\xa9')) {
+            safe += json[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+            i += 2;
         } else {
-            safe += json[i];
+            safe += c;
         }
     }
-    std::string title = data.value("name", std::string("battlefx"));
-    std::string escaped;
-    for (char c : title) {
-        if (c == '<') escaped += "&lt;";
-        else if (c == '&') escaped += "&amp;";
-        else escaped += c;
+    return safe;
+}
+
+// Text for the page's HTML: the title.
+std::string htmlText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
     }
-    std::string page(pageTemplate());
-    const auto put = [&](std::string_view key, const std::string& value) {
-        const auto at = page.find(key);
-        if (at != std::string::npos) page.replace(at, key.size(), value);
-    };
-    put("@@TITLE@@", escaped);
-    put("@@DATA@@", safe);
+    return out;
+}
+
+}  // namespace
+
+std::string pageHtml(const TraceJson& data) {
+    const std::string title = htmlText(data.value("name", std::string("battlefx")));
+    const std::string json = scriptSafeJson(data);
+    // Each place of the template is filled once, in order, and what goes in is never searched
+    // again: a name holding "@@DATA@@" stays in the title.
+    const std::pair<std::string_view, const std::string*> places[] = {{"@@TITLE@@", &title}, {"@@DATA@@", &json}};
+    std::string_view rest = pageTemplate();
+    std::string page;
+    page.reserve(rest.size() + title.size() + json.size());
+    for (const auto& [key, value] : places) {
+        const auto at = rest.find(key);
+        if (at == std::string_view::npos) continue;
+        page.append(rest.substr(0, at)).append(*value);
+        rest.remove_prefix(at + key.size());
+    }
+    page.append(rest);
     return page;
 }
 

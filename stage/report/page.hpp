@@ -21,13 +21,15 @@ inline constexpr int kPageMaxFrames = 60 * 300;
 /// - `marks`: [{`lane`, `t`, `len`, `cls`, `label`, `colour`, `record`}]; `len` 0 is a marker,
 ///   more a bar; `t` is when the record takes effect;
 /// - `warnings`: [{`check`, `message`, `record`}];
-/// - `frames`: {`fps`, `t0`, `count`, `actors`: [{`id`, `kind`, `label`, `first`, and per frame
-///   from `first`: `x`, `y`, `z`, `sx`, `sy`, `rot`, `op`, `tint`, `facing`, `anim`,
+/// - `frames`: {`fps`, `t0`, `count`, `actors`: [{`id`, `kind`, `file`, `owner`, `text`, `first`,
+///   a unit's `hp0`, a text's `colour` (told by its atlas, "#rrggbb", before any tint), and per
+///   frame from `first`: `x`, `y`, `z`, `sx`, `sy`, `rot`, `op`, `tint`, `facing`, `anim`,
 ///   `animT`, `animLen`, `hp`}], `masks`: [{`rgb`, `opacity`}], `maskOn`: per frame the active
 ///   masks, `shakeX`, `shakeY`: per frame}.
 TraceJson pageData(const Trace& trace, const Playback& playback, const std::vector<Finding>& findings);
 
-/// The page as HTML: the data above and a script that only draws it.
+/// The page as HTML: the data above and a script that only draws it. The data and the title are
+/// written so that no string in them can change how the browser parses the page.
 std::string pageHtml(const TraceJson& data);
 
 }  // namespace battlefx::stage

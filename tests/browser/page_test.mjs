@@ -1,7 +1,7 @@
 // The browser test of the page that `battlefx view` writes: the pages of a display, of ac_0,
 // of a pet attack and of explem open in the system's Chromium, driven by playwright-core,
-// then the page of the demo battle (`battlefx battle -o`), and the page of every registered
-// choreography.
+// then the page of the demo battle (`battlefx battle -o`), the page of a scene whose unit names
+// are markup, and the page of every registered choreography.
 // For each it checks the lanes and their labels, that marks of one moment lie side by side,
 // scrubs to a time and reads the stage there against the frames that playback computed,
 // hovers a mark and reads its record, and saves a screenshot.
@@ -88,7 +88,7 @@ const cases = [
   {
     name: "hurt1", lanes: ["stage", "hero", "fx1 HitSpark_1.pe · hero", "fx2 “120” Num/Number0_2.atlas · hero"],
     labels: ["scale 2×2", "move by (0, 80)", "fade to 0", "✕ remove", "HitSpark_1.pe (ends by itself)"],
-    at: 0.11, actor: "fx2", hover: "✕ remove", hoverHas: ['"action": "remove"', '"actor": "fx2"'], shot: 0.15,
+    at: 0.11, actor: "fx2", fill: "rgb(224,68,43)", hover: "✕ remove", hoverHas: ['"action": "remove"', '"actor": "fx2"'], shot: 0.15,
   },
   {
     name: "ac_0", lanes: ["stage", "hero", "foe", "foe2", "fx1 HitSpark_1.pe · foe", "fx2 “120” Num/Number0_2.atlas · foe"],
@@ -151,6 +151,10 @@ for (const c of cases) {
     }
     for (const [k, v] of Object.entries(c.expect || {}))
       check(near(parseFloat(await drawn.getAttribute("data-" + k)), v), `${c.name}: ${c.actor} ${k} at ${c.at} is ${v}`);
+    if (c.fill) {  // a number in its atlas's colour (fire), untinted
+      const fill = await drawn.locator("text.number").getAttribute("fill");
+      check(fill === c.fill, `${c.name}: ${c.actor} is drawn in ${c.fill}`, fill);
+    }
     const row = await page.locator(`#state tr[data-actor="${c.actor}"] td`).allTextContents();
     check(parseFloat(row[1]) === want.x, c.name + ": the state table shows x", row.join(" "));
   }
@@ -229,6 +233,44 @@ for (const c of cases) {
   await page.locator("#scrub").fill(String(frameOf(data, 2.0)));
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(out, "battle.png"), fullPage: true });
+  await page.close();
+}
+// Names that are markup: units named "<!--<script>" (which, raw in the data, would make the parser
+// swallow the page's own script) and "</script><script>alert(1)</script>", and a buff string of
+// both. The page draws as any other, showing the names as they stand, and runs no script of theirs.
+{
+  const hero = "<!--<script>", foe = "</script><script>alert(1)</script>";
+  const sceneFile = path.join(out, "markup_names.json");
+  fs.writeFileSync(sceneFile, JSON.stringify({
+    units: { [hero]: { x: 200, z: 150 }, [foe]: { x: 700, z: 150, facing: -1 } },
+    sponsors: [hero], targets: [foe],
+    params: { sp: [{ acel: 2 }], tg: [{ dm: 120, ht: 1, kz: 0, ba: { "920010": hero + " & " + foe } }] },
+  }));
+  const file = path.join(out, "markup_names.html");
+  execFileSync(tool, ["view", "ac_0", sceneFile, "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const data = pageData(file);
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  const errors = [], dialogs = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("dialog", (d) => { dialogs.push(d.message()); d.dismiss(); });
+  await page.goto(pathToFileURL(file).href);
+  const lanes = await page.$$eval(".lane-label", (gs) => gs.map((g) => g.querySelector("title").textContent));
+  for (const want of ["stage", hero, foe]) check(lanes.includes(want), "markup names: lane " + want, lanes.join(" | "));
+  check(lanes.length === data.lanes.length, "markup names: every lane is drawn", lanes.length + " of " + data.lanes.length);
+  const shownNames = await page.$$eval(".lane-label text", (ts) => ts.map((t) => t.textContent));
+  check(shownNames.includes(hero) && shownNames.includes(foe), "markup names: the lane labels show the names", shownNames.join(" | "));
+  check((await page.locator(".mark").count()) === data.marks.length, "markup names: every record is drawn");
+  await page.locator("#scrub").fill(String(frameOf(data, 0.7)));
+  const units = await page.$$eval("#stage .actor.unit", (gs) => gs.map((g) => g.dataset.actor));
+  check(units.includes(hero) && units.includes(foe), "markup names: both units on the stage", units.join(" | "));
+  const rows = await page.$$eval("#state tbody tr", (trs) => trs.map((tr) => tr.dataset.actor));
+  check(rows.includes(hero) && rows.includes(foe), "markup names: both units in the state table", rows.join(" | "));
+  check((await page.locator("script").count()) === 2, "markup names: the page's two scripts and no other");
+  check((await page.title()) === "ac_0 · battlefx", "markup names: the title", await page.title());
+  check(errors.length === 0, "markup names: no script error", errors.join("; "));
+  check(dialogs.length === 0, "markup names: no script of the names runs", dialogs.join("; "));
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: path.join(out, "markup_names.png"), fullPage: true });
   await page.close();
 }
 // Every registered choreography: its page opens without a script error and draws every lane

@@ -164,7 +164,7 @@ TEST(PageHtml, IsSelfContainedAndKeepsRecordTextInsideItsData) {
         return n;
     };
     EXPECT_EQ(count("</script>"), 2u);  // the data element and the script, nothing from the record
-    EXPECT_EQ(count("<\\/script><b>x<\\/b>"), 1u);
+    EXPECT_EQ(count("\\u003c/script\\u003e\\u003cb\\u003ex\\u003c/b\\u003e"), 1u);
     EXPECT_EQ(count("http://") + count("https://"), count("http://www.w3.org/2000/svg"));  // no fetch
     EXPECT_EQ(count(" src="), 0u);
 }

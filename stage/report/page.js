@@ -1,87 +1,3 @@
-// The page's HTML, style and script. The script reads the embedded data (page.hpp) and only
-// draws it: the timeline's lanes, bars and markers, the stage at the scrubbed time from the
-// sampled frames, and the timing checks. It computes no state of its own.
-#include <string_view>
-
-namespace battlefx::stage {
-
-namespace {
-
-constexpr std::string_view kPage = R"html(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>@@TITLE@@ · battlefx</title>
-<style>
-  :root { --ink: #1f2933; --muted: #6b7785; --line: #d9dee4; --panel: #f6f7f9; }
-  * { box-sizing: border-box; }
-  body { margin: 0; font: 13px/1.4 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; color: var(--ink); background: #fff; }
-  header { padding: 10px 16px; border-bottom: 1px solid var(--line); display: flex; gap: 16px; align-items: baseline; flex-wrap: wrap; }
-  header h1 { font-size: 18px; margin: 0; }
-  header .facts { color: var(--muted); }
-  main { padding: 10px 16px 40px; }
-  .top { display: flex; gap: 16px; align-items: flex-start; flex-wrap: wrap; }
-  #stage-panel { flex: 0 0 auto; }
-  #stage { width: 720px; height: 300px; border: 1px solid var(--line); border-radius: 4px; background: #fff; display: block; }
-  #controls { display: flex; gap: 8px; align-items: center; margin-top: 6px; width: 720px; }
-  #controls button { font: inherit; padding: 3px 10px; min-width: 76px; }
-  #scrub { flex: 1; }
-  #time { font-variant-numeric: tabular-nums; min-width: 72px; text-align: right; }
-  #side { flex: 1 1 360px; min-width: 320px; }
-  h2 { font-size: 13px; margin: 0 0 4px; text-transform: uppercase; letter-spacing: .04em; color: var(--muted); }
-  #state { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nums; margin-bottom: 12px; }
-  #state th, #state td { border-bottom: 1px solid var(--line); padding: 2px 6px; text-align: right; white-space: nowrap; }
-  #state th:first-child, #state td:first-child, #state td.anim { text-align: left; }
-  #state .swatch { display: inline-block; width: 10px; height: 10px; border: 1px solid #999; vertical-align: -1px; }
-  #warnings { list-style: none; margin: 0; padding: 0; max-height: 190px; overflow: auto; }
-  #warnings li { padding: 4px 6px; border-left: 3px solid #d9822b; background: #fdf6ee; margin-bottom: 4px; cursor: pointer; }
-  #warnings li.none { border-color: #3f9c35; background: #f0f8ee; cursor: default; }
-  #warnings .check { font-weight: 600; margin-right: 6px; }
-  #warnings pre { margin: 2px 0 0; font-size: 11px; white-space: pre-wrap; color: var(--muted); }
-  #timeline-panel { margin-top: 14px; }
-  #timeline-box { display: flex; border: 1px solid var(--line); border-radius: 4px; }
-  #labels { flex: 0 0 270px; border-right: 1px solid var(--line); background: var(--panel); }
-  #timeline-wrap { flex: 1; overflow-x: auto; }
-  svg text { font-family: system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; }
-  .mark { cursor: pointer; }
-  .mark:hover rect { stroke: #111; stroke-width: 1.5; }
-  #tip { position: fixed; z-index: 10; max-width: 520px; background: #1f2933; color: #f4f6f8; padding: 6px 8px; border-radius: 4px;
-         font: 12px/1.35 ui-monospace, SFMono-Regular, Menlo, monospace; white-space: pre-wrap; pointer-events: none; box-shadow: 0 2px 8px rgba(0,0,0,.3); }
-  #tip b { font-family: system-ui, sans-serif; }
-  .legend { margin-top: 6px; color: var(--muted); display: flex; gap: 14px; flex-wrap: wrap; }
-  .legend span::before { content: ""; display: inline-block; width: 12px; height: 8px; margin-right: 4px; background: var(--c); border-radius: 2px; }
-</style>
-</head>
-<body>
-<header><h1 id="name"></h1><span class="facts" id="facts"></span></header>
-<main>
-  <div class="top">
-    <section id="stage-panel">
-      <svg id="stage" viewBox="0 0 720 300" role="img" aria-label="the stage at the scrubbed time"></svg>
-      <div id="controls">
-        <button id="play" type="button">▶ Play</button>
-        <label>speed <select id="speed"><option>0.1</option><option>0.25</option><option>0.5</option><option selected>1</option><option>2</option></select></label>
-        <input id="scrub" type="range" min="0" step="1" value="0" aria-label="time">
-        <span id="time"></span>
-      </div>
-    </section>
-    <section id="side">
-      <h2>On the stage</h2>
-      <table id="state"><thead><tr><th>actor</th><th>x</th><th>y</th><th>z</th><th>opacity</th><th>scale</th><th>tint</th><th>facing</th><th>animation</th><th>HP</th></tr></thead><tbody></tbody></table>
-      <h2 id="warnings-title">Timing checks</h2>
-      <ul id="warnings"></ul>
-    </section>
-  </div>
-  <section id="timeline-panel">
-    <h2>Timeline</h2>
-    <div id="timeline-box"><svg id="labels"></svg><div id="timeline-wrap"><svg id="timeline"></svg></div></div>
-    <div class="legend" id="legend"></div>
-  </section>
-</main>
-<div id="tip" hidden></div>
-<script type="application/json" id="battlefx-data">@@DATA@@</script>
-<script>
 "use strict";
 (function () {
   const D = JSON.parse(document.getElementById("battlefx-data").textContent);
@@ -134,14 +50,6 @@ constexpr std::string_view kPage = R"html(<!DOCTYPE html>
   const maskLayer = el("g", { id: "masks" }, stage);
   const world = el("g", { id: "world" }, stage);
 
-  const atlasColour = (atlas) => {
-    const m = /Number(\d)(?:_(\d))?\.atlas$/.exec(atlas || "");
-    const element = { 1: "#2f7fd8", 2: "#e0442b", 3: "#33a447", 4: "#e6a700", 5: "#8e5bd0" };
-    if (/Cha\.atlas$/.test(atlas || "")) return "#7b8794";
-    if (!m) return "#333";
-    if (m[2]) return element[m[2]] || "#333";
-    return { 0: "#f4f4f4", 1: "#ff7a1a", 2: "#25b35a" }[m[1]] || "#333";
-  };
   const tinted = (base, tint) => {
     const b = parseInt(base.slice(1), 16);
     const c = (s) => Math.round(((b >> s) & 255) * (((tint >> s) & 255) / 255));
@@ -182,7 +90,7 @@ constexpr std::string_view kPage = R"html(<!DOCTYPE html>
       el("path", { d: "M0 -13 L3 -4 L13 -4 L5 2 L8 12 L0 6 L-8 12 L-5 2 L-13 -4 L-3 -4 Z", fill: fill, stroke: "#c05621" }, body);
       text(g, 0, 24, a.file, { "text-anchor": "middle", "font-size": 9.5, fill: "#9c4221" });
     } else {
-      const colour = tinted(atlasColour(a.file), a.tint[i]);
+      const colour = tinted(a.colour, a.tint[i]);
       const t = text(body, 0, 0, a.text, { "text-anchor": "middle", "dominant-baseline": "central", "font-size": 20, "font-weight": 800,
         fill: colour, stroke: "#1f2933", "stroke-width": 1.2, "paint-order": "stroke" });
       t.setAttribute("class", "number");
@@ -488,13 +396,3 @@ constexpr std::string_view kPage = R"html(<!DOCTYPE html>
   const asked = /(?:^#|&)t=([-0-9.e+]+)/.exec(location.hash);
   setFrame(frameAt(asked && isFinite(parseFloat(asked[1])) ? parseFloat(asked[1]) : D.start));
 })();
-</script>
-</body>
-</html>
-)html";
-
-}  // namespace
-
-std::string_view pageTemplate() noexcept { return kPage; }
-
-}  // namespace battlefx::stage
