@@ -2,7 +2,7 @@
 // timeline and the event keys; a field read of the wrong type is refused with its path.
 #include "stage/input/skeleton.hpp"
 
-#include "stage/input/json_input.hpp"
+#include "stage/input/json_fields.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -34,36 +34,23 @@ constexpr Group kGroups[] = {
     {"deform", 3}, {"attachments", 4}, {"drawOrder", 0}, {"draworder", 0}, {"events", 0},
 };
 
-class Reader {
+class Reader : public FieldReader {
 public:
-    explicit Reader(std::string_view file) : file_(file) {}
-
-    [[noreturn]] void fail(const std::string& path, std::string_view reason) const {
-        std::string msg(file_);
-        msg += ": ";
-        if (!path.empty()) msg += path + ": ";
-        msg += reason;
-        throw SceneError(msg);
-    }
-
-    static std::string child(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-    static std::string item(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+    explicit Reader(std::string_view file) : FieldReader(file) {}
 
     Skeleton skeleton(const Json& root) const {
-        if (!root.is_object()) fail("", "expected an object");
+        object(root, "");
         Skeleton out;
         auto anims = root.find("animations");
         if (anims == root.end() || anims->is_null()) return out;
-        if (!anims->is_object()) fail("animations", "expected an object");
+        object(*anims, "animations");
         for (auto& [name, a] : anims->items()) out.animations[name] = animation(a, child("animations", name));
         return out;
     }
 
 private:
     SkeletonAnimation animation(const Json& a, const std::string& path) const {
-        if (!a.is_object()) fail(path, "expected an object");
+        object(a, path);
         SkeletonAnimation out;
         for (const Group& g : kGroups) {
             auto it = a.find(g.key);
@@ -79,19 +66,19 @@ private:
     // The latest key time under `j`, `depth` levels of named objects above its key lists.
     double nested(const Json& j, int depth, const std::string& path, std::vector<SkeletonEvent>* events) const {
         if (depth == 0) return keys(j, path, events);
-        if (!j.is_object()) fail(path, "expected an object");
+        object(j, path);
         double latest = 0;
         for (auto& [name, inner] : j.items()) latest = std::max(latest, nested(inner, depth - 1, child(path, name), events));
         return latest;
     }
 
     double keys(const Json& list, const std::string& path, std::vector<SkeletonEvent>* events) const {
-        if (!list.is_array()) fail(path, "expected a list of keys");
+        array(list, path, "expected a list of keys");
         double latest = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& key = list[i];
             const std::string kp = item(path, i);
-            if (!key.is_object()) fail(kp, "expected an object");
+            object(key, kp);
             double t = 0;
             if (auto it = key.find("time"); it != key.end() && !it->is_null()) {
                 if (!it->is_number()) fail(child(kp, "time"), "expected a number");
@@ -107,8 +94,6 @@ private:
         }
         return latest;
     }
-
-    std::string_view file_;
 };
 
 std::string readFile(const std::string& path, std::string_view what) {
@@ -126,13 +111,7 @@ std::string readFile(const std::string& path, std::string_view what) {
 
 Skeleton parseSkeleton(std::string_view text, std::string_view file) {
     Reader reader(file);
-    Json root;
-    try {
-        root = readJson<Json>(text, kMaxSkeletonDepth);
-    } catch (const JsonInputError& e) {
-        reader.fail(e.path(), e.reason());
-    }
-    return reader.skeleton(root);
+    return reader.skeleton(reader.document<Json>(text, kMaxSkeletonDepth));
 }
 
 Skeleton loadSkeleton(const std::string& path) { return parseSkeleton(readFile(path, "skeleton file"), path); }
