@@ -2,14 +2,13 @@
 // actions in order, each field checked as a scene's are.
 #include "stage/script/battle.hpp"
 
+#include "stage/input/input_file.hpp"
 #include "stage/input/json_fields.hpp"
 
 #include <battlefx/value_text.hpp>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace battlefx::stage {
 
@@ -123,14 +122,7 @@ BattleScript parseBattle(std::string_view text, std::string_view file, std::vect
 }
 
 BattleScript loadBattle(const std::string& path, std::vector<std::string>* ignored, const ChoreographyLookup& lookup) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a battle script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneError(path + ": cannot read the file");
-    return parseBattle(text.str(), path, ignored, lookup);
+    return parseBattle(readInputFile(path, "battle script"), path, ignored, lookup);
 }
 
 }  // namespace battlefx::stage

@@ -3,6 +3,7 @@
 #include "stage/input/scene.hpp"
 #include "stage/input/skeleton.hpp"
 
+#include "stage/input/input_file.hpp"
 #include "stage/input/json_fields.hpp"
 
 #include <battlefx/json.hpp>
@@ -11,8 +12,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 namespace battlefx::stage {
@@ -205,14 +204,7 @@ Scene parseScene(std::string_view text, std::string_view file, std::vector<std::
 }
 
 Scene loadScene(const std::string& path, std::vector<std::string>* ignored) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a scene file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneError(path + ": cannot read the file");
-    return parseScene(text.str(), path, ignored);
+    return parseScene(readInputFile(path, "scene file"), path, ignored);
 }
 
 }  // namespace battlefx::stage

@@ -2,6 +2,7 @@
 // timeline and the event keys; a field read of the wrong type is refused with its path.
 #include "stage/input/skeleton.hpp"
 
+#include "stage/input/input_file.hpp"
 #include "stage/input/json_fields.hpp"
 
 #include <nlohmann/json.hpp>
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace battlefx::stage {
 
@@ -96,17 +95,6 @@ private:
     }
 };
 
-std::string readFile(const std::string& path, std::string_view what) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a " + std::string(what));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneError(path + ": cannot read the file");
-    return std::move(text).str();
-}
-
 }  // namespace
 
 Skeleton parseSkeleton(std::string_view text, std::string_view file) {
@@ -114,7 +102,7 @@ Skeleton parseSkeleton(std::string_view text, std::string_view file) {
     return reader.skeleton(reader.document<Json>(text, kMaxSkeletonDepth));
 }
 
-Skeleton loadSkeleton(const std::string& path) { return parseSkeleton(readFile(path, "skeleton file"), path); }
+Skeleton loadSkeleton(const std::string& path) { return parseSkeleton(readInputFile(path, "skeleton file"), path); }
 
 Animations animationsOf(const Skeleton& skeleton) {
     Animations out;
