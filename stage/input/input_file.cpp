@@ -52,18 +52,19 @@ std::string readAll(int fd, const std::string& name, std::size_t expected) {
 
 }  // namespace
 
-std::string readInputFile(const std::string& path, std::string_view what) {
+std::string readInputFile(const std::string& path, std::string_view what, const std::string& name) {
+    const std::string& shown = name.empty() ? path : name;
     // Not blocking: opening a pipe for reading would otherwise wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw InputFileError(Kind::cannotOpen, errno, path, "cannot open the file");
+    if (fd < 0) throw InputFileError(Kind::cannotOpen, errno, shown, "cannot open the file");
     const Descriptor file{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw InputFileError(Kind::cannotRead, errno, path, "cannot read the file");
-    if (S_ISDIR(st.st_mode)) throw InputFileError(Kind::directory, 0, path, "is a directory, not a " + std::string(what));
+    if (::fstat(fd, &st) != 0) throw InputFileError(Kind::cannotRead, errno, shown, "cannot read the file");
+    if (S_ISDIR(st.st_mode)) throw InputFileError(Kind::directory, 0, shown, "is a directory, not a " + std::string(what));
     if (!S_ISREG(st.st_mode))
-        throw InputFileError(Kind::notRegular, 0, path, "is a device, a pipe or a socket, not a " + std::string(what));
-    if (static_cast<std::size_t>(st.st_size) > kMaxInputBytes) tooLarge(path);
-    return readAll(fd, path, static_cast<std::size_t>(st.st_size));
+        throw InputFileError(Kind::notRegular, 0, shown, "is a device, a pipe or a socket, not a " + std::string(what));
+    if (static_cast<std::size_t>(st.st_size) > kMaxInputBytes) tooLarge(shown);
+    return readAll(fd, shown, static_cast<std::size_t>(st.st_size));
 }
 
 std::string readStandardInput(const std::string& name) { return readAll(STDIN_FILENO, name, 0); }

@@ -33,8 +33,9 @@ private:
 };
 
 /// The whole of the file at `path`, which must be a regular file of at most kMaxInputBytes;
-/// `what` names what it should be in a refusal ("scene file"). Throws InputFileError.
-std::string readInputFile(const std::string& path, std::string_view what);
+/// `what` names what it should be in a refusal ("scene file"), and `name` the file (`path`
+/// when empty). Throws InputFileError.
+std::string readInputFile(const std::string& path, std::string_view what, const std::string& name = {});
 
 /// The whole of standard input, at most kMaxInputBytes; `name` names it in a refusal.
 /// Throws InputFileError.

@@ -127,11 +127,20 @@ Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, s
         fail("expected a path relative to the scene file's folder, not an absolute one");
     const fs::path normal = given.lexically_normal();
     if (!normal.empty() && *normal.begin() == "..") fail("the path leads out of the scene file's folder");
-    const std::string file = (fs::path(std::string(sceneFile)).parent_path() / normal).string();
+    const fs::path folder = fs::path(std::string(sceneFile)).parent_path();
+    const std::string file = (folder / normal).string();
     if (cache)
         if (auto it = cache->find(file); it != cache->end()) return it->second;
+    // A link in the folder may lead out of it: what is read is the file the links lead to, and
+    // it must lie in the folder that the scene file's own path leads to.
+    std::error_code ec;
+    const fs::path base = fs::canonical(folder.empty() ? fs::path(".") : folder, ec);
+    fs::path real = ec ? fs::path() : fs::weakly_canonical(base / normal, ec);
+    if (ec) real = file;  // not to be resolved: opening it says why
+    else if (const fs::path inside = real.lexically_relative(base); inside.empty() || *inside.begin() == "..")
+        fail("the path leads out of the scene file's folder through a symbolic link");
     try {
-        Animations a = animationsOf(loadSkeleton(file));
+        Animations a = animationsOf(parseSkeleton(readInputFile(real.string(), "skeleton file", file), file));
         if (cache) cache->emplace(file, a);
         return a;
     } catch (const SceneError& e) {

@@ -49,7 +49,8 @@ using SkeletonCache = std::map<std::string, Animations, std::less<>>;
 
 /// The animation data of the skeleton file that the field `field` of the scene file
 /// `sceneFile` names by `relative`, a path taken from the scene file's folder. An absolute
-/// path, or one that leads out of that folder, is refused; so is a file that cannot be read.
+/// path, or one that leads out of that folder (with "..", or through a symbolic link once the
+/// links are resolved), is refused; so is a file that cannot be read.
 /// The error names the scene file and the field, then the skeleton file, its field and the
 /// reason ("s.json: units.hero.skeleton: skel/hero.json: animations: expected an object").
 Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,

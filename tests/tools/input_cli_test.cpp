@@ -121,4 +121,24 @@ TEST_F(InputFiles, StandardInputIsBoundedAlike) {
     EXPECT_EQ(small.out, "{\n[1]=1,\n[2]=2,\n}\n");
 }
 
+// The command refuses a skeleton link out of the scene's folder without a byte of what it
+// leads to, for a file link and a folder link alike.
+TEST_F(InputFiles, SkeletonLinksOutOfTheScenesFolderShowNothingOfWhatTheyLeadTo) {
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "passwords") << "hunter2 is not JSON";
+    fs::create_symlink(outside / "passwords", dir_ / "hero.json");
+    fs::create_symlink(outside, dir_ / "shared");
+    for (const char* skeleton : {"hero.json", "shared/passwords"}) {
+        const std::string scene = sceneWithSkeleton(skeleton);
+        const ToolRun r = run("play ac_0 '" + scene + "'");
+        EXPECT_EQ(r.code, 2) << skeleton;
+        EXPECT_EQ(r.err, "battlefx: " + scene +
+                             ": units.hero.skeleton: the path leads out of the scene file's folder through a symbolic link\n")
+            << skeleton;
+        EXPECT_EQ(r.err.find("hunter2"), std::string::npos) << r.err;
+    }
+    fs::remove_all(outside);
+}
+
 }  // namespace
