@@ -174,6 +174,7 @@ public:
         s.sponsors = unitList(index, root, "sponsors");
         s.targets = unitList(index, root, "targets");
         if (auto p = root.find("params"); p != root.end() && !p->is_null()) params(s, *p);
+        for (const auto& [file, animations] : skeletons_) s.files.push_back(file);
         return s;
     }
 

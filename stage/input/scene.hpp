@@ -56,6 +56,8 @@ struct Scene {
 
     /// Owns the buff data that the hit records point to.
     std::deque<Value> buffData;
+    /// The skeleton files the scene was read from, as it names them from its folder.
+    std::vector<std::string> files;
 
     const Unit* findUnit(std::string_view name) const noexcept;
 };

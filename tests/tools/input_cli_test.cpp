@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,10 +58,12 @@ protected:
 
     // Runs the command under a time limit (exit 124 when it is reached), with `feed` a shell
     // command whose output is its standard input (none: an empty one).
-    ToolRun run(const std::string& args, const std::string& feed = "") const {
-        const std::string cmd = (feed.empty() ? std::string() : feed + " | ") + "timeout 30 '" + BATTLEFX_TOOL_PATH +
-                                "' " + args + (feed.empty() ? " </dev/null" : "") + " >'" + (root_ / "out").string() +
-                                "' 2>'" + (root_ / "err").string() + "'";
+    // `prefix` is shell text run before it (limits); with `out`, its standard output goes there.
+    ToolRun run(const std::string& args, const std::string& feed = "", const std::string& out = "",
+                const std::string& prefix = "") const {
+        const std::string cmd = prefix + (feed.empty() ? std::string() : feed + " | ") + "timeout 30 '" +
+                                BATTLEFX_TOOL_PATH + "' " + args + (feed.empty() ? " </dev/null" : "") + " >'" +
+                                (out.empty() ? (root_ / "out").string() : out) + "' 2>'" + (root_ / "err").string() + "'";
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(root_ / "out"), slurp(root_ / "err")};
     }
@@ -139,6 +142,90 @@ TEST_F(InputFiles, SkeletonLinksOutOfTheScenesFolderShowNothingOfWhatTheyLeadTo)
         EXPECT_EQ(r.err.find("hunter2"), std::string::npos) << r.err;
     }
     fs::remove_all(outside);
+}
+
+// Standard output that cannot be written (a full disk) fails the command, whatever it printed.
+TEST_F(InputFiles, OutputThatCannotBeWrittenIsNeverASuccess) {
+    const std::string value = write("value.txt", "{\n[1]=2,\n}");
+    const std::string json = write("value.json", "[1, 2]");
+    for (const std::string& args : std::vector<std::string>{"list", "list --json", "play ac_0", "play ac_0 --json", "battle", "battle --json",
+                                   "check ac_0", "check --all", "value read '" + value + "'",
+                                   "value write '" + json + "'", "--help"}) {
+        const ToolRun r = run(args, "", "/dev/full");
+        EXPECT_EQ(r.code, 2) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("battlefx: cannot write the standard output"), std::string::npos) << args << ": " << r.err;
+    }
+    const ToolRun fine = run("list", "", "/dev/null");
+    EXPECT_EQ(fine.code, 0) << fine.err;
+    EXPECT_EQ(fine.err, "");
+}
+
+// No output is written over a file the run reads: the scene, the script or a skeleton file,
+// by its own name, by another path or through a link.
+TEST_F(InputFiles, AnOutputThatIsAnInputIsRefused) {
+    const std::string skeleton = write("skel/hero.json", R"({"animations": {"Attack": {}}})");
+    const std::string scene = sceneWithSkeleton("skel/hero.json");
+    const std::string script = write("battle.json", R"({"units": {"hero": {"skeleton": "skel/hero.json"}}, "actions": []})");
+    fs::create_symlink(dir_ / "scene.json", dir_ / "link.html");
+    const std::string sceneText = slurp(scene), skeletonText = slurp(skeleton), scriptText = slurp(script);
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string output;
+        std::string input;  // as the message names it
+    } cases[] = {
+        {"a page over the scene", "view ac_0 '" + scene + "' -o '" + scene + "'", scene, scene},
+        {"a page over the scene by another path", "view ac_0 '" + scene + "' -o '" + at("skel/../scene.json") + "'",
+         at("skel/../scene.json"), scene},
+        {"a page over the scene through a link", "view ac_0 '" + scene + "' -o '" + at("link.html") + "'", at("link.html"), scene},
+        {"a page over a skeleton file", "view ac_0 '" + scene + "' -o '" + skeleton + "'", skeleton, at("skel/hero.json")},
+        {"a picture over the scene", "play ac_0 '" + scene + "' --svg '" + scene + "'", scene, scene},
+        {"a picture over a skeleton file", "play ac_0 '" + scene + "' --svg '" + skeleton + "'", skeleton, skeleton},
+        {"a battle's page over its script", "battle '" + script + "' -o '" + script + "'", script, script},
+        {"a battle's page over a skeleton file", "battle '" + script + "' -o '" + skeleton + "'", skeleton, skeleton},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("battlefx: " + c.output + ": is an input of the run (" + c.input + "); the "),
+                  std::string::npos)
+            << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(slurp(scene), sceneText) << c.what;
+        EXPECT_EQ(slurp(skeleton), skeletonText) << c.what;
+        EXPECT_EQ(slurp(script), scriptText) << c.what;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.html"));
+}
+
+// A page is written whole or not at all: a write that fails part-way (here the file size limit)
+// leaves the page that was there, and no part of the new one.
+TEST_F(InputFiles, AFailedWriteLeavesTheFileAsItWas) {
+    const std::string page = write("ac_0.html", "the page of yesterday");
+    const std::string limited = "trap '' XFSZ; ulimit -f 4; ";  // 2 KiB: the page is larger
+    for (const std::string& args : {"view ac_0 -o '" + page + "'", "battle -o '" + page + "'",
+                                   "play ac_0 --svg '" + page + "'"}) {
+        const ToolRun r = run(args, "", "", limited);
+        EXPECT_EQ(r.code, 2) << args << ": " << r.err;
+        EXPECT_NE(r.err.find(page + ": cannot write the "), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(slurp(page), "the page of yesterday") << args;
+        const ToolRun fresh = run("view ac_0 -o '" + at("new.html") + "'", "", "", limited);
+        EXPECT_EQ(fresh.code, 2) << fresh.err;
+        EXPECT_FALSE(fs::exists(dir_ / "new.html"));
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+        EXPECT_EQ(files, 1u) << args << ": a file was left behind";
+    }
+    // Written whole, it takes the place of the old page, keeping its permissions; a device
+    // is written as it is.
+    fs::permissions(page, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const ToolRun whole = run("view ac_0 -o '" + page + "'");
+    EXPECT_EQ(whole.code, 0) << whole.err;
+    EXPECT_EQ(slurp(page).rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(fs::status(page).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const ToolRun discarded = run("view ac_0 -o /dev/null");
+    EXPECT_EQ(discarded.code, 0) << discarded.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(ViewCommand, ErrorsSayWhy) {
         {"unknown name", "view ac_9", 2, "unknown choreography 'ac_9'"},
         {"no name", "view", 2, "name"},
         {"missing scene", "view ac_0 /nonexistent.json", 2, "/nonexistent.json"},
-        {"unwritable page", "view ac_0 -o /nonexistent/dir/p.html", 1, "/nonexistent/dir/p.html: cannot write the page"},
+        {"unwritable page", "view ac_0 -o /nonexistent/dir/p.html", 2, "/nonexistent/dir/p.html: cannot write the page"},
     };
     for (const Case& c : cases) {
         const ToolRun r = tool(c.args);

@@ -1,12 +1,12 @@
 // battlefx battle: a scripted battle played as the client plays one, printed, as one trace, or
 // as one page.
 #include "commands.hpp"
+#include "output_file.hpp"
 #include "run_options.hpp"
 
 #include "stage/script/battle.hpp"
 #include "stage/report/page.hpp"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -31,18 +31,15 @@ int battle(const BattleOptions& o) {
         return kUsageError;
     }
     for (const auto& field : ignored) std::cerr << "battlefx: " << o.script << ": " << field << ": unknown field, ignored\n";
+    if (!o.output.empty() && refuseInputAsOutput(o.output, "page", inputFiles(o.script, script.scene))) return kUsageError;
     const stage::BattleRun run = stage::runBattle(script, randomChoice(o.run));
     std::cout << (o.json ? stage::battleJson(run, script.scene) + "\n" : stage::battleTable(run, script.scene));
     if (o.output.empty()) return 0;
 
     const stage::Playback playback(run.trace, script.scene);
     const auto findings = stage::checkRun(run.trace, playback);
-    std::ofstream out(o.output, std::ios::binary);
-    out << stage::pageHtml(stage::pageData(run.trace, playback, findings));
-    if (!out.flush()) {
-        std::cerr << "battlefx: " << o.output << ": cannot write the page\n";
-        return 1;
-    }
+    if (!writeOutputFile(o.output, stage::pageHtml(stage::pageData(run.trace, playback, findings)), "page"))
+        return kUsageError;
     (o.json ? std::cerr : std::cout) << "wrote " << o.output << " (" << run.steps.size() << " steps, "
                                      << run.trace.records.size() << " records, " << findings.size()
                                      << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";

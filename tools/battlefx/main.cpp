@@ -1,5 +1,6 @@
 // battlefx: run any choreography on a described scene and read its timeline.
 #include "commands.hpp"
+#include "output_file.hpp"
 
 #include <battlefx/version.hpp>
 
@@ -46,10 +47,12 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Out of memory while the commands are set up or parsed ends with the same message as a run.
+    int code = 1;
     try {
-        return run(argc, argv);
+        code = run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::cerr << "battlefx: out of memory\n";
-        return 1;
     }
+    // Output that did not reach its file (a full disk, a closed pipe) is never a silent success.
+    return battlefx::tool::standardOutputWritten() ? code : battlefx::tool::kUsageError;
 }

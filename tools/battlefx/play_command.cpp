@@ -1,5 +1,6 @@
 // battlefx list, battlefx play.
 #include "commands.hpp"
+#include "output_file.hpp"
 #include "run_options.hpp"
 
 #include "stage/host/memory_reserve.hpp"
@@ -14,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -33,6 +33,7 @@ int play(const PlayOptions& o) {
     if (!c) return kUsageError;
     const std::optional<stage::Scene> scene = loadRunScene(o.run.scene);
     if (!scene) return kUsageError;
+    if (!o.svg.empty() && refuseInputAsOutput(o.svg, "picture", inputFiles(o.run.scene, *scene))) return kUsageError;
     const std::string_view sceneName = o.run.scene.empty() ? std::string_view("the demo scene") : o.run.scene;
     if (scene->sponsors.empty())
         std::cerr << "battlefx: " << sceneName << ": no sponsors; " << c->name << " plays with none\n";
@@ -41,14 +42,7 @@ int play(const PlayOptions& o) {
     // Held until the trace is written: running out of memory while writing it unwinds too.
     const stage::MemoryReserve reserve;
     const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
-    if (!o.svg.empty()) {
-        std::ofstream out(o.svg, std::ios::binary);
-        out << stage::traceSvg(trace);
-        if (!out.flush()) {
-            std::cerr << "battlefx: " << o.svg << ": cannot write the picture\n";
-            return 1;
-        }
-    }
+    if (!o.svg.empty() && !writeOutputFile(o.svg, stage::traceSvg(trace), "picture")) return kUsageError;
     std::cout << (o.json ? stage::traceJson(trace) + "\n" : stage::traceTable(trace));
     return 0;
 }
