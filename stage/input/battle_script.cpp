@@ -23,8 +23,9 @@ constexpr std::size_t kMaxScriptDepth = kBuffDataDepth + kMaxValueTextNesting;
 
 class ScriptReader : public FieldReader {
 public:
-    ScriptReader(std::string_view file, std::vector<std::string>* ignored, const ChoreographyLookup& lookup)
-        : FieldReader(file, ignored), lookup_(lookup) {}
+    ScriptReader(std::string_view file, std::vector<std::string>* ignored, const ChoreographyLookup& lookup,
+                 std::vector<std::string>* warnings)
+        : FieldReader(file, ignored, warnings), lookup_(lookup) {}
 
     BattleScript script(const Json& root) const {
         object(root, "");
@@ -35,7 +36,7 @@ public:
             else if (it.key() != "actions") note(it.key());
         }
         BattleScript out;
-        out.scene = parseScene(sceneDoc.dump(), file(), ignored());
+        out.scene = parseScene(sceneDoc.dump(), file(), ignored(), warnings());
         auto actions = root.find("actions");
         if (actions == root.end() || !actions->is_array()) fail("actions", "expected a list of actions");
         for (std::size_t i = 0; i < actions->size(); ++i)
@@ -74,7 +75,7 @@ private:
             auto amount = a.find("amount");
             const std::string ap = child(path, "amount");
             if (amount == a.end()) fail(ap, "expected a number");
-            out.amount = number(*amount, ap);
+            out.amount = bounded(*amount, ap, kMaxHitPoints);
         }
         for (auto it = a.begin(); it != a.end(); ++it)
             if (it.key() != key && it.key() != "on" && !(tick && it.key() == "amount")) note(child(path, it.key()));
@@ -116,13 +117,14 @@ private:
 }  // namespace
 
 BattleScript parseBattle(std::string_view text, std::string_view file, std::vector<std::string>* ignored,
-                         const ChoreographyLookup& lookup) {
-    ScriptReader reader(file, ignored, lookup);
+                         const ChoreographyLookup& lookup, std::vector<std::string>* warnings) {
+    ScriptReader reader(file, ignored, lookup, warnings);
     return reader.script(reader.document<Json>(text, kMaxScriptDepth, {"actions", "", "params", "", "", "ba"}));
 }
 
-BattleScript loadBattle(const std::string& path, std::vector<std::string>* ignored, const ChoreographyLookup& lookup) {
-    return parseBattle(readInputFile(path, "battle script"), path, ignored, lookup);
+BattleScript loadBattle(const std::string& path, std::vector<std::string>* ignored, const ChoreographyLookup& lookup,
+                        std::vector<std::string>* warnings) {
+    return parseBattle(readInputFile(path, "battle script"), path, ignored, lookup, warnings);
 }
 
 }  // namespace battlefx::stage

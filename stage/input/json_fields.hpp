@@ -20,21 +20,37 @@ namespace battlefx::stage {
 
 /// The largest magnitude of a time, a duration or a coordinate.
 inline constexpr double kMaxMagnitude = 1e6;
+/// The largest magnitude of hit points and of a buff tick's amount, which heals by it: whole
+/// numbers stay exact, and no sum of them leaves the finite range.
+inline constexpr double kMaxHitPoints = 1e15;
 
 /// Where a document's values are nested deeper than the value text allows: the path of the
 /// value's field ("params", "tg", a record, "ba"; an empty component stands for any) under
 /// which the value text's levels begin.
 using ValueTextPlace = std::initializer_list<std::string_view>;
 
+/// The warnings of keys given twice in `file`: "FILE: PATH: duplicate key, the last one is used".
+inline void addDuplicateWarnings(std::string_view file, const DuplicateKeys& duplicates,
+                                 std::vector<std::string>& warnings) {
+    const std::string prefix = std::string(file) + ": ";
+    for (const std::string& path : duplicates.paths)
+        warnings.push_back(prefix + (path.empty() ? "" : path + ": ") + "duplicate key, the last one is used");
+    if (duplicates.more)
+        warnings.push_back(prefix + std::to_string(duplicates.more) + " more duplicate keys, the last of each is used");
+}
+
 class FieldReader {
 public:
     /// `file` names the input in messages; `ignored`, when given, receives the paths of the
-    /// fields the format does not know.
-    explicit FieldReader(std::string_view file, std::vector<std::string>* ignored = nullptr)
-        : file_(file), ignored_(ignored) {}
+    /// fields the format does not know, and `warnings` what else is taken but worth saying
+    /// ("s.json: units.hero.x: duplicate key, the last one is used").
+    explicit FieldReader(std::string_view file, std::vector<std::string>* ignored = nullptr,
+                         std::vector<std::string>* warnings = nullptr)
+        : file_(file), ignored_(ignored), warnings_(warnings) {}
 
     std::string_view file() const noexcept { return file_; }
     std::vector<std::string>* ignored() const noexcept { return ignored_; }
+    std::vector<std::string>* warnings() const noexcept { return warnings_; }
 
     /// Throws SceneError "FILE: PATH: REASON" ("FILE: REASON" at the root).
     [[noreturn]] void fail(const std::string& path, std::string_view reason) const {
@@ -71,7 +87,10 @@ public:
     template <class Json>
     Json document(std::string_view text, std::size_t maxDepth, ValueTextPlace valueText = {}) const {
         try {
-            return readJson<Json>(text, maxDepth);
+            DuplicateKeys duplicates;
+            Json out = readJson<Json>(text, maxDepth, warnings_ ? &duplicates : nullptr);
+            if (warnings_) addDuplicateWarnings(file_, duplicates, *warnings_);
+            return out;
         } catch (const JsonInputError& e) {
             const auto& c = e.components();
             if (e.kind() == JsonInputError::Kind::depth && valueText.size() != 0 && c.size() > valueText.size()) {
@@ -146,6 +165,7 @@ public:
 private:
     std::string_view file_;
     std::vector<std::string>* ignored_;
+    std::vector<std::string>* warnings_;
 };
 
 }  // namespace battlefx::stage

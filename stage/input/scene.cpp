@@ -30,7 +30,8 @@ constexpr std::size_t kMaxSceneDepth = kBuffDataDepth + kMaxValueTextNesting;
 
 class Reader : public FieldReader {
 public:
-    Reader(std::string_view file, std::vector<std::string>* ignored) : FieldReader(file, ignored) {}
+    Reader(std::string_view file, std::vector<std::string>* ignored, std::vector<std::string>* warnings)
+        : FieldReader(file, ignored, warnings) {}
 
     Animations animations(const Json& j, const std::string& path) const {
         Animations out;
@@ -55,7 +56,7 @@ public:
         auto k = holder.find("skeleton");
         if (k == holder.end() || k->is_null()) return;
         const std::string kp = child(path, "skeleton");
-        Animations all = sceneSkeleton(file(), kp, string(*k, kp), &skeletons_);
+        Animations all = sceneSkeleton(file(), kp, string(*k, kp), &skeletons_, warnings());
         for (auto& [name, a] : animations) all.insert_or_assign(name, std::move(a));
         animations = std::move(all);
     }
@@ -69,7 +70,7 @@ public:
         u.y = optBounded(j, "y", path).value_or(0);
         u.z = optBounded(j, "z", path).value_or(0);
         u.facing = optNumber(j, "facing", path).value_or(1);
-        u.hp = optNumber(j, "hp", path).value_or(1000);
+        u.hp = optBounded(j, "hp", path, kMaxHitPoints).value_or(1000);
         if (auto s = j.find("strings"); s != j.end() && !s->is_null()) {
             const std::string sp = child(path, "strings");
             for (auto& [k, v] : object(*s, sp).items()) u.strings[k] = string(v, child(sp, k));
@@ -190,8 +191,9 @@ const Unit* Scene::findUnit(std::string_view name) const noexcept {
     return nullptr;
 }
 
-Scene parseScene(std::string_view text, std::string_view file, std::vector<std::string>* ignored) {
-    Reader reader(file, ignored);
+Scene parseScene(std::string_view text, std::string_view file, std::vector<std::string>* ignored,
+                 std::vector<std::string>* warnings) {
+    Reader reader(file, ignored, warnings);
     const Json root = reader.document<Json>(text, kMaxSceneDepth, {"params", "", "", "ba"});
     try {
         return reader.scene(root);
@@ -204,8 +206,8 @@ Scene parseScene(std::string_view text, std::string_view file, std::vector<std::
     }
 }
 
-Scene loadScene(const std::string& path, std::vector<std::string>* ignored) {
-    return parseScene(readInputFile(path, "scene file"), path, ignored);
+Scene loadScene(const std::string& path, std::vector<std::string>* ignored, std::vector<std::string>* warnings) {
+    return parseScene(readInputFile(path, "scene file"), path, ignored, warnings);
 }
 
 }  // namespace battlefx::stage

@@ -35,7 +35,7 @@ constexpr Group kGroups[] = {
 
 class Reader : public FieldReader {
 public:
-    explicit Reader(std::string_view file) : FieldReader(file) {}
+    Reader(std::string_view file, std::vector<std::string>* warnings) : FieldReader(file, nullptr, warnings) {}
 
     Skeleton skeleton(const Json& root) const {
         object(root, "");
@@ -97,8 +97,8 @@ private:
 
 }  // namespace
 
-Skeleton parseSkeleton(std::string_view text, std::string_view file) {
-    Reader reader(file);
+Skeleton parseSkeleton(std::string_view text, std::string_view file, std::vector<std::string>* warnings) {
+    Reader reader(file, warnings);
     return reader.skeleton(reader.document<Json>(text, kMaxSkeletonDepth));
 }
 
@@ -116,7 +116,7 @@ Animations animationsOf(const Skeleton& skeleton) {
 }
 
 Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
-                         SkeletonCache* cache) {
+                         SkeletonCache* cache, std::vector<std::string>* warnings) {
     const auto fail = [&](std::string_view reason) -> void {
         throw SceneError(std::string(sceneFile) + ": " + field + ": " + std::string(reason));
     };
@@ -140,7 +140,7 @@ Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, s
     else if (const fs::path inside = real.lexically_relative(base); inside.empty() || *inside.begin() == "..")
         fail("the path leads out of the scene file's folder through a symbolic link");
     try {
-        Animations a = animationsOf(parseSkeleton(readInputFile(real.string(), "skeleton file", file), file));
+        Animations a = animationsOf(parseSkeleton(readInputFile(real.string(), "skeleton file", file), file, warnings));
         if (cache) cache->emplace(file, a);
         return a;
     } catch (const SceneError& e) {

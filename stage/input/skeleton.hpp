@@ -35,7 +35,8 @@ inline constexpr double kSkeletonMaxTime = 1e6;
 /// `drawOrder` (or the older `draworder`) and `events`; each key's `time` defaults to 0.
 /// Every other field is left unread. A wrong field throws SceneError
 /// ("hero.json: animations.Attack.slots.weapon.attachment[1].time: expected a number").
-Skeleton parseSkeleton(std::string_view text, std::string_view file);
+/// Keys given twice are added to `warnings` when given, as parseScene does.
+Skeleton parseSkeleton(std::string_view text, std::string_view file, std::vector<std::string>* warnings = nullptr);
 /// Reads and parses a skeleton file.
 Skeleton loadSkeleton(const std::string& path);
 
@@ -54,6 +55,6 @@ using SkeletonCache = std::map<std::string, Animations, std::less<>>;
 /// The error names the scene file and the field, then the skeleton file, its field and the
 /// reason ("s.json: units.hero.skeleton: skel/hero.json: animations: expected an object").
 Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
-                         SkeletonCache* cache = nullptr);
+                         SkeletonCache* cache = nullptr, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace battlefx::stage

@@ -272,6 +272,21 @@ TEST_F(SkeletonSceneErrors, LinksThatLeadOutOfTheFolderAreRefused) {
     fs::remove_all(outside);
 }
 
+// A key given twice in a skeleton file is said with the skeleton file's name, once however many
+// units share the file.
+TEST_F(SkeletonSceneErrors, KeysGivenTwiceInASkeletonFileAreWarnedAboutOnce) {
+    write("skel/twice.json", R"({"animations": {"Attack": {"events": [{"time": 0.5, "name": "hurt"}]},
+                                                 "Attack": {"events": [{"time": 0.7, "name": "hurt"}]}}})");
+    write("scene.json", R"({"units": {"hero": {"skeleton": "skel/twice.json"}, "foe": {"skeleton": "skel/twice.json"},
+                                      "hero": {"skeleton": "skel/twice.json"}}})");
+    std::vector<std::string> warnings;
+    const Scene s = loadScene(scenePath(), nullptr, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            scenePath() + ": units.hero: duplicate key, the last one is used",
+                            in("skel/twice.json") + ": animations.Attack: duplicate key, the last one is used"}));
+    EXPECT_EQ(s.units[0].animations.at("Attack").events.at("hurt"), 0.7);
+}
+
 TEST_F(SkeletonSceneErrors, EffectsTooAndRelativeToTheSceneFileNotTheWorkingFolder) {
     write("scene.json", R"({"effects": {"EFF_1.json": {"skeleton": "skel/good.json",
                                                           "animations": {"Idle": {"duration": 2}}}}})");

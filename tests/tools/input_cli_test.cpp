@@ -228,4 +228,51 @@ TEST_F(InputFiles, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// Keys given twice are said on stderr with the file and the path, in every input the command
+// reads; what is read is what the last of them gives.
+TEST_F(InputFiles, KeysGivenTwiceAreSaidForEveryInput) {
+    const std::string scene = write("scene.json", R"({"units": {"hero": {"x": 1, "x": 200}}, "sponsors": ["hero"]})");
+    const std::string script = write("battle.json", R"({"units": {"hero": {}}, "actions": [], "actions": []})");
+    const std::string json = write("value.json", R"({"buff": {"920010": 1, "920010": 2}})");
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string warning;
+    } cases[] = {
+        {"a scene", "play hurt '" + scene + "' --json", scene + ": units.hero.x"},
+        {"a script", "battle '" + script + "'", script + ": actions"},
+        {"JSON to convert", "value write '" + json + "'", json + ": buff.920010"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.code, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, "battlefx: " + c.warning + ": duplicate key, the last one is used\n") << c.what;
+    }
+    EXPECT_EQ(run("value write '" + json + "'").out, "{\n[\"buff\"]={\n[\"920010\"]=2,\n},\n}\n");
+}
+
+// Names and fields from an input reach the terminal with their control characters written out,
+// so that a scene cannot move the cursor, recolour or retitle the terminal.
+TEST_F(InputFiles, ControlCharactersOfAnInputAreWrittenOutOnStderr) {
+    const std::string scene = write("scene.json", R"({"units": {"\u001b[31mred": {"fa\u0007ce": 1, "\u001b]0;x": 2}},
+                                                       "sponsors": ["\u001b[31mred", "gh\u007fost\r"]})");
+    const ToolRun r = run("play ac_0 '" + scene + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "battlefx: " + scene + R"(: units.\x1b[31mred.fa\x07ce: unknown field, ignored
+battlefx: )" + scene + R"(: units.\x1b[31mred.\x1b]0;x: unknown field, ignored
+battlefx: )" + scene + R"(: sponsors[1]: no unit named 'gh\x7fost\x0d')" + "\n");
+    const ToolRun name = run("play 'ac_0\x1b[2J'");
+    EXPECT_EQ(name.code, 2);
+    EXPECT_NE(name.err.find("unknown choreography 'ac_0\\x1b[2J'"), std::string::npos) << name.err;
+}
+
+// A tick heals by its amount: it stays where hit points stay.
+TEST_F(InputFiles, ATicksAmountIsBoundedAsHitPointsAre) {
+    const std::string script = write("tick.json", R"({"units": {"hero": {"hp": 1e15}},
+        "actions": [{"tick": "920010", "on": "hero", "amount": 1e300}]})");
+    const ToolRun r = run("battle '" + script + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "battlefx: " + script + ": actions[0].amount: expected a number from -1000000000000000 to 1000000000000000\n");
+}
+
 }  // namespace

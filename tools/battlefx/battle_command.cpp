@@ -23,14 +23,15 @@ struct BattleOptions {
 
 int battle(const BattleOptions& o) {
     stage::BattleScript script;
-    std::vector<std::string> ignored;
+    std::vector<std::string> ignored, warnings;
     try {
-        script = o.script.empty() ? stage::demoBattle() : stage::loadBattle(o.script, &ignored);
+        script = o.script.empty() ? stage::demoBattle()
+                                  : stage::loadBattle(o.script, &ignored, stage::registered, &warnings);
     } catch (const stage::SceneError& e) {
         std::cerr << "battlefx: " << e.what() << "\n";
         return kUsageError;
     }
-    for (const auto& field : ignored) std::cerr << "battlefx: " << o.script << ": " << field << ": unknown field, ignored\n";
+    sayInputNotes(o.script, ignored, warnings);
     if (!o.output.empty() && refuseInputAsOutput(o.output, "page", inputFiles(o.script, script.scene))) return kUsageError;
     const stage::BattleRun run = stage::runBattle(script, randomChoice(o.run));
     std::cout << (o.json ? stage::battleJson(run, script.scene) + "\n" : stage::battleTable(run, script.scene));

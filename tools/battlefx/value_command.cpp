@@ -2,7 +2,7 @@
 #include "commands.hpp"
 
 #include "stage/input/input_file.hpp"
-#include "stage/input/json_input.hpp"
+#include "stage/input/json_fields.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>
@@ -49,7 +49,11 @@ int write(const ValueOptions& o) {
     if (!input) return kUsageError;
     json::Json doc;
     try {
-        doc = stage::readJson<json::Json>(*input, kMaxValueTextNesting);
+        stage::DuplicateKeys duplicates;
+        doc = stage::readJson<json::Json>(*input, kMaxValueTextNesting, &duplicates);
+        std::vector<std::string> warnings;
+        stage::addDuplicateWarnings(inputName(o), duplicates, warnings);
+        for (const std::string& w : warnings) std::cerr << "battlefx: " << w << "\n";
     } catch (const stage::JsonInputError& e) {
         std::cerr << "battlefx: " << inputName(o) << ": ";
         if (!e.components().empty()) std::cerr << e.path() << ": ";
