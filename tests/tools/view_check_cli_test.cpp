@@ -76,6 +76,19 @@ TEST(CheckCommand, ListsFindingsWithTheirRecordsAndExitsOneWhenAnyFires) {
     EXPECT_NE(fired.out.find("explem: 1 finding\n"), std::string::npos) << fired.out;
 }
 
+// view and check report one run alike: the page counts the findings that check lists.
+TEST(CheckCommand, ViewAndCheckCountTheSameFindings) {
+    for (const auto& [name, count] : {std::pair<std::string, std::string>{"explem", "1 timing check)"},
+                                      {"ac_0", "0 timing checks)"}}) {
+        const ToolRun view = tool("view " + name + " -o '" + (scratch() / "same.html").string() + "'");
+        EXPECT_EQ(view.code, 0) << view.err;
+        EXPECT_NE(view.out.find(count), std::string::npos) << view.out;
+        const ToolRun check = tool("check " + name);
+        const std::string summary = name + ": " + (count[0] == '0' ? "no timing check fires" : "1 finding") + "\n";
+        EXPECT_NE(check.out.find(summary), std::string::npos) << check.out;
+    }
+}
+
 TEST(CheckCommand, AllPrintsATableOfCountsPerName) {
     const fs::path sceneFile = scratch() / "bare.json";
     std::ofstream(sceneFile) << R"({"units": {"u": {}, "v": {}}, "sponsors": ["u"], "targets": ["v"]})";

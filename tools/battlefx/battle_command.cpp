@@ -5,7 +5,7 @@
 #include "run_options.hpp"
 
 #include "stage/script/battle.hpp"
-#include "stage/report/page.hpp"
+#include "stage/report/report.hpp"
 
 #include <iostream>
 #include <memory>
@@ -37,10 +37,9 @@ int battle(const BattleOptions& o) {
     std::cout << (o.json ? stage::battleJson(run, script.scene) + "\n" : stage::battleTable(run, script.scene));
     if (o.output.empty()) return 0;
 
-    const stage::Playback playback(run.trace, script.scene);
-    const auto findings = stage::checkRun(run.trace, playback);
-    if (!writeOutputFile(o.output, stage::pageHtml(stage::pageData(run.trace, playback, findings)), "page"))
-        return kUsageError;
+    const stage::Report report = stage::report(run.trace, script.scene);
+    if (!writeOutputFile(o.output, stage::reportPage(run.trace, report), "page")) return kUsageError;
+    const auto& findings = report.findings;
     (o.json ? std::cerr : std::cout) << "wrote " << o.output << " (" << run.steps.size() << " steps, "
                                      << run.trace.records.size() << " records, " << findings.size()
                                      << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";

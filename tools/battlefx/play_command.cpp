@@ -5,7 +5,7 @@
 
 #include "stage/host/memory_reserve.hpp"
 #include "stage/host/recording_host.hpp"
-#include "stage/report/timeline_svg.hpp"
+#include "stage/report/report.hpp"
 
 #include <battlefx/registry.hpp>
 #include <nlohmann/json.hpp>
@@ -42,7 +42,7 @@ int play(const PlayOptions& o) {
     // Held until the trace is written: running out of memory while writing it unwinds too.
     const stage::MemoryReserve reserve;
     const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
-    if (!o.svg.empty() && !writeOutputFile(o.svg, stage::traceSvg(trace), "picture")) return kUsageError;
+    if (!o.svg.empty() && !writeOutputFile(o.svg, stage::reportSvg(trace), "picture")) return kUsageError;
     std::cout << (o.json ? stage::traceJson(trace) + "\n" : stage::traceTable(trace));
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "output_file.hpp"
 #include "run_options.hpp"
 
-#include "stage/report/page.hpp"
+#include "stage/report/report.hpp"
 
 #include <iostream>
 #include <memory>
@@ -25,10 +25,9 @@ int view(const ViewOptions& o) {
     const std::string file = o.output.empty() ? o.run.name + ".html" : o.output;
     if (refuseInputAsOutput(file, "page", inputFiles(o.run.scene, *scene))) return kUsageError;
     const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
-    const stage::Playback playback(trace, *scene);
-    const auto findings = stage::checkRun(trace, playback);
-    const std::string html = stage::pageHtml(stage::pageData(trace, playback, findings));
-    if (!writeOutputFile(file, html, "page")) return kUsageError;
+    const stage::Report report = stage::report(trace, *scene);
+    if (!writeOutputFile(file, stage::reportPage(trace, report), "page")) return kUsageError;
+    const auto& findings = report.findings;
     std::cout << "wrote " << file << " (" << trace.records.size() << " records, " << findings.size()
               << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";
     return 0;
