@@ -10,15 +10,17 @@ namespace battlefx::stage {
 JsonInputError::JsonInputError(Kind kind, std::vector<std::string> components, std::string reason)
     : std::runtime_error(reason), kind_(kind), components_(std::move(components)), reason_(std::move(reason)) {}
 
-std::string JsonInputError::path(std::size_t keep, bool markCut) const {
+std::string JsonInputError::path(std::size_t keep, bool markCut) const { return joinPath(components_, keep, markCut); }
+
+std::string joinPath(const std::vector<std::string>& components, std::size_t keep, bool markCut) {
     std::string out;
-    const std::size_t n = std::min(keep, components_.size());
+    const std::size_t n = std::min(keep, components.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string& c = components_[i];
-        if (!out.empty() && c.front() != '[') out += '.';
+        const std::string& c = components[i];
+        if (!out.empty() && (c.empty() || c.front() != '[')) out += '.';
         out += c;
     }
-    if (markCut && n < components_.size()) out += "…";
+    if (markCut && n < components.size()) out += "…";
     return out;
 }
 
@@ -52,7 +54,8 @@ public:
     using Object = typename Json::object_t;
     static constexpr bool kOrdered = std::is_same_v<Json, nlohmann::ordered_json>;
 
-    Builder(std::string_view text, std::size_t maxDepth) : text_(text), maxDepth_(maxDepth) {}
+    Builder(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates)
+        : text_(text), maxDepth_(maxDepth), duplicates_(duplicates) {}
 
     Json take() { return std::move(root_); }
 
@@ -136,8 +139,12 @@ private:
                 for (std::size_t i = 0; i < entries.size(); ++i) f.keyIndex.emplace(entries[i].first, i);
             if (f.keyIndex.empty()) {
                 for (auto& e : entries)
-                    if (e.first == f.key) return &(e.second = std::move(v));
+                    if (e.first == f.key) {
+                        duplicate();
+                        return &(e.second = std::move(v));
+                    }
             } else if (auto it = f.keyIndex.find(f.key); it != f.keyIndex.end()) {
+                duplicate();
                 return &(entries[it->second].second = std::move(v));
             } else {
                 f.keyIndex.emplace(f.key, entries.size());
@@ -145,8 +152,17 @@ private:
             entries.emplace_back(f.key, std::move(v));
             return &entries.back().second;
         } else {
-            return &(o[f.key] = std::move(v));
+            auto [at, added] = o.try_emplace(f.key);
+            if (!added) duplicate();
+            return &(at->second = std::move(v));
         }
+    }
+
+    // Notes the key being read as one given before.
+    void duplicate() {
+        if (!duplicates_) return;
+        if (duplicates_->paths.size() < kMaxDuplicateNotes) duplicates_->paths.push_back(joinPath(components()));
+        else ++duplicates_->more;
     }
 
     // The path of what is being read.
@@ -169,6 +185,7 @@ private:
 
     std::string_view text_;
     std::size_t maxDepth_;
+    DuplicateKeys* duplicates_;
     Json root_;
     std::vector<Frame> frames_;
 };
@@ -176,16 +193,16 @@ private:
 }  // namespace
 
 template <class Json>
-Json readJson(std::string_view text, std::size_t maxDepth) {
+Json readJson(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates) {
     // The parser takes a zero byte for the end of the input; anything after one would be lost.
     if (const auto zero = text.find('\0'); zero != std::string_view::npos)
         throw JsonInputError(JsonInputError::Kind::syntax, {}, "not valid JSON: a zero byte at " + position(text, zero));
-    Builder<Json> builder(text, maxDepth);
+    Builder<Json> builder(text, maxDepth, duplicates);
     Json::sax_parse(text.begin(), text.end(), &builder);
     return builder.take();
 }
 
-template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t);
-template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t);
+template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t, DuplicateKeys*);
+template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t, DuplicateKeys*);
 
 }  // namespace battlefx::stage

@@ -38,14 +38,26 @@ private:
     std::string reason_;
 };
 
+/// Components joined as the scene's messages write paths ("units.hero.x", "params.tg[0].ba",
+/// "[3].a"), the first `keep` of them, with "…" when some are left out and `markCut` holds.
+std::string joinPath(const std::vector<std::string>& components, std::size_t keep = 8, bool markCut = true);
+
+/// The keys given twice in a document, as their paths: at most kMaxDuplicateNotes of them, and
+/// how many more there were.
+struct DuplicateKeys {
+    std::vector<std::string> paths;
+    std::size_t more = 0;
+};
+inline constexpr std::size_t kMaxDuplicateNotes = 100;
+
 /// The document in `text`, holding lists and objects at most `maxDepth` levels deep (the
 /// outermost counts as 1). Objects keep their keys in the order of the text when `Json` is
-/// nlohmann::ordered_json; a key given twice keeps the later value (in the earlier place).
-/// Throws JsonInputError.
+/// nlohmann::ordered_json; a key given twice keeps the later value (in the earlier place), and
+/// is noted in `duplicates` when given. Throws JsonInputError.
 template <class Json>
-Json readJson(std::string_view text, std::size_t maxDepth);
+Json readJson(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates = nullptr);
 
-extern template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t);
-extern template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t);
+extern template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t, DuplicateKeys*);
+extern template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t, DuplicateKeys*);
 
 }  // namespace battlefx::stage

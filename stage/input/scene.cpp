@@ -3,7 +3,8 @@
 #include "stage/input/scene.hpp"
 #include "stage/input/skeleton.hpp"
 
-#include "stage/input/json_input.hpp"
+#include "stage/input/input_file.hpp"
+#include "stage/input/json_fields.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>
@@ -11,8 +12,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 namespace battlefx::stage {
@@ -23,73 +22,16 @@ using Json = nlohmann::ordered_json;  // keeps units in the order the file gives
 
 // The bounds of what a scene holds, so that no scene makes a run that does not end or a
 // picture that does not fit in memory.
-constexpr double kMaxMagnitude = 1e6;       // times, durations, coordinates
 constexpr double kMaxDisplayCount = 1000;   // repetitions of a display
 constexpr double kMaxDisplayInterval = 60;  // seconds between them
 // A `ba` value sits under the root, params, tg and its record; it holds the value text's levels.
 constexpr std::size_t kBuffDataDepth = 4;
 constexpr std::size_t kMaxSceneDepth = kBuffDataDepth + kMaxValueTextNesting;
 
-class Reader {
+class Reader : public FieldReader {
 public:
-    Reader(std::string_view file, std::vector<std::string>* ignored) : file_(file), ignored_(ignored) {}
-
-    [[noreturn]] void fail(const std::string& path, std::string_view reason) const {
-        std::string msg(file_);
-        msg += ": ";
-        if (!path.empty()) msg += path + ": ";
-        msg += reason;
-        throw SceneError(msg);
-    }
-
-    static std::string child(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-    static std::string item(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
-
-    double number(const Json& j, const std::string& path) const {
-        if (!j.is_number()) fail(path, "expected a number");
-        const double v = j.get<double>();
-        if (!std::isfinite(v)) fail(path, "expected a finite number");
-        return v;
-    }
-    // A time, duration or coordinate.
-    double bounded(const Json& j, const std::string& path) const {
-        const double v = number(j, path);
-        if (std::fabs(v) > kMaxMagnitude) fail(path, "expected a number from -1000000 to 1000000");
-        return v;
-    }
-    std::optional<double> optNumber(const Json& obj, std::string_view key, const std::string& path) const {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return std::nullopt;
-        return number(*it, child(path, key));
-    }
-    std::optional<double> optBounded(const Json& obj, std::string_view key, const std::string& path) const {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return std::nullopt;
-        return bounded(*it, child(path, key));
-    }
-    const Json& object(const Json& j, const std::string& path) const {
-        if (!j.is_object()) fail(path, "expected an object");
-        return j;
-    }
-    const Json& array(const Json& j, const std::string& path) const {
-        if (!j.is_array()) fail(path, "expected a list");
-        return j;
-    }
-    std::string string(const Json& j, const std::string& path) const {
-        if (!j.is_string()) fail(path, "expected a string");
-        return j.get<std::string>();
-    }
-    // Notes every key of `obj` that is not among `known`.
-    void known(const Json& obj, std::initializer_list<std::string_view> keys, const std::string& path) const {
-        if (!ignored_) return;
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool found = false;
-            for (auto k : keys) found = found || it.key() == k;
-            if (!found) ignored_->push_back(child(path, it.key()));
-        }
-    }
+    Reader(std::string_view file, std::vector<std::string>* ignored, std::vector<std::string>* warnings)
+        : FieldReader(file, ignored, warnings) {}
 
     Animations animations(const Json& j, const std::string& path) const {
         Animations out;
@@ -114,7 +56,7 @@ public:
         auto k = holder.find("skeleton");
         if (k == holder.end() || k->is_null()) return;
         const std::string kp = child(path, "skeleton");
-        Animations all = sceneSkeleton(file_, kp, string(*k, kp), &skeletons_);
+        Animations all = sceneSkeleton(file(), kp, string(*k, kp), &skeletons_, warnings());
         for (auto& [name, a] : animations) all.insert_or_assign(name, std::move(a));
         animations = std::move(all);
     }
@@ -128,7 +70,7 @@ public:
         u.y = optBounded(j, "y", path).value_or(0);
         u.z = optBounded(j, "z", path).value_or(0);
         u.facing = optNumber(j, "facing", path).value_or(1);
-        u.hp = optNumber(j, "hp", path).value_or(1000);
+        u.hp = optBounded(j, "hp", path, kMaxHitPoints).value_or(1000);
         if (auto s = j.find("strings"); s != j.end() && !s->is_null()) {
             const std::string sp = child(path, "strings");
             for (auto& [k, v] : object(*s, sp).items()) u.strings[k] = string(v, child(sp, k));
@@ -233,12 +175,11 @@ public:
         s.sponsors = unitList(index, root, "sponsors");
         s.targets = unitList(index, root, "targets");
         if (auto p = root.find("params"); p != root.end() && !p->is_null()) params(s, *p);
+        for (const auto& [file, animations] : skeletons_) s.files.push_back(file);
         return s;
     }
 
 private:
-    std::string_view file_;
-    std::vector<std::string>* ignored_;
     mutable SkeletonCache skeletons_;  // the skeleton files read so far
 };
 
@@ -250,19 +191,10 @@ const Unit* Scene::findUnit(std::string_view name) const noexcept {
     return nullptr;
 }
 
-Scene parseScene(std::string_view text, std::string_view file, std::vector<std::string>* ignored) {
-    Reader reader(file, ignored);
-    Json root;
-    try {
-        root = readJson<Json>(text, kMaxSceneDepth);
-    } catch (const JsonInputError& e) {
-        const auto& c = e.components();
-        if (e.kind() == JsonInputError::Kind::depth && c.size() > kBuffDataDepth && c[0] == "params" &&
-            c[3] == "ba")
-            reader.fail(e.path(kBuffDataDepth, false), "nested deeper than the value text's " +
-                                                    std::to_string(kMaxValueTextNesting) + " levels");
-        reader.fail(e.path(), e.reason());
-    }
+Scene parseScene(std::string_view text, std::string_view file, std::vector<std::string>* ignored,
+                 std::vector<std::string>* warnings) {
+    Reader reader(file, ignored, warnings);
+    const Json root = reader.document<Json>(text, kMaxSceneDepth, {"params", "", "", "ba"});
     try {
         return reader.scene(root);
     } catch (const SceneError&) {
@@ -274,15 +206,8 @@ Scene parseScene(std::string_view text, std::string_view file, std::vector<std::
     }
 }
 
-Scene loadScene(const std::string& path, std::vector<std::string>* ignored) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a scene file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneError(path + ": cannot read the file");
-    return parseScene(text.str(), path, ignored);
+Scene loadScene(const std::string& path, std::vector<std::string>* ignored, std::vector<std::string>* warnings) {
+    return parseScene(readInputFile(path, "scene file"), path, ignored, warnings);
 }
 
 }  // namespace battlefx::stage

@@ -56,6 +56,8 @@ struct Scene {
 
     /// Owns the buff data that the hit records point to.
     std::deque<Value> buffData;
+    /// The skeleton files the scene was read from, as it names them from its folder.
+    std::vector<std::string> files;
 
     const Unit* findUnit(std::string_view name) const noexcept;
 };
@@ -70,12 +72,17 @@ public:
 /// Parse scene text; `file` names it in error messages. Fields this format does not know are
 /// ignored; each one is added to `ignored` (as its path) when given, also those seen before an
 /// error refuses the scene. Refused besides a wrong type: numbers out of range; times,
-/// durations and coordinates beyond ±10^6; a display's count that is not a whole number from 0
+/// durations and coordinates beyond ±10^6; hit points beyond ±10^15; a display's count that is not a whole number from 0
 /// to 1000, an interval outside 0..60; a `ba` that is not an object or is nested deeper than the
 /// value text's 200 levels (checked while the text is read); a zero byte.
-Scene parseScene(std::string_view text, std::string_view file, std::vector<std::string>* ignored = nullptr);
+/// Keys given twice (the last one is used) are added to `warnings` when given, as messages that
+/// name the file and the path ("s.json: units.hero.x: duplicate key, the last one is used"),
+/// those of the skeleton files read too.
+Scene parseScene(std::string_view text, std::string_view file, std::vector<std::string>* ignored = nullptr,
+                 std::vector<std::string>* warnings = nullptr);
 /// Read and parse a scene file.
-Scene loadScene(const std::string& path, std::vector<std::string>* ignored = nullptr);
+Scene loadScene(const std::string& path, std::vector<std::string>* ignored = nullptr,
+                std::vector<std::string>* warnings = nullptr);
 
 /// The built-in demo scene: a hero and two foes facing each other, with animation data for
 /// what the choreographies use.

@@ -2,15 +2,14 @@
 // timeline and the event keys; a field read of the wrong type is refused with its path.
 #include "stage/input/skeleton.hpp"
 
-#include "stage/input/json_input.hpp"
+#include "stage/input/input_file.hpp"
+#include "stage/input/json_fields.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace battlefx::stage {
 
@@ -34,36 +33,23 @@ constexpr Group kGroups[] = {
     {"deform", 3}, {"attachments", 4}, {"drawOrder", 0}, {"draworder", 0}, {"events", 0},
 };
 
-class Reader {
+class Reader : public FieldReader {
 public:
-    explicit Reader(std::string_view file) : file_(file) {}
-
-    [[noreturn]] void fail(const std::string& path, std::string_view reason) const {
-        std::string msg(file_);
-        msg += ": ";
-        if (!path.empty()) msg += path + ": ";
-        msg += reason;
-        throw SceneError(msg);
-    }
-
-    static std::string child(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-    static std::string item(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+    Reader(std::string_view file, std::vector<std::string>* warnings) : FieldReader(file, nullptr, warnings) {}
 
     Skeleton skeleton(const Json& root) const {
-        if (!root.is_object()) fail("", "expected an object");
+        object(root, "");
         Skeleton out;
         auto anims = root.find("animations");
         if (anims == root.end() || anims->is_null()) return out;
-        if (!anims->is_object()) fail("animations", "expected an object");
+        object(*anims, "animations");
         for (auto& [name, a] : anims->items()) out.animations[name] = animation(a, child("animations", name));
         return out;
     }
 
 private:
     SkeletonAnimation animation(const Json& a, const std::string& path) const {
-        if (!a.is_object()) fail(path, "expected an object");
+        object(a, path);
         SkeletonAnimation out;
         for (const Group& g : kGroups) {
             auto it = a.find(g.key);
@@ -79,19 +65,19 @@ private:
     // The latest key time under `j`, `depth` levels of named objects above its key lists.
     double nested(const Json& j, int depth, const std::string& path, std::vector<SkeletonEvent>* events) const {
         if (depth == 0) return keys(j, path, events);
-        if (!j.is_object()) fail(path, "expected an object");
+        object(j, path);
         double latest = 0;
         for (auto& [name, inner] : j.items()) latest = std::max(latest, nested(inner, depth - 1, child(path, name), events));
         return latest;
     }
 
     double keys(const Json& list, const std::string& path, std::vector<SkeletonEvent>* events) const {
-        if (!list.is_array()) fail(path, "expected a list of keys");
+        array(list, path, "expected a list of keys");
         double latest = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& key = list[i];
             const std::string kp = item(path, i);
-            if (!key.is_object()) fail(kp, "expected an object");
+            object(key, kp);
             double t = 0;
             if (auto it = key.find("time"); it != key.end() && !it->is_null()) {
                 if (!it->is_number()) fail(child(kp, "time"), "expected a number");
@@ -107,35 +93,16 @@ private:
         }
         return latest;
     }
-
-    std::string_view file_;
 };
-
-std::string readFile(const std::string& path, std::string_view what) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a " + std::string(what));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneError(path + ": cannot read the file");
-    return std::move(text).str();
-}
 
 }  // namespace
 
-Skeleton parseSkeleton(std::string_view text, std::string_view file) {
-    Reader reader(file);
-    Json root;
-    try {
-        root = readJson<Json>(text, kMaxSkeletonDepth);
-    } catch (const JsonInputError& e) {
-        reader.fail(e.path(), e.reason());
-    }
-    return reader.skeleton(root);
+Skeleton parseSkeleton(std::string_view text, std::string_view file, std::vector<std::string>* warnings) {
+    Reader reader(file, warnings);
+    return reader.skeleton(reader.document<Json>(text, kMaxSkeletonDepth));
 }
 
-Skeleton loadSkeleton(const std::string& path) { return parseSkeleton(readFile(path, "skeleton file"), path); }
+Skeleton loadSkeleton(const std::string& path) { return parseSkeleton(readInputFile(path, "skeleton file"), path); }
 
 Animations animationsOf(const Skeleton& skeleton) {
     Animations out;
@@ -149,7 +116,7 @@ Animations animationsOf(const Skeleton& skeleton) {
 }
 
 Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
-                         SkeletonCache* cache) {
+                         SkeletonCache* cache, std::vector<std::string>* warnings) {
     const auto fail = [&](std::string_view reason) -> void {
         throw SceneError(std::string(sceneFile) + ": " + field + ": " + std::string(reason));
     };
@@ -160,11 +127,20 @@ Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, s
         fail("expected a path relative to the scene file's folder, not an absolute one");
     const fs::path normal = given.lexically_normal();
     if (!normal.empty() && *normal.begin() == "..") fail("the path leads out of the scene file's folder");
-    const std::string file = (fs::path(std::string(sceneFile)).parent_path() / normal).string();
+    const fs::path folder = fs::path(std::string(sceneFile)).parent_path();
+    const std::string file = (folder / normal).string();
     if (cache)
         if (auto it = cache->find(file); it != cache->end()) return it->second;
+    // A link in the folder may lead out of it: what is read is the file the links lead to, and
+    // it must lie in the folder that the scene file's own path leads to.
+    std::error_code ec;
+    const fs::path base = fs::canonical(folder.empty() ? fs::path(".") : folder, ec);
+    fs::path real = ec ? fs::path() : fs::weakly_canonical(base / normal, ec);
+    if (ec) real = file;  // not to be resolved: opening it says why
+    else if (const fs::path inside = real.lexically_relative(base); inside.empty() || *inside.begin() == "..")
+        fail("the path leads out of the scene file's folder through a symbolic link");
     try {
-        Animations a = animationsOf(loadSkeleton(file));
+        Animations a = animationsOf(parseSkeleton(readInputFile(real.string(), "skeleton file", file), file, warnings));
         if (cache) cache->emplace(file, a);
         return a;
     } catch (const SceneError& e) {

@@ -35,7 +35,8 @@ inline constexpr double kSkeletonMaxTime = 1e6;
 /// `drawOrder` (or the older `draworder`) and `events`; each key's `time` defaults to 0.
 /// Every other field is left unread. A wrong field throws SceneError
 /// ("hero.json: animations.Attack.slots.weapon.attachment[1].time: expected a number").
-Skeleton parseSkeleton(std::string_view text, std::string_view file);
+/// Keys given twice are added to `warnings` when given, as parseScene does.
+Skeleton parseSkeleton(std::string_view text, std::string_view file, std::vector<std::string>* warnings = nullptr);
 /// Reads and parses a skeleton file.
 Skeleton loadSkeleton(const std::string& path);
 
@@ -49,10 +50,11 @@ using SkeletonCache = std::map<std::string, Animations, std::less<>>;
 
 /// The animation data of the skeleton file that the field `field` of the scene file
 /// `sceneFile` names by `relative`, a path taken from the scene file's folder. An absolute
-/// path, or one that leads out of that folder, is refused; so is a file that cannot be read.
+/// path, or one that leads out of that folder (with "..", or through a symbolic link once the
+/// links are resolved), is refused; so is a file that cannot be read.
 /// The error names the scene file and the field, then the skeleton file, its field and the
 /// reason ("s.json: units.hero.skeleton: skel/hero.json: animations: expected an object").
 Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
-                         SkeletonCache* cache = nullptr);
+                         SkeletonCache* cache = nullptr, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace battlefx::stage

@@ -1,10 +1,8 @@
-// Battle scripts: reading them, playing them as the client plays a battle, and writing what
-// happened.
+// Battle scripts: playing them as the client plays a battle, and writing what happened (reading
+// them is in stage/input/battle_script.cpp).
 #include "stage/script/battle.hpp"
 
 #include "stage/report/playback.hpp"
-
-#include "stage/input/json_input.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>
@@ -13,137 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 namespace battlefx::stage {
 
 namespace {
-
-using Json = nlohmann::ordered_json;  // keeps the units in the order the file gives them
-
-// A `ba` value sits under the root, actions, its action, params, tg and its record; it holds the
-// value text's levels. Nothing else in a script nests as deep.
-constexpr std::size_t kBuffDataDepth = 6;
-constexpr std::size_t kMaxScriptDepth = kBuffDataDepth + kMaxValueTextNesting;
-
-// ---- reading a script ----------------------------------------------------------------------------
-
-class ScriptReader {
-public:
-    ScriptReader(std::string_view file, std::vector<std::string>* ignored, const ChoreographyLookup& lookup)
-        : file_(file), ignored_(ignored), lookup_(lookup) {}
-
-    [[noreturn]] void fail(const std::string& path, std::string_view reason) const {
-        std::string msg(file_);
-        msg += ": ";
-        if (!path.empty()) msg += path + ": ";
-        msg += reason;
-        throw SceneError(msg);
-    }
-    static std::string child(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-    void note(const std::string& path) const {
-        if (ignored_) ignored_->push_back(path);
-    }
-
-    BattleScript script(const Json& root) const {
-        if (!root.is_object()) fail("", "expected an object");
-        // The units, effects and start are a scene's, read by the scene reader.
-        Json sceneDoc = Json::object();
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            if (it.key() == "start" || it.key() == "units" || it.key() == "effects") sceneDoc[it.key()] = it.value();
-            else if (it.key() != "actions") note(it.key());
-        }
-        BattleScript out;
-        out.scene = parseScene(sceneDoc.dump(), file_, ignored_);
-        auto actions = root.find("actions");
-        if (actions == root.end() || !actions->is_array()) fail("actions", "expected a list of actions");
-        for (std::size_t i = 0; i < actions->size(); ++i)
-            out.actions.push_back(action((*actions)[i], "actions[" + std::to_string(i) + "]", out.scene));
-        return out;
-    }
-
-private:
-    std::string text(const Json& j, const std::string& path, std::string_view what) const {
-        if (!j.is_string() || j.get_ref<const std::string&>().empty()) fail(path, "expected " + std::string(what));
-        return j.get<std::string>();
-    }
-
-    std::size_t unit(const Json& obj, const std::string& path, const Scene& scene) const {
-        auto on = obj.find("on");
-        if (on == obj.end()) fail(child(path, "on"), "expected the name of the unit that carries the buff");
-        const std::string name = text(*on, child(path, "on"), "a unit's name");
-        const Unit* u = scene.findUnit(name);
-        if (!u) fail(child(path, "on"), "no unit named '" + name + "'");
-        return static_cast<std::size_t>(u - scene.units.data());
-    }
-
-    BattleAction action(const Json& a, const std::string& path, const Scene& scene) const {
-        if (!a.is_object()) fail(path, "expected an object");
-        const bool call = a.contains("name"), tick = a.contains("tick"), end = a.contains("end");
-        if (int(call) + int(tick) + int(end) != 1)
-            fail(path, "expected exactly one of name (a choreography), tick or end (a buff)");
-        BattleAction out;
-        if (call) {
-            out.kind = BattleAction::Kind::call;
-            out.name = text(a["name"], child(path, "name"), "a choreography's name");
-            if (!lookup_(out.name)) fail(child(path, "name"), "no choreography named '" + out.name + "'");
-            records(a, path, scene, out);
-            return out;
-        }
-        out.kind = tick ? BattleAction::Kind::tick : BattleAction::Kind::end;
-        const char* key = tick ? "tick" : "end";
-        out.name = text(a[key], child(path, key), "a buff id as text");
-        out.sponsors = {unit(a, path, scene)};
-        if (tick) {
-            auto amount = a.find("amount");
-            const std::string ap = child(path, "amount");
-            if (amount == a.end() || !amount->is_number()) fail(ap, "expected a number");
-            out.amount = amount->get<double>();
-            if (!std::isfinite(out.amount)) fail(ap, "expected a finite number");
-        }
-        for (auto it = a.begin(); it != a.end(); ++it)
-            if (it.key() != key && it.key() != "on" && !(tick && it.key() == "amount")) note(child(path, it.key()));
-        return out;
-    }
-
-    // An action's sponsors, targets and records, read by the scene reader as a scene of the
-    // script's units would give them, so that they are checked exactly as a scene's are.
-    void records(const Json& a, const std::string& path, const Scene& scene, BattleAction& out) const {
-        Json doc = Json::object();
-        Json& units = doc["units"] = Json::object();
-        for (const Unit& u : scene.units) units[u.name] = Json::object();
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            if (it.key() == "sponsors" || it.key() == "targets" || it.key() == "params") doc[it.key()] = it.value();
-            else if (it.key() != "name") note(child(path, it.key()));
-        }
-        std::vector<std::string> unknown;
-        Scene s;
-        const std::string prefix = std::string(file_) + ": ";
-        try {
-            s = parseScene(doc.dump(), file_, &unknown);
-        } catch (const SceneError& e) {
-            std::string msg = e.what();
-            if (msg.rfind(prefix, 0) == 0) msg.insert(prefix.size(), path + ".");
-            throw SceneError(msg);
-        }
-        for (const auto& u : unknown) note(path + "." + u);
-        out.sponsors = std::move(s.sponsors);
-        out.targets = std::move(s.targets);
-        out.sp = std::move(s.sp);
-        out.tg = std::move(s.tg);
-        out.list = std::move(s.list);
-        out.buffData = std::move(s.buffData);  // a deque keeps its elements where they are
-    }
-
-    std::string_view file_;
-    std::vector<std::string>* ignored_;
-    const ChoreographyLookup& lookup_;
-};
 
 // ---- playing a script ----------------------------------------------------------------------------
 
@@ -399,33 +272,6 @@ private:
 
 const Choreography* registered(std::string_view name) { return root().find(name); }
 
-BattleScript parseBattle(std::string_view text, std::string_view file, std::vector<std::string>* ignored,
-                         const ChoreographyLookup& lookup) {
-    ScriptReader reader(file, ignored, lookup);
-    Json root;
-    try {
-        root = readJson<Json>(text, kMaxScriptDepth);
-    } catch (const JsonInputError& e) {
-        const auto& c = e.components();
-        if (e.kind() == JsonInputError::Kind::depth && c.size() > kBuffDataDepth && c[0] == "actions" &&
-            c[2] == "params" && c[5] == "ba")
-            reader.fail(e.path(kBuffDataDepth, false),
-                        "nested deeper than the value text's " + std::to_string(kMaxValueTextNesting) + " levels");
-        reader.fail(e.path(), e.reason());
-    }
-    return reader.script(root);
-}
-
-BattleScript loadBattle(const std::string& path, std::vector<std::string>* ignored, const ChoreographyLookup& lookup) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": is a directory, not a battle script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneError(path + ": cannot read the file");
-    return parseBattle(text.str(), path, ignored, lookup);
-}
 
 BattleRun runBattle(const BattleScript& script, RandomChoice random, const ChoreographyLookup& lookup) {
     return Battle(script, random, lookup).play();

@@ -58,11 +58,12 @@ const Choreography* registered(std::string_view name);
 /// its folder). A wrong field throws SceneError naming the file, the field's path and the reason
 /// ("battle.json: actions[2].tick: expected a buff id as text"). Fields the format does not
 /// know are added to `ignored`, as their paths.
+/// Keys given twice are added to `warnings` when given, as parseScene does.
 BattleScript parseBattle(std::string_view text, std::string_view file, std::vector<std::string>* ignored = nullptr,
-                         const ChoreographyLookup& lookup = registered);
+                         const ChoreographyLookup& lookup = registered, std::vector<std::string>* warnings = nullptr);
 /// Reads and parses a battle script file.
 BattleScript loadBattle(const std::string& path, std::vector<std::string>* ignored = nullptr,
-                        const ChoreographyLookup& lookup = registered);
+                        const ChoreographyLookup& lookup = registered, std::vector<std::string>* warnings = nullptr);
 
 /// The built-in demo battle: a hero and a pet against two foes, a buff applied, ticked and ended.
 std::string_view demoBattleText() noexcept;

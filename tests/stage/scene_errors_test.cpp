@@ -84,6 +84,11 @@ TEST(SceneErrors, NumbersOutsideTheSceneBoundsAreRefused) {
         {"an interval below 0", R"({"params": [1, 3, -0.1]})", "s.json: params[2]: expected a number from 0 to 60"},
         {"an amount is not bounded", R"({"params": [1e300, 1, 0]})", nullptr},
         {"a damage is not bounded", R"({"params": {"tg": [{"dm": 1e300}]}})", nullptr},
+        // Hit points stay where whole numbers are exact, and their sums finite.
+        {"hit points at the bound", R"({"units": {"u": {"hp": 1000000000000000}}})", nullptr},
+        {"hit points beyond", R"({"units": {"u": {"hp": 1.7e308}}})",
+         "s.json: units.u.hp: expected a number from -1000000000000000 to 1000000000000000"},
+        {"hit points just beyond", R"({"units": {"u": {"hp": -1000000000000001}}})", "s.json: units.u.hp: expected"},
     };
     for (const Case& c : cases) {
         try {
@@ -154,6 +159,46 @@ TEST(SceneErrors, AKeyGivenTwiceKeepsTheLaterValueInTheEarlierPlace) {
     const Scene many = parseScene(R"({"units": {)" + units + R"("u3": {"x": 99}}})", "s.json");
     ASSERT_EQ(many.units.size(), 40u);
     EXPECT_EQ(many.units[3].x, 99);
+}
+
+// A key given twice is taken at its last value, as before, and said: with the file and the
+// key's path, wherever it stands.
+TEST(SceneErrors, KeysGivenTwiceAreWarnedAboutWithTheirPath) {
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "\"u" + std::to_string(i) + "\": {},";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"none", R"({"units": {"hero": {"x": 1}, "foe": {"x": 1}}})", {}},
+        {"a unit's x", R"({"units": {"hero": {"x": 1, "x": 2}}})",
+         {"scene.json: units.hero.x: duplicate key, the last one is used"}},
+        {"at the top, twice", R"({"start": 1, "start": 2, "start": 3})",
+         {"scene.json: start: duplicate key, the last one is used", "scene.json: start: duplicate key, the last one is used"}},
+        {"a unit", R"({"units": {"a": {}, "b": {}, "a": {"x": 2}}})", {"scene.json: units.a: duplicate key, the last one is used"}},
+        {"in a record of a list", R"({"params": {"tg": [{}, {"dm": 1, "ht": 1, "dm": 2}]}})",
+         {"scene.json: params.tg[1].dm: duplicate key, the last one is used"}},
+        {"in buff data", R"({"params": {"tg": [{"ba": {"920010": 1, "920010": 2}}]}})",
+         {"scene.json: params.tg[0].ba.920010: duplicate key, the last one is used"}},
+        {"past the keys an object scans", R"({"units": {)" + many + R"("u7": {"x": 1}}})",
+         {"scene.json: units.u7: duplicate key, the last one is used"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        parseScene(c.text, "scene.json", nullptr, &warnings);
+        EXPECT_EQ(warnings, c.warnings) << c.what;
+    }
+    const Scene last = parseScene(R"({"units": {"hero": {"x": 1, "x": 2}}})", "scene.json");
+    EXPECT_EQ(last.units[0].x, 2);
+
+    // A file of duplicates is told of in a bounded number of lines.
+    std::string repeated = R"({"start": 0)";
+    for (int i = 0; i < 150; ++i) repeated += R"(, "start": 0)";
+    std::vector<std::string> warnings;
+    parseScene(repeated + "}", "scene.json", nullptr, &warnings);
+    ASSERT_EQ(warnings.size(), 101u);
+    EXPECT_EQ(warnings.back(), "scene.json: 50 more duplicate keys, the last of each is used");
 }
 
 TEST(SceneErrors, AbsentAndNullFieldsTakeTheirDefaults) {

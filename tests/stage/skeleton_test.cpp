@@ -247,6 +247,46 @@ TEST_F(SkeletonSceneErrors, NameTheSceneTheFieldTheSkeletonFileAndTheReason) {
     EXPECT_EQ(refusal(R"("skel/../../x.json")"), field + "the path leads out of the scene file's folder");
 }
 
+// A link in the folder that leads out of it is refused before the file it leads to is read, so
+// that no message shows a byte of it; a link that stays in the folder is followed.
+TEST_F(SkeletonSceneErrors, LinksThatLeadOutOfTheFolderAreRefused) {
+    const fs::path outside = dir_.parent_path() / ("battlefx-skeleton-outside-" + std::to_string(::getpid()));
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.json") << "secret bytes";
+    std::ofstream(outside / "good.json") << R"({"animations": {"Attack": {}}})";
+    fs::create_symlink(outside / "secret.json", dir_ / "skel/file_link.json");
+    fs::create_symlink(outside, dir_ / "folder_link");
+    fs::create_symlink("/dev/zero", dir_ / "skel/zero.json");
+    fs::create_symlink("../skel/good.json", dir_ / "skel/alias.json");
+    fs::create_directories(dir_ / "nested");
+    fs::create_symlink("../skel", dir_ / "nested/up");
+    const std::string out = scenePath() + ": units.hero.skeleton: the path leads out of the scene file's folder through a symbolic link";
+    EXPECT_EQ(refusal(R"("skel/file_link.json")"), out);
+    EXPECT_EQ(refusal(R"("folder_link/secret.json")"), out);
+    EXPECT_EQ(refusal(R"("folder_link/good.json")"), out);
+    EXPECT_EQ(refusal(R"("folder_link/missing.json")"), out);
+    EXPECT_EQ(refusal(R"("skel/zero.json")"), out);
+    EXPECT_EQ(refusal(R"("folder_link/../skel/good.json")"), "");  // ".." taken before the link
+    EXPECT_EQ(refusal(R"("skel/alias.json")"), "");
+    EXPECT_EQ(refusal(R"("nested/up/good.json")"), "");
+    fs::remove_all(outside);
+}
+
+// A key given twice in a skeleton file is said with the skeleton file's name, once however many
+// units share the file.
+TEST_F(SkeletonSceneErrors, KeysGivenTwiceInASkeletonFileAreWarnedAboutOnce) {
+    write("skel/twice.json", R"({"animations": {"Attack": {"events": [{"time": 0.5, "name": "hurt"}]},
+                                                 "Attack": {"events": [{"time": 0.7, "name": "hurt"}]}}})");
+    write("scene.json", R"({"units": {"hero": {"skeleton": "skel/twice.json"}, "foe": {"skeleton": "skel/twice.json"},
+                                      "hero": {"skeleton": "skel/twice.json"}}})");
+    std::vector<std::string> warnings;
+    const Scene s = loadScene(scenePath(), nullptr, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            scenePath() + ": units.hero: duplicate key, the last one is used",
+                            in("skel/twice.json") + ": animations.Attack: duplicate key, the last one is used"}));
+    EXPECT_EQ(s.units[0].animations.at("Attack").events.at("hurt"), 0.7);
+}
+
 TEST_F(SkeletonSceneErrors, EffectsTooAndRelativeToTheSceneFileNotTheWorkingFolder) {
     write("scene.json", R"({"effects": {"EFF_1.json": {"skeleton": "skel/good.json",
                                                           "animations": {"Idle": {"duration": 2}}}}})");

@@ -222,7 +222,7 @@ TEST(Cli, DrawsTheTimelineAsAPicture) {
     EXPECT_EQ(picture.rfind("<svg", 0), 0u);
     EXPECT_NE(picture.find(">hero<"), std::string::npos);
     EXPECT_NE(picture.find("spineAnim Common"), std::string::npos);
-    EXPECT_EQ(tool("play skill_common --svg /nonexistent/dir/t.svg").code, 1);
+    EXPECT_EQ(tool("play skill_common --svg /nonexistent/dir/t.svg").code, 2);
 }
 
 // ---- the README, as a new user reads it ------------------------------------------------------

@@ -54,7 +54,7 @@ TEST(ViewCommand, ErrorsSayWhy) {
         {"unknown name", "view ac_9", 2, "unknown choreography 'ac_9'"},
         {"no name", "view", 2, "name"},
         {"missing scene", "view ac_0 /nonexistent.json", 2, "/nonexistent.json"},
-        {"unwritable page", "view ac_0 -o /nonexistent/dir/p.html", 1, "/nonexistent/dir/p.html: cannot write the page"},
+        {"unwritable page", "view ac_0 -o /nonexistent/dir/p.html", 2, "/nonexistent/dir/p.html: cannot write the page"},
     };
     for (const Case& c : cases) {
         const ToolRun r = tool(c.args);
@@ -74,6 +74,19 @@ TEST(CheckCommand, ListsFindingsWithTheirRecordsAndExitsOneWhenAnyFires) {
         << fired.out;
     EXPECT_NE(fired.out.find("    {\"op\":\"display\""), std::string::npos) << fired.out;
     EXPECT_NE(fired.out.find("explem: 1 finding\n"), std::string::npos) << fired.out;
+}
+
+// view and check report one run alike: the page counts the findings that check lists.
+TEST(CheckCommand, ViewAndCheckCountTheSameFindings) {
+    for (const auto& [name, count] : {std::pair<std::string, std::string>{"explem", "1 timing check)"},
+                                      {"ac_0", "0 timing checks)"}}) {
+        const ToolRun view = tool("view " + name + " -o '" + (scratch() / "same.html").string() + "'");
+        EXPECT_EQ(view.code, 0) << view.err;
+        EXPECT_NE(view.out.find(count), std::string::npos) << view.out;
+        const ToolRun check = tool("check " + name);
+        const std::string summary = name + ": " + (count[0] == '0' ? "no timing check fires" : "1 finding") + "\n";
+        EXPECT_NE(check.out.find(summary), std::string::npos) << check.out;
+    }
 }
 
 TEST(CheckCommand, AllPrintsATableOfCountsPerName) {

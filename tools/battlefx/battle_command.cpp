@@ -1,12 +1,12 @@
 // battlefx battle: a scripted battle played as the client plays one, printed, as one trace, or
 // as one page.
 #include "commands.hpp"
+#include "output_file.hpp"
 #include "run_options.hpp"
 
 #include "stage/script/battle.hpp"
-#include "stage/report/page.hpp"
+#include "stage/report/report.hpp"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -23,14 +23,16 @@ struct BattleOptions {
 
 int battle(const BattleOptions& o) {
     stage::BattleScript script;
-    std::vector<std::string> ignored;
+    std::vector<std::string> ignored, warnings;
     try {
-        script = o.script.empty() ? stage::demoBattle() : stage::loadBattle(o.script, &ignored);
+        script = o.script.empty() ? stage::demoBattle()
+                                  : stage::loadBattle(o.script, &ignored, stage::registered, &warnings);
     } catch (const stage::SceneError& e) {
         std::cerr << "battlefx: " << e.what() << "\n";
         return kUsageError;
     }
-    for (const auto& field : ignored) std::cerr << "battlefx: " << o.script << ": " << field << ": unknown field, ignored\n";
+    sayInputNotes(o.script, ignored, warnings);
+    if (!o.output.empty() && refuseInputAsOutput(o.output, "page", inputFiles(o.script, script.scene))) return kUsageError;
     stage::BattleRun run;
     try {
         run = stage::runBattle(script, randomChoice(o.run));
@@ -42,14 +44,9 @@ int battle(const BattleOptions& o) {
     std::cout << (o.json ? stage::battleJson(run, script.scene) + "\n" : stage::battleTable(run, script.scene));
     if (o.output.empty()) return 0;
 
-    const stage::Playback playback(run.trace, script.scene);
-    const auto findings = stage::checkRun(run.trace, playback);
-    std::ofstream out(o.output, std::ios::binary);
-    out << stage::pageHtml(stage::pageData(run.trace, playback, findings));
-    if (!out.flush()) {
-        std::cerr << "battlefx: " << o.output << ": cannot write the page\n";
-        return 1;
-    }
+    const stage::Report report = stage::report(run.trace, script.scene);
+    if (!writeOutputFile(o.output, stage::reportPage(run.trace, report), "page")) return kUsageError;
+    const auto& findings = report.findings;
     (o.json ? std::cerr : std::cout) << "wrote " << o.output << " (" << run.steps.size() << " steps, "
                                      << run.trace.records.size() << " records, " << findings.size()
                                      << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";

@@ -2,7 +2,7 @@
 #include "commands.hpp"
 #include "run_options.hpp"
 
-#include "stage/report/checks.hpp"
+#include "stage/report/report.hpp"
 
 #include <battlefx/registry.hpp>
 
@@ -22,8 +22,7 @@ struct CheckOptions {
 std::vector<stage::Finding> findingsOf(const Choreography& c, const stage::Scene& scene, const RunOptions& o,
                                        stage::Trace* keep = nullptr) {
     stage::Trace trace = stage::run(c, scene, o.start, randomChoice(o));
-    const stage::Playback playback(trace, scene);
-    auto findings = stage::checkRun(trace, playback);
+    auto findings = stage::report(trace, scene).findings;
     if (keep) *keep = std::move(trace);
     return findings;
 }

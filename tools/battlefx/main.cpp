@@ -1,13 +1,43 @@
 // battlefx: run any choreography on a described scene and read its timeline.
 #include "commands.hpp"
+#include "output_file.hpp"
 
 #include <battlefx/version.hpp>
 
 #include <iostream>
 #include <new>
+#include <streambuf>
 #include <string>
 
 namespace {
+
+// Standard error with the control characters of what it shows written as \x1b, so that a name
+// from an input cannot move the cursor, retitle or recolour the terminal; line feeds stay.
+class EscapingBuffer final : public std::streambuf {
+public:
+    explicit EscapingBuffer(std::streambuf* to) : to_(to) {}
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\n') || b == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char escaped[] = {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+            return to_->sputn(escaped, 4) == 4 ? c : traits_type::eof();
+        }
+        return to_->sputc(static_cast<char>(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i)
+            if (overflow(static_cast<unsigned char>(s[i])) == traits_type::eof()) return i;
+        return n;
+    }
+    int sync() override { return to_->pubsync(); }
+
+private:
+    std::streambuf* to_;
+};
 
 int run(int argc, char** argv) {
     using namespace battlefx::tool;
@@ -47,10 +77,16 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Out of memory while the commands are set up or parsed ends with the same message as a run.
+    EscapingBuffer escaping(std::cerr.rdbuf());
+    std::streambuf* const plain = std::cerr.rdbuf(&escaping);
+    int code = 1;
     try {
-        return run(argc, argv);
+        code = run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::cerr << "battlefx: out of memory\n";
-        return 1;
     }
+    // Output that did not reach its file (a full disk, a closed pipe) is never a silent success.
+    if (!battlefx::tool::standardOutputWritten()) code = battlefx::tool::kUsageError;
+    std::cerr.rdbuf(plain);
+    return code;
 }

@@ -1,9 +1,10 @@
 // battlefx list, battlefx play.
 #include "commands.hpp"
+#include "output_file.hpp"
 #include "run_options.hpp"
 
 #include "stage/host/recording_host.hpp"
-#include "stage/report/timeline_svg.hpp"
+#include "stage/report/report.hpp"
 
 #include <battlefx/registry.hpp>
 #include <nlohmann/json.hpp>
@@ -13,7 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -32,20 +32,14 @@ int play(const PlayOptions& o) {
     if (!c) return kUsageError;
     const std::optional<stage::Scene> scene = loadRunScene(o.run.scene);
     if (!scene) return kUsageError;
+    if (!o.svg.empty() && refuseInputAsOutput(o.svg, "picture", inputFiles(o.run.scene, *scene))) return kUsageError;
     const std::string_view sceneName = o.run.scene.empty() ? std::string_view("the demo scene") : o.run.scene;
     if (scene->sponsors.empty())
         std::cerr << "battlefx: " << sceneName << ": no sponsors; " << c->name << " plays with none\n";
     if (scene->targets.empty() && (c->kind == Kind::attack || c->kind == Kind::skill))
         std::cerr << "battlefx: " << sceneName << ": no targets; " << c->name << " plays with none\n";
     const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
-    if (!o.svg.empty()) {
-        std::ofstream out(o.svg, std::ios::binary);
-        out << stage::traceSvg(trace);
-        if (!out.flush()) {
-            std::cerr << "battlefx: " << o.svg << ": cannot write the picture\n";
-            return 1;
-        }
-    }
+    if (!o.svg.empty() && !writeOutputFile(o.svg, stage::reportSvg(trace), "picture")) return kUsageError;
     std::cout << (o.json ? stage::traceJson(trace) + "\n" : stage::traceTable(trace));
     return 0;
 }

@@ -67,12 +67,10 @@ const Choreography* findChoreography(const std::string& name) {
 }
 
 std::optional<stage::Scene> loadRunScene(const std::string& path) {
-    std::vector<std::string> ignored;
-    const auto nameIgnored = [&] {
-        for (const auto& field : ignored) std::cerr << "battlefx: " << path << ": " << field << ": unknown field, ignored\n";
-    };
+    std::vector<std::string> ignored, warnings;
+    const auto nameIgnored = [&] { sayInputNotes(path, ignored, warnings); };
     try {
-        stage::Scene scene = path.empty() ? stage::demoScene() : stage::loadScene(path, &ignored);
+        stage::Scene scene = path.empty() ? stage::demoScene() : stage::loadScene(path, &ignored, &warnings);
         nameIgnored();
         return scene;
     } catch (const stage::SceneError& e) {
@@ -80,6 +78,12 @@ std::optional<stage::Scene> loadRunScene(const std::string& path) {
         std::cerr << "battlefx: " << e.what() << "\n";
         return std::nullopt;
     }
+}
+
+void sayInputNotes(const std::string& file, const std::vector<std::string>& ignored,
+                   const std::vector<std::string>& warnings) {
+    for (const auto& field : ignored) std::cerr << "battlefx: " << file << ": " << field << ": unknown field, ignored\n";
+    for (const auto& w : warnings) std::cerr << "battlefx: " << w << "\n";
 }
 
 stage::RandomChoice randomChoice(const RunOptions& o) {

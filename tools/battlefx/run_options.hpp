@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace battlefx::tool {
 
@@ -34,6 +35,11 @@ const Choreography* findChoreography(const std::string& name);
 /// stderr. Unknown fields are reported on stderr and ignored, also when a later error refuses
 /// the scene: a misspelt field is often why a later one is missing.
 std::optional<stage::Scene> loadRunScene(const std::string& path);
+
+/// Says on stderr what reading `file` noted: the fields the format does not know, and the
+/// warnings (keys given twice).
+void sayInputNotes(const std::string& file, const std::vector<std::string>& ignored,
+                   const std::vector<std::string>& warnings);
 
 /// The random source the options ask for.
 stage::RandomChoice randomChoice(const RunOptions& o);

@@ -1,22 +1,18 @@
 // battlefx value write, battlefx value read: between JSON and the value text.
 #include "commands.hpp"
 
-#include "stage/input/json_input.hpp"
+#include "stage/input/input_file.hpp"
+#include "stage/input/json_fields.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace battlefx::tool {
@@ -31,31 +27,20 @@ std::string inputName(const ValueOptions& o) { return o.file.empty() ? "<stdin>"
 
 // The whole input as bytes, or none after saying why on stderr.
 std::optional<std::string> readInput(const ValueOptions& o) {
-    const auto cannot = [&](const std::string& why) {
+    try {
+        return o.file.empty() ? stage::readStandardInput(inputName(o)) : stage::readInputFile(o.file, "file to convert");
+    } catch (const stage::InputFileError& e) {
+        using Kind = stage::InputFileError::Kind;
+        std::string why;
+        switch (e.kind()) {
+            case Kind::directory: why = "it is a directory"; break;
+            case Kind::notRegular: why = "it is a device, a pipe or a socket, not a regular file"; break;
+            case Kind::tooLarge: why = "it is larger than 256 MiB, the most an input may hold"; break;
+            case Kind::cannotOpen:
+            case Kind::cannotRead: why = e.errnum() ? std::strerror(e.errnum()) : "a read error"; break;
+        }
         std::cerr << "battlefx: " << inputName(o) << ": can not read: " << why << "\n";
         return std::nullopt;
-    };
-    try {
-        if (o.file.empty()) {
-            std::ostringstream all;
-            all << std::cin.rdbuf();
-            if (std::cin.bad()) return cannot("a read error");
-            return std::move(all).str();
-        }
-        std::error_code ec;
-        if (std::filesystem::is_directory(o.file, ec)) return cannot("it is a directory");
-        errno = 0;
-        std::ifstream in(o.file, std::ios::binary);
-        if (!in) return cannot(std::strerror(errno));
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return cannot(errno ? std::strerror(errno) : "a read error");
-        return bytes;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        // The stream library's own words ("basic_filebuf::underflow error reading the file");
-        // the system's are plainer.
-        return cannot(errno ? std::strerror(errno) : "a read error");
     }
 }
 
@@ -64,7 +49,11 @@ int write(const ValueOptions& o) {
     if (!input) return kUsageError;
     json::Json doc;
     try {
-        doc = stage::readJson<json::Json>(*input, kMaxValueTextNesting);
+        stage::DuplicateKeys duplicates;
+        doc = stage::readJson<json::Json>(*input, kMaxValueTextNesting, &duplicates);
+        std::vector<std::string> warnings;
+        stage::addDuplicateWarnings(inputName(o), duplicates, warnings);
+        for (const std::string& w : warnings) std::cerr << "battlefx: " << w << "\n";
     } catch (const stage::JsonInputError& e) {
         std::cerr << "battlefx: " << inputName(o) << ": ";
         if (!e.components().empty()) std::cerr << e.path() << ": ";

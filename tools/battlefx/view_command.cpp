@@ -1,10 +1,10 @@
 // battlefx view: the page of a run, one HTML file that needs nothing from the network.
 #include "commands.hpp"
+#include "output_file.hpp"
 #include "run_options.hpp"
 
-#include "stage/report/page.hpp"
+#include "stage/report/report.hpp"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -22,17 +22,12 @@ int view(const ViewOptions& o) {
     if (!c) return kUsageError;
     const auto scene = loadRunScene(o.run.scene);
     if (!scene) return kUsageError;
-    const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
-    const stage::Playback playback(trace, *scene);
-    const auto findings = stage::checkRun(trace, playback);
-    const std::string html = stage::pageHtml(stage::pageData(trace, playback, findings));
     const std::string file = o.output.empty() ? o.run.name + ".html" : o.output;
-    std::ofstream out(file, std::ios::binary);
-    out << html;
-    if (!out.flush()) {
-        std::cerr << "battlefx: " << file << ": cannot write the page\n";
-        return 1;
-    }
+    if (refuseInputAsOutput(file, "page", inputFiles(o.run.scene, *scene))) return kUsageError;
+    const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
+    const stage::Report report = stage::report(trace, *scene);
+    if (!writeOutputFile(file, stage::reportPage(trace, report), "page")) return kUsageError;
+    const auto& findings = report.findings;
     std::cout << "wrote " << file << " (" << trace.records.size() << " records, " << findings.size()
               << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";
     return 0;
