@@ -177,8 +177,18 @@ static_assert(rangesAreDisjoint(), "two rows of kNameRanges claim the same names
 
 }  // namespace detail
 
-/// The index in `kNameRanges` of the row that holds `name`, or −1. (An index rather than a
-/// pointer: some compilers cannot compare a pointer to a table row with null while compiling.)
+/// The id in an entry's name: the decimal number after its first '_' ("skill_31004": 31004), or
+/// −1 when none follows it.
+constexpr int idOf(std::string_view name) noexcept {
+    const std::size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos) return -1;
+    const detail::ReadId read = detail::readId(name.substr(underscore + 1));
+    return read.rest.empty() ? read.id : -1;
+}
+static_assert(idOf("skill_31004") == 31004 && idOf("attack_11000") == 11000 && idOf("hurt") == -1 &&
+              idOf("buff_920000_add") == -1);
+
+/// The index in `kNameRanges` of the row that holds `name`, or −1.
 constexpr int nameRangeIndex(std::string_view name) noexcept {
     for (std::size_t i = 0; i < std::size(kNameRanges); ++i)
         if (detail::holds(kNameRanges[i], name)) return static_cast<int>(i);

@@ -4,7 +4,7 @@
 // point d in front of the foe is x = 700 − d. The hero's "Skill1" lasts 1.25 with "cast" at 0.5,
 // "Skill2" 1.0 with "cast" at 0.375; "EFF_Pet_0.json" has "Skill" of 0.5 with "hurt" at 0.25.
 // Start 10, damage 120. The expected times below are worked out by hand from the member tables.
-#include "battle/attacks/pets.hpp"
+#include "battle/pets.hpp"
 #include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 

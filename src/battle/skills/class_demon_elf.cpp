@@ -330,7 +330,7 @@ constexpr ClassSkill kRows[] = {
 
 static_assert(valid<firstFault(kRows, checkRow)>());
 
-constexpr auto kEntries = entriesOf<kRows, Kind::skill>([]<std::size_t I> { return class_skill::classSkill<kRows, I>; },
+constexpr auto kEntries = entriesOf<kRows, class_skill::classSkill, Kind::skill>(
                                                         Choreography{"skill_30021", Kind::skill, skill30021},
                                                         Choreography{"skill_30025", Kind::skill, skill30025},
                                                         Choreography{"skill_30027", Kind::skill, skill30027},

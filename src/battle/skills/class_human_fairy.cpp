@@ -204,16 +204,6 @@ double skill30018(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
 using namespace class_skill::row;
 
-// skill_30001: the sword light plays "SkillB" at c, then "SkillE" at c + b and travels by the
-// difference from the sponsor to its target.
-void travelToTarget(const Strike& s) {
-    Host& host = s.ctx.host();
-    playAnim(s.ctx, s.effect, s.at(c + b), "SkillE", 0.6);
-    host.addAction(s.effect, s.at(c + b),
-                   action::moveBy(host.getX(s.T) - host.getX(s.S), host.getY(s.T) - host.getY(s.S), 0, 0.6,
-                                  Easing::pow2In));
-}
-
 // skill_30005: from c the blade slides from 200 before the target to 100 past that point.
 void slideOntoTarget(const Strike& s) {
     Host& host = s.ctx.host();
@@ -345,7 +335,7 @@ constexpr ClassSkill kRows[] = {
 
 static_assert(valid<firstFault(kRows, checkRow)>());
 
-constexpr auto kEntries = entriesOf<kRows, Kind::skill>([]<std::size_t I> { return class_skill::classSkill<kRows, I>; },
+constexpr auto kEntries = entriesOf<kRows, class_skill::classSkill, Kind::skill>(
                                                         Choreography{"skill_30002", Kind::skill, skill30002},
                                                         Choreography{"skill_30012", Kind::skill, skill30012},
                                                         Choreography{"skill_30016", Kind::skill, skill30016},

@@ -24,23 +24,15 @@ using namespace rows;
 // What the two dragons share: the charge with "Skill1" held 2.8 s, the sponsor set down at depth
 // 0 (drawn at the same height) until 3.1, its voice, a flash per target, and the black-out. The
 // member adds its dragon and strikes each target its own way.
-struct DragonCall {
-    const Context& ctx;
-    ActorList sp, tg;
-    const Params& pa;
-    double tl;
-    Actor S;
-    Point home;
-};
-using DragonStep = void (*)(const DragonCall&);
-using DragonStrike = void (*)(const DragonCall&, std::size_t a);
+using DragonStep = void (*)(const Strike&);
+using DragonStrike = void (*)(const Strike&, std::size_t a);
 
 double dragonSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl, DragonStep dragon,
                    DragonStrike strike) {
-    const Actor S = first(sp);
-    if (!S) return 0;
-    Host& host = ctx.host();
-    const DragonCall call{ctx, sp, tg, pa, tl, S, positionOf(host, S)};
+    if (!first(sp)) return 0;
+    const Strike call = Strike::onFirst(ctx, sp, tg, pa, tl);
+    Host& host = call.host();
+    const Actor S = call.S;
     const Point& home = call.home;
 
     // 1. The charge; the sponsor is put at depth 0, raised by its depth so that it stays where it
@@ -65,84 +57,84 @@ double dragonSkill(const Context& ctx, ActorList sp, ActorList tg, const Params&
 }
 
 // A dragon bound to the sponsor's slot from 0.7 to 3.2.
-void bindDragon(const DragonCall& c, std::string_view file) {
-    c.ctx.host().addAction(c.S, c.tl + 0.7, action::bindParticles("attachment", file));
-    c.ctx.host().addAction(c.S, c.tl + 3.2, action::unbindParticles("attachment"));
+void bindDragon(const Strike& s, std::string_view file) {
+    s.ctx.host().addAction(s.S, s.at(0.7), action::bindParticles("attachment", file));
+    s.ctx.host().addAction(s.S, s.at(3.2), action::unbindParticles("attachment"));
 }
 // The Sun dragon roars on the first target; without targets it is not heard.
-void sunRoar(const DragonCall& c) {
-    if (const Actor T = first(c.tg)) playSound(c.ctx, T, c.tl + 0.9, "sound/Dragon_4.wav");
+void sunRoar(const Strike& s) {
+    if (const Actor T = first(s.tg)) playSound(s.ctx, T, s.at(0.9), "sound/Dragon_4.wav");
 }
 
 // skill_21010: the dragon of the first sponsor's element; none outside the five elements.
-void elementDragon(const DragonCall& c) {
-    Host& host = c.ctx.host();
-    const double acel = c.pa.firstSponsor().acel.value_or(0);
+void elementDragon(const Strike& s) {
+    Host& host = s.ctx.host();
+    const double acel = s.pa.firstSponsor().acel.value_or(0);
     if (acel == 1) {
-        playSound(c.ctx, c.S, c.tl + 0.7, "sound/Dragon_1.wav");
-        bindDragon(c, "EFF_Dragon_Water.pe");
+        playSound(s.ctx, s.S, s.at(0.7), "sound/Dragon_1.wav");
+        bindDragon(s, "EFF_Dragon_Water.pe");
     } else if (acel == 2) {
-        playSound(c.ctx, c.S, c.tl + 0.7, "sound/Dragon_2.wav");
-        bindDragon(c, "EFF_Dragon_Fire.pe");
+        playSound(s.ctx, s.S, s.at(0.7), "sound/Dragon_2.wav");
+        bindDragon(s, "EFF_Dragon_Fire.pe");
     } else if (acel == 3) {
         // The Wood dragon is no attachment: it crosses the stage in front of the sponsor.
-        playSound(c.ctx, c.S, c.tl + 0.9, "sound/Dragon_3.wav");
-        const Actor wood = host.particleEffect("EFF_Dragon_Wood.pe", c.S, c.tl + 0.7, host.getFrontX(c.S, 150),
-                                               c.home.y, c.home.z);
-        host.addAction(wood, c.tl + 0.7,
-                       action::moveTo(host.getFrontX(c.S, 650), c.home.y, c.home.z, 2, Easing::linear));
+        playSound(s.ctx, s.S, s.at(0.9), "sound/Dragon_3.wav");
+        const Actor wood = host.particleEffect("EFF_Dragon_Wood.pe", s.S, s.at(0.7), host.getFrontX(s.S, 150),
+                                               s.home.y, s.home.z);
+        host.addAction(wood, s.at(0.7),
+                       action::moveTo(host.getFrontX(s.S, 650), s.home.y, s.home.z, 2, Easing::linear));
     } else if (acel == 4) {
-        sunRoar(c);
-        bindDragon(c, "EFF_Dragon_Sun.pe");
-        host.particleEffect("EFF_Dragon_Sun1.pe", host.scene(), c.tl + 2, 339, 250, 0);
+        sunRoar(s);
+        bindDragon(s, "EFF_Dragon_Sun.pe");
+        host.particleEffect("EFF_Dragon_Sun1.pe", host.scene(), s.at(2), 339, 250, 0);
     } else if (acel == 5) {
-        playSound(c.ctx, c.S, c.tl + 0.7, "sound/Dragon_5.wav");
-        bindDragon(c, "EFF_Dragon_Bone.pe");
+        playSound(s.ctx, s.S, s.at(0.7), "sound/Dragon_5.wav");
+        bindDragon(s, "EFF_Dragon_Bone.pe");
     }
 }
 
 // skill_21010: three blows on a 0.6 s beat, numbers by element.
-void elementDragonStrike(const DragonCall& c, std::size_t a) {
-    const Actor T = c.tg[a];
-    const HitRecord& hit = c.pa.hitRecord(a);
+void elementDragonStrike(const Strike& s, std::size_t a) {
+    const Actor T = s.tg[a];
+    const HitRecord& hit = s.pa.hitRecord(a);
     if (!hit.hit()) {
-        showDisplay(c.ctx, hurtDisplay(3), c.tl + 0.9, T, hit.damage(), 1, 0);
+        showDisplay(s.ctx, hurtDisplay(3), s.at(0.9), T, hit.damage(), 1, 0);
         return;
     }
     const double share = hit.damage() / 3, stagger = static_cast<double>(a) * 0.5;
-    for (double t : {0.9, 1.5, 2.1}) reportHpLoss(c.ctx, T, c.tl + t, share, c.sp, stagger);
-    hitReaction(c.ctx, T, c.tl + 0.9, 0.6);
-    hitReaction(c.ctx, T, c.tl + 1.5, 0.6);
-    hitReaction(c.ctx, T, c.tl + 2.1, 1.2);
-    if (const Choreography* display = elementDisplay(hit, c.pa.firstSponsor()))
-        showDisplay(c.ctx, *display, c.tl + 0.9, T, share, 3, 0.6);
+    for (double t : {0.9, 1.5, 2.1}) reportHpLoss(s.ctx, T, s.at(t), share, s.sp, stagger);
+    hitReaction(s.ctx, T, s.at(0.9), 0.6);
+    hitReaction(s.ctx, T, s.at(1.5), 0.6);
+    hitReaction(s.ctx, T, s.at(2.1), 1.2);
+    if (const Choreography* display = elementDisplay(hit, s.pa.firstSponsor()))
+        showDisplay(s.ctx, *display, s.at(0.9), T, share, 3, 0.6);
 }
 
 // skill_21013: the Sun dragon whatever the element, with a burst of light in front of the sponsor.
-void sunDragon(const DragonCall& c) {
-    Host& host = c.ctx.host();
-    sunRoar(c);
-    bindDragon(c, "EFF_Dragon_Sun.pe");
-    host.particleEffect("EFF_Dragon_Sun1.pe", c.S, c.tl + 2, host.getFrontX(c.S, 480), c.home.y - 30, c.home.z);
-    for (double t : {2.0, 2.1, 2.2, 2.3, 2.4}) playSound(c.ctx, c.S, c.tl + t, "sound/LightHit.wav");
+void sunDragon(const Strike& s) {
+    Host& host = s.ctx.host();
+    sunRoar(s);
+    bindDragon(s, "EFF_Dragon_Sun.pe");
+    host.particleEffect("EFF_Dragon_Sun1.pe", s.S, s.at(2), host.getFrontX(s.S, 480), s.home.y - 30, s.home.z);
+    for (double t : {2.0, 2.1, 2.2, 2.3, 2.4}) playSound(s.ctx, s.S, s.at(t), "sound/LightHit.wav");
 }
 
 // skill_21013: the target reels at 1.0, then three blows of the light on a 0.2 s beat, in the
 // Sun style of the numbers.
-void sunDragonStrike(const DragonCall& c, std::size_t a) {
-    const Actor T = c.tg[a];
-    const HitRecord& hit = c.pa.hitRecord(a);
+void sunDragonStrike(const Strike& s, std::size_t a) {
+    const Actor T = s.tg[a];
+    const HitRecord& hit = s.pa.hitRecord(a);
     if (!hit.hit()) {
-        showDisplay(c.ctx, hurtDisplay(3), c.tl + 0.9, T, hit.damage(), 1, 0);
+        showDisplay(s.ctx, hurtDisplay(3), s.at(0.9), T, hit.damage(), 1, 0);
         return;
     }
     const double share = hit.damage() / 3, stagger = static_cast<double>(a) * 0.5;
-    for (double t : {2.0, 2.2, 2.4}) reportHpLoss(c.ctx, T, c.tl + t, share, c.sp, stagger);
-    hitReaction(c.ctx, T, c.tl + 1.0, 1);
-    hitReaction(c.ctx, T, c.tl + 2.0, 0.2);
-    hurtAnim(c.ctx, T, c.tl + 2.2, 0.2);
-    hurtAnim(c.ctx, T, c.tl + 2.4, 1);
-    showDisplay(c.ctx, hurtDisplay(hit.kz == 1.0 ? 8 : 3), c.tl + 2.0, T, share, 3, 0.2);
+    for (double t : {2.0, 2.2, 2.4}) reportHpLoss(s.ctx, T, s.at(t), share, s.sp, stagger);
+    hitReaction(s.ctx, T, s.at(1.0), 1);
+    hitReaction(s.ctx, T, s.at(2.0), 0.2);
+    hurtAnim(s.ctx, T, s.at(2.2), 0.2);
+    hurtAnim(s.ctx, T, s.at(2.4), 1);
+    showDisplay(s.ctx, hurtDisplay(hit.kz == 1.0 ? 8 : 3), s.at(2.0), T, share, 3, 0.2);
 }
 
 double skill21010(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
@@ -294,8 +286,6 @@ double skill21021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 // ---- skill_21030: the sword flurry --------------------------------------------------------------
 
 // The sword flurry's rows count from the hurt moment h, worked out after its reading.
-enum Slot : int { kH };
-constexpr Formula h = value(kH, Phase::staged, "h");
 
 /// Up to eleven moments after h (or, for the sword sounds, from the start).
 using Moments = Series<double, 11>;
