@@ -131,6 +131,13 @@ inline void dim(const Context& ctx, double t, double duration, double opacity = 
     ctx.host().mask(t, duration, 0x000000, maskOpacity(opacity));
 }
 
+/// The stage dimmed for a member's whole `duration` from its start `tl`, the way most members
+/// end; returns the duration.
+inline double dimmedFor(const Context& ctx, double tl, double duration) {
+    dim(ctx, tl, duration);
+    return duration;
+}
+
 /// The charge-up prologue at `tl`: "EFF_Common_1.pe" at `effectAt`, "sound/SkillPre.wav" and
 /// "Common" (with `commonLength`; some skills play their own animation in its place) on the
 /// sponsor, a black mask for 0.5 s at `firstOpacity` and a second one from 0.5 for `restLength`

@@ -60,6 +60,14 @@ constexpr std::string_view petSkillVoice(int skillId) noexcept {
 /// The voice of a pet skill by its registry name ("skill_31004"), or none.
 constexpr std::string_view petSkillVoice(std::string_view skillName) noexcept { return petSkillVoice(idOf(skillName)); }
 
+/// Whether every row of a table is a pet's skill, whose voice it then plays.
+template <class Row, std::size_t N>
+constexpr bool namesPetSkills(const Row (&table)[N]) noexcept {
+    for (const Row& row : table)
+        if (petSkillVoice(row.name).empty()) return false;
+    return true;
+}
+
 // The numbering rule holds row by row.
 static_assert([] {
     for (int n = 0; n < static_cast<int>(kPets.size()); ++n) {

@@ -466,6 +466,21 @@ inline void finishEffect(const Strike& s, const Effect& fx) {
     if (fx.removeAt.given()) s.ctx.host().addAction(s.effect, s.at(fx.removeAt), kRemove);
 }
 
+/// The staging of every target in list order, each from the call's values (`stageOne(Strike&)`
+/// on that target's strike); the call then holds the values as the last target's staging left
+/// them. The main effects of a member are one asset, so what follows reads them as the last gave
+/// them.
+template <class StageOne>
+void stageEveryTarget(Strike& s, StageOne stageOne) {
+    Values last = s.v;
+    for (std::size_t a = 0; a < s.tg.size(); ++a) {
+        Strike t = s.on(a);
+        stageOne(t);
+        last = t.v;
+    }
+    s.v = last;
+}
+
 /// The travelling sword light (attack_10000, skill_30001), a step on the main effect: at c + b,
 /// after its charge, it plays "SkillE" and moves by the difference from S to T over 0.6 s.
 inline void travelToTarget(const Strike& s) {

@@ -55,9 +55,7 @@ double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params
 
     returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(A), 0);
     returnMove(ctx, s.S, s.home, s.at(b + A - 0.2));
-    const double duration = b + A - 0.1;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, b + A - 0.1);
 }
 
 using namespace rows;
@@ -349,9 +347,7 @@ double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg
     // Move back.
     if (m.moveBack.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(m.moveBack.at));
     else returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(m.moveBack.at), 0);
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
 constexpr auto kEntries =

@@ -208,9 +208,7 @@ double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorLi
     }
 
     returnMove(ctx, s.S, s.home, s.at(m.returnAt));
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
 constexpr auto kEntries = entriesOf<kRaceHeroAttacks, strike, Kind::attack>();

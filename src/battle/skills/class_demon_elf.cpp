@@ -88,9 +88,7 @@ double skill30025(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     }
     if (!tg.empty() && pa.hitRecord(0).ht == 0.0) missLabel(ctx, tg[0], tl + (c + De - 0.5));
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // skill_30027 (Demon): three blows, the first of them timed by the effect at B = H − 0.2, which may
@@ -183,9 +181,7 @@ double skill30035(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     showOn(ctx, T, hit, tl + H1, dm / 6, 3, 0.4);
     showOn(ctx, T, hit, tl + H4, dm / 2, 1, 0.2);
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // ---- the members built on the template ----------------------------------------------------------

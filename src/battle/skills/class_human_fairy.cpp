@@ -53,9 +53,7 @@ double skill30002(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         missLabel(ctx, T, labelAt, z);
     }
 
-    const double duration = c + De + 0.3;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De + 0.3);
 }
 
 // skill_30012 (Fairy): every target, two blows and buff 920100. The two sponsor sounds keep their
@@ -110,9 +108,7 @@ double skill30012(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         }
     }
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // skill_30016 (Fairy): the effect stands before the sponsor, is turned towards the target and
@@ -158,9 +154,7 @@ double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         showOn(ctx, T, hit, tl + (H + 0.1), dm, 5, 0.15);
     }
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // skill_30018 (Fairy): a status skill that only stages its effect. A second copy of the effect
@@ -195,9 +189,7 @@ double skill30018(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     if (hit.ht == 0.0) missLabel(ctx, T, tl + (c + 0.8));
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // ---- the members built on the template ----------------------------------------------------------

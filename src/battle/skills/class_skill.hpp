@@ -411,9 +411,7 @@ inline double classSkill(const row::ClassSkill& m, const Context& ctx, ActorList
     }
     if (m.jump != 0) jumpBack(ctx, s.S, s.home, s.at(D));
 
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
 }  // namespace battlefx::battle::class_skill

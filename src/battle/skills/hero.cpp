@@ -267,57 +267,58 @@ Strike stage(const HeroSkill& m, const Context& ctx, ActorList sp, ActorList tg,
 /// The stagger of the a-th struck target's reports.
 double staggerOf(std::size_t a) { return static_cast<double>(a) * 0.5; }
 
-/// A strike: a blow on each struck target, and the buff on a landed one.
-double strike(const HeroSkill& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+/// What a template does on its a-th struck target.
+using Outcome = void (*)(const HeroSkill& m, const Strike& t, std::size_t a);
+
+/// The staging, the outcome on each struck target, the member's own step.
+double perform(const HeroSkill& m, Outcome outcome, const Context& ctx, ActorList sp, ActorList tg, const Params& pa,
+               double tl) {
     if (sp.empty() || (m.targets == Targets::first && tg.empty())) return 0;
     const Strike s = stage(m, ctx, sp, tg, pa, tl);
-    for (std::size_t a = 0; a < struckCount(m, tg); ++a) {
-        const Strike t = s.on(a);
-        if (m.blow.given()) {
-            const double h = t.at(m.blow.at);
-            if (t.hit.hit()) {
-                hitReaction(ctx, t.T, h, m.blow.hurt);
-                reportHpLoss(ctx, t.T, h, t.hit.damage(), sp, staggerOf(a));
-                if (const Choreography* display = elementDisplay(t.hit, pa.firstSponsor()))
-                    showDisplay(ctx, *display, h, t.T, t.hit.damage(), 1, 0);
-            } else {
-                showDisplay(ctx, hurtDisplay(3), h, t.T, t.hit.damage(), 1, 0);
-            }
+    for (std::size_t a = 0; a < struckCount(m, tg); ++a) outcome(m, s.on(a), a);
+    if (m.extra.given()) m.extra.run(s);
+    return m.duration(s.v);
+}
+
+/// A strike: the blow, and the buff on a landed one.
+void blow(const HeroSkill& m, const Strike& t, std::size_t a) {
+    if (m.blow.given()) {
+        const double h = t.at(m.blow.at);
+        if (t.hit.hit()) {
+            hitReaction(t.ctx, t.T, h, m.blow.hurt);
+            reportHpLoss(t.ctx, t.T, h, t.hit.damage(), t.sp, staggerOf(a));
+            if (const Choreography* display = elementDisplay(t.hit, t.pa.firstSponsor()))
+                showDisplay(t.ctx, *display, h, t.T, t.hit.damage(), 1, 0);
+        } else {
+            showDisplay(t.ctx, hurtDisplay(3), h, t.T, t.hit.damage(), 1, 0);
         }
-        if (m.buff.given() && t.hit.hit()) handOver(t, m.buff);
     }
-    if (m.extra.given()) m.extra.run(s);
-    return m.duration(s.v);
+    if (m.buff.given() && t.hit.hit()) handOver(t, m.buff);
+}
+double strike(const HeroSkill& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    return perform(m, blow, ctx, sp, tg, pa, tl);
 }
 
-/// A heal: the heal in equal parts on each struck target, its numbers, and the buff.
+/// A heal: the heal in equal parts, its numbers, and the buff.
+void healOne(const HeroSkill& m, const Strike& t, std::size_t a) {
+    // The heal comes as a negative damage; its negation is reported and shown.
+    const double share = -t.hit.damage() / static_cast<double>(m.heals.size());
+    for (const Formula& at : m.heals)
+        t.ctx.addEvent(t.T, t.at(at), EventType::ADD_HP, EventParams::of(share, t.sp, staggerOf(a)));
+    show(t, m.healShow, true, {});
+    if (m.buff.given()) handOver(t, m.buff);
+}
 double heal(const HeroSkill& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    if (sp.empty() || (m.targets == Targets::first && tg.empty())) return 0;
-    const Strike s = stage(m, ctx, sp, tg, pa, tl);
-    for (std::size_t a = 0; a < struckCount(m, tg); ++a) {
-        const Strike t = s.on(a);
-        // The heal comes as a negative damage; its negation is reported and shown.
-        const double share = -t.hit.damage() / static_cast<double>(m.heals.size());
-        for (const Formula& at : m.heals)
-            ctx.addEvent(t.T, t.at(at), EventType::ADD_HP, EventParams::of(share, sp, staggerOf(a)));
-        show(t, m.healShow, true, {});
-        if (m.buff.given()) handOver(t, m.buff);
-    }
-    if (m.extra.given()) m.extra.run(s);
-    return m.duration(s.v);
+    return perform(m, healOne, ctx, sp, tg, pa, tl);
 }
 
-/// A charm: each struck target reels, hit or not, and takes the buff.
+/// A charm: the target reels, hit or not, and takes the buff.
+void charmOne(const HeroSkill& m, const Strike& t, std::size_t) {
+    for (const Hurt& r : m.reactions) hitReaction(t.ctx, t.T, t.at(r.at), r.length);
+    if (m.buff.given()) handOver(t, m.buff);
+}
 double charm(const HeroSkill& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    if (sp.empty() || (m.targets == Targets::first && tg.empty())) return 0;
-    const Strike s = stage(m, ctx, sp, tg, pa, tl);
-    for (std::size_t a = 0; a < struckCount(m, tg); ++a) {
-        const Strike t = s.on(a);
-        for (const Hurt& r : m.reactions) hitReaction(ctx, t.T, t.at(r.at), r.length);
-        if (m.buff.given()) handOver(t, m.buff);
-    }
-    if (m.extra.given()) m.extra.run(s);
-    return m.duration(s.v);
+    return perform(m, charmOne, ctx, sp, tg, pa, tl);
 }
 
 // ---- skill_20020: the Demon combo ---------------------------------------------------------------

@@ -78,8 +78,7 @@ double qilinBlade(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         show(ctx, T, r, s.at(h), 1, 4, 0.2);
     }
     host.addAction(blade, s.at(c + b), kRemove);
-    dim(ctx, tl, b);
-    return b;
+    return dimmedFor(ctx, tl, b);
 }
 
 // skill_31015 (pet 7, the first target): the skill form of attack_11014, with the template's steps
@@ -113,9 +112,7 @@ double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params
     show(ctx, T, r, s.at(h), 1, 1, 0);
 
     returnMove(ctx, S, {s.home.x, 0, s.home.z}, s.at(A), 0);
-    const double duration = b + A - 0.2;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, b + A - 0.2);
 }
 
 // skill_31027 (pet 13, every target): each target is grabbed by its own "EFF_Elf_6.json", whose
@@ -171,9 +168,7 @@ double qiongqiGrab(const Context& ctx, ActorList sp, ActorList tg, const Params&
         playSound(ctx, S, s.at(c + e4 - 0.1), "sound/Slash0.wav");
     }
 
-    const double duration = c + b;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + b);
 }
 
 // skill_31028 (pet 14, the first target): three quick pop-ups, then the last half of the damage at
@@ -214,9 +209,7 @@ double yinglongIce(const Context& ctx, ActorList sp, ActorList tg, const Params&
     if (r.hit() && handOverBuff(ctx, T, r, "920100", s.at(c + b - 0.1))) tint(ctx, T, s.at(h + 1.3), 0x00ccff);
 
     host.addAction(ice, s.at(c + b), kRemove);
-    const double duration = c + b;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + b);
 }
 
 using namespace rows;
@@ -378,11 +371,7 @@ constexpr PetDamage kPetDamage[] = {
 };
 
 // Each row is a pet's skill, and plays that pet's voice.
-static_assert([] {
-    for (const PetDamage& m : kPetDamage)
-        if (petSkillVoice(m.name).empty()) return false;
-    return true;
-}());
+static_assert(namesPetSkills(kPetDamage));
 
 // ---- the row check ------------------------------------------------------------------------------
 // The cells in the order the template evaluates them, each at its phase.
@@ -446,13 +435,11 @@ double strike(const PetDamage& m, const Context& ctx, ActorList sp, ActorList tg
     const bool every = m.strikes == Struck::everyTarget;
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
-    // c and A, read first; S's place is read only by the members that move it. The target is the
-    // first, or none in a member that strikes every target of an empty list.
-    const double cValue = rows::read(host, sp[0], {}, m.c);
-    const double aValue = rows::read(host, sp[0], {}, m.A);
+    // S's place is read only by the members that move it. The target is the first, or none in a
+    // member that strikes every target of an empty list.
     Strike s = Strike::of(ctx, sp, tg, pa, tl, m.moves.given() ? positionOf(host, sp[0]) : Point{});
-    s.v[kC] = cValue;
-    s.v[kA] = aValue;
+    s.read(c, m.c);
+    s.read(A, m.A);
 
     // The voice and the animation, the flash, the moves and the sounds made once.
     playSound(ctx, s.S, s.at(m.voiceAt), petSkillVoice(m.name));
@@ -469,28 +456,16 @@ double strike(const PetDamage& m, const Context& ctx, ActorList sp, ActorList tg
         stageOne(m, s);
         strikeOne(m, s);
     } else {
-        if (tg.empty()) {
-            const double duration = m.emptyDuration(s.v);
-            dim(ctx, tl, duration);
-            return duration;
-        }
-        // Every target's effect first, then the outcomes; the effects are one asset, so the
-        // outcomes read b and e as the last one gave them.
-        Values last = s.v;
-        for (std::size_t a = 0; a < tg.size(); ++a) {
-            Strike t = s.on(a);
-            stageOne(m, t);
-            last = t.v;
-        }
-        s.v = last;
+        if (tg.empty()) return dimmedFor(ctx, tl, m.emptyDuration(s.v));
+        // Every target's effect first, then the outcomes, which read b and e as the last effect
+        // gave them.
+        stageEveryTarget(s, [&](Strike& t) { stageOne(m, t); });
         for (std::size_t a = 0; a < tg.size(); ++a) {
             Strike t = s.on(a);
             strikeOne(m, t);
         }
     }
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
 constexpr auto kEntries = entriesOf<kPetDamage, strike, Kind::skill>(

@@ -58,9 +58,7 @@ double butterflyDust(const Context& ctx, ActorList sp, ActorList tg, const Param
     handOverBuff(ctx, T, r, "920080", s.at(b + A - 0.7));
     host.addAction(dust, s.at(b + A - 0.6), kRemove);
 
-    const double duration = b + A - 0.6;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, b + A - 0.6);
 }
 
 // skill_31016 (pet 8, every target): a lock over each target, then buff 920030 to each that has it.
@@ -87,9 +85,7 @@ double qianLock(const Context& ctx, ActorList sp, ActorList tg, const Params& pa
         host.addAction(lock, s.at(c + b), kRemove);
     }
 
-    const double duration = c + b;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + b);
 }
 
 // skill_31023 (pet 11, every target): a debuff over each target at the end of the sponsor's
@@ -122,9 +118,7 @@ double alpacaDebuff(const Context& ctx, ActorList sp, ActorList tg, const Params
     for (std::size_t a = 0; a < tg.size(); ++a)
         if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], s.at(A + 0.1));
 
-    const double duration = A + b;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, A + b);
 }
 
 using namespace rows;
@@ -250,11 +244,7 @@ constexpr PetSupport kPetSupport[] = {
 };
 
 // Each row is a pet's skill, and plays that pet's voice.
-static_assert([] {
-    for (const PetSupport& m : kPetSupport)
-        if (petSkillVoice(m.name).empty()) return false;
-    return true;
-}());
+static_assert(namesPetSkills(kPetSupport));
 
 // ---- the row check ------------------------------------------------------------------------------
 // The cells in the order the template evaluates them, each at its phase.
@@ -315,27 +305,15 @@ double treat(const PetSupport& m, const Context& ctx, ActorList sp, ActorList tg
         treatOne(m, s);
         if (m.labelAt.given() && notReached(s.hit)) missLabel(ctx, s.T, s.at(m.labelAt));
     } else {
-        if (tg.empty()) {
-            const double duration = m.emptyDuration(s.v);
-            dim(ctx, tl, duration);
-            return duration;
-        }
-        Values last = s.v;
-        for (std::size_t a = 0; a < tg.size(); ++a) {
-            Strike t = s.on(a);
-            treatOne(m, t);
-            last = t.v;
-        }
-        s.v = last;
+        if (tg.empty()) return dimmedFor(ctx, tl, m.emptyDuration(s.v));
+        stageEveryTarget(s, [&](Strike& t) { treatOne(m, t); });
         // Every target's main effect is made before any label, so the labels come after the
         // effects in creation order.
         if (m.labelAt.given())
             for (std::size_t a = 0; a < tg.size(); ++a)
                 if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], s.at(m.labelAt));
     }
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
 constexpr auto kEntries = entriesOf<kPetSupport, treat, Kind::skill>(

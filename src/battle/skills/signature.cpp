@@ -22,13 +22,14 @@ using namespace rows;
 // ---- the dragon skills: skill_21010 and skill_21013 ---------------------------------------------
 
 // What the two dragons share: the charge with "Skill1" held 2.8 s, the sponsor set down at depth
-// 0 (drawn at the same height) until 3.1, its voice, a flash per target, and the black-out. The
-// member adds its dragon and strikes each target its own way.
+// 0 (drawn at the same height) until 3.1, its voice, a flash per target, a missed blow's non-hit
+// number at 0.9, and the black-out. The member adds its dragon and lands three blows of a third of
+// the damage each on every target it hits, its own way.
 using DragonStep = void (*)(const Strike&);
-using DragonStrike = void (*)(const Strike&, std::size_t a);
+using DragonBlows = void (*)(const Strike& target, double share, double stagger);
 
 double dragonSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl, DragonStep dragon,
-                   DragonStrike strike) {
+                   DragonBlows blows) {
     if (!first(sp)) return 0;
     const Strike call = Strike::onFirst(ctx, sp, tg, pa, tl);
     Host& host = call.host();
@@ -44,10 +45,12 @@ double dragonSkill(const Context& ctx, ActorList sp, ActorList tg, const Params&
     playSound(ctx, S, tl + 0.6, host.getEventString(S, "Attack"));
     // 3. The dragon.
     dragon(call);
-    // 4. A flash per target, then the blow on it.
+    // 4. A flash per target, then the blows on it.
     for (std::size_t a = 0; a < tg.size(); ++a) {
         flash(ctx, S, flashAtUnit(host, S), tl + 0.5, tl, tl + 0.8);
-        strike(call, a);
+        const Strike t = call.on(a);
+        if (t.hit.hit()) blows(t, t.hit.damage() / 3, static_cast<double>(a) * 0.5);
+        else showDisplay(ctx, hurtDisplay(3), t.at(0.9), t.T, t.hit.damage(), 1, 0);
     }
     // 5. Back where it stood.
     host.addAction(S, tl + 3.1, action::moveTo(home.x, home.y, home.z, 0, Easing::linear));
@@ -94,20 +97,13 @@ void elementDragon(const Strike& s) {
 }
 
 // skill_21010: three blows on a 0.6 s beat, numbers by element.
-void elementDragonStrike(const Strike& s, std::size_t a) {
-    const Actor T = s.tg[a];
-    const HitRecord& hit = s.pa.hitRecord(a);
-    if (!hit.hit()) {
-        showDisplay(s.ctx, hurtDisplay(3), s.at(0.9), T, hit.damage(), 1, 0);
-        return;
-    }
-    const double share = hit.damage() / 3, stagger = static_cast<double>(a) * 0.5;
-    for (double t : {0.9, 1.5, 2.1}) reportHpLoss(s.ctx, T, s.at(t), share, s.sp, stagger);
-    hitReaction(s.ctx, T, s.at(0.9), 0.6);
-    hitReaction(s.ctx, T, s.at(1.5), 0.6);
-    hitReaction(s.ctx, T, s.at(2.1), 1.2);
-    if (const Choreography* display = elementDisplay(hit, s.pa.firstSponsor()))
-        showDisplay(s.ctx, *display, s.at(0.9), T, share, 3, 0.6);
+void elementDragonBlows(const Strike& t, double share, double stagger) {
+    for (double at : {0.9, 1.5, 2.1}) reportHpLoss(t.ctx, t.T, t.at(at), share, t.sp, stagger);
+    hitReaction(t.ctx, t.T, t.at(0.9), 0.6);
+    hitReaction(t.ctx, t.T, t.at(1.5), 0.6);
+    hitReaction(t.ctx, t.T, t.at(2.1), 1.2);
+    if (const Choreography* display = elementDisplay(t.hit, t.pa.firstSponsor()))
+        showDisplay(t.ctx, *display, t.at(0.9), t.T, share, 3, 0.6);
 }
 
 // skill_21013: the Sun dragon whatever the element, with a burst of light in front of the sponsor.
@@ -121,27 +117,20 @@ void sunDragon(const Strike& s) {
 
 // skill_21013: the target reels at 1.0, then three blows of the light on a 0.2 s beat, in the
 // Sun style of the numbers.
-void sunDragonStrike(const Strike& s, std::size_t a) {
-    const Actor T = s.tg[a];
-    const HitRecord& hit = s.pa.hitRecord(a);
-    if (!hit.hit()) {
-        showDisplay(s.ctx, hurtDisplay(3), s.at(0.9), T, hit.damage(), 1, 0);
-        return;
-    }
-    const double share = hit.damage() / 3, stagger = static_cast<double>(a) * 0.5;
-    for (double t : {2.0, 2.2, 2.4}) reportHpLoss(s.ctx, T, s.at(t), share, s.sp, stagger);
-    hitReaction(s.ctx, T, s.at(1.0), 1);
-    hitReaction(s.ctx, T, s.at(2.0), 0.2);
-    hurtAnim(s.ctx, T, s.at(2.2), 0.2);
-    hurtAnim(s.ctx, T, s.at(2.4), 1);
-    showDisplay(s.ctx, hurtDisplay(hit.kz == 1.0 ? 8 : 3), s.at(2.0), T, share, 3, 0.2);
+void sunDragonBlows(const Strike& t, double share, double stagger) {
+    for (double at : {2.0, 2.2, 2.4}) reportHpLoss(t.ctx, t.T, t.at(at), share, t.sp, stagger);
+    hitReaction(t.ctx, t.T, t.at(1.0), 1);
+    hitReaction(t.ctx, t.T, t.at(2.0), 0.2);
+    hurtAnim(t.ctx, t.T, t.at(2.2), 0.2);
+    hurtAnim(t.ctx, t.T, t.at(2.4), 1);
+    showDisplay(t.ctx, hurtDisplay(t.hit.kz == 1.0 ? 8 : 3), t.at(2.0), t.T, share, 3, 0.2);
 }
 
 double skill21010(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    return dragonSkill(ctx, sp, tg, pa, tl, elementDragon, elementDragonStrike);
+    return dragonSkill(ctx, sp, tg, pa, tl, elementDragon, elementDragonBlows);
 }
 double skill21013(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    return dragonSkill(ctx, sp, tg, pa, tl, sunDragon, sunDragonStrike);
+    return dragonSkill(ctx, sp, tg, pa, tl, sunDragon, sunDragonBlows);
 }
 
 // ---- skill_21020: the ninja who rises with his foe ----------------------------------------------
