@@ -31,11 +31,31 @@ std::span<const Choreography> classDemonElfEntries();    // skills/class_demon_e
 std::span<const Choreography> petDamageSkillEntries();   // skills/pet_damage.cpp
 std::span<const Choreography> petSupportSkillEntries();  // skills/pet_support.cpp
 
-/// A file of entries, as the registry is filled from it.
+/// A catalogue's row check, run when called: the table and the text of its first fault, empty
+/// when every row is sound. The static_assert beside each table refuses a faulty row as it is
+/// compiled, but only GCC prints the fault legibly there; the tests print this text under any
+/// compiler ("attack_10001 .voiceAt: uses b …").
+struct CatalogueCheck {
+    std::string_view catalogue;
+    std::string_view (*firstFault)();
+};
+
+/// A file of entries, as the registry is filled from it, and the row checks of its catalogues.
 struct FamilyFile {
     std::string_view file;  // under src/battle/
     std::span<const Choreography> (*entries)();
+    std::span<const CatalogueCheck> (*catalogues)() = nullptr;
 };
+std::span<const CatalogueCheck> raceHeroAttackCatalogues();
+std::span<const CatalogueCheck> petAttackCatalogues();
+std::span<const CatalogueCheck> heroSkillCatalogues();
+std::span<const CatalogueCheck> burstCatalogues();
+std::span<const CatalogueCheck> signatureSkillCatalogues();
+std::span<const CatalogueCheck> classHumanFairyCatalogues();
+std::span<const CatalogueCheck> classDemonElfCatalogues();
+std::span<const CatalogueCheck> petDamageSkillCatalogues();
+std::span<const CatalogueCheck> petSupportSkillCatalogues();
+
 /// Every file the registry is filled from, in filling order.
 std::span<const FamilyFile> familyFiles() noexcept;
 

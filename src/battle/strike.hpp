@@ -19,7 +19,9 @@
 // every row; the first fault (a value used before its phase, a cell the template never reads for
 // that row, a series longer than its room, a second step beyond the template, a value read and
 // never used or used and never read) becomes the text of a `Fault`, and
-// `static_assert(valid<firstFault(kTable, checkRow)>())` prints it as it fails (GCC):
+// `static_assert(valid<firstFault(kTable, checkRow)>())` refuses the table; GCC prints the text as
+// it fails, other compilers its characters' codes, and the tests print it under any compiler
+// (each family lists its tables' checks, `CatalogueCheck` in families.hpp):
 //
 //     In instantiation of 'constexpr bool valid() [with Fault F = Fault{"attack_10000 .voiceAt:
 //       uses b (read from the main effect once it exists) in a cell evaluated when called", 104}]'
@@ -586,7 +588,8 @@ struct Fault {
 /// Fails to compile, naming the fault in the instantiation that it prints, when `F` holds one.
 template <Fault F>
 constexpr bool valid() {
-    static_assert(F.empty(), "a catalogue row is unsound: the fault is named in the instantiation above");
+    static_assert(F.empty(), "a catalogue row is unsound: GCC names the fault in the instantiation above; "
+                             "the catalogue tests of battlefx_tests print it under any compiler");
     return true;
 }
 
@@ -771,13 +774,21 @@ constexpr const Popups& nonHit(const Popups& hit, const Popups& miss) noexcept {
 
 /// The first fault of a table, its rows checked by `checkRow(Check&, const Row&)` in order.
 template <class Row, std::size_t N, class CheckRow>
-consteval Fault firstFault(const Row (&table)[N], CheckRow checkRow) {
+constexpr Fault firstFault(const Row (&table)[N], CheckRow checkRow) {
     for (const Row& row : table) {
         Check check(row.name);
         checkRow(check, row);
         if (!check.ok()) return check.result();
     }
     return {};
+}
+
+/// The text of the first fault of `kTable`, checked by `kCheckRow`, worked out when first asked:
+/// the row check of a catalogue as `CatalogueCheck` (families.hpp) lists it.
+template <const auto& kTable, auto kCheckRow>
+std::string_view faultText() {
+    static const Fault fault = firstFault(kTable, kCheckRow);
+    return fault.view();
 }
 
 }  // namespace battlefx::battle::rows

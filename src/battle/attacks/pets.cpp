@@ -353,8 +353,13 @@ double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg
 constexpr auto kEntries =
     entriesOf<kPetAttacks, strike, Kind::attack>(Choreography{"attack_11014", Kind::attack, turtleHammer});
 
+constexpr CatalogueCheck kCatalogues[] = {
+    {"attacks/pets.cpp kPetAttacks", faultText<kPetAttacks, checkRow>},
+};
+
 }  // namespace
 
 std::span<const Choreography> petAttackEntries() { return kEntries; }
+std::span<const CatalogueCheck> petAttackCatalogues() { return kCatalogues; }
 
 }  // namespace battlefx::battle

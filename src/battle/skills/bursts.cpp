@@ -295,8 +295,13 @@ double burst(const Burst& m, const Context& ctx, ActorList sp, ActorList tg, con
 
 constexpr auto kEntries = entriesOf<kBursts, burst, Kind::skill>();
 
+constexpr CatalogueCheck kCatalogues[] = {
+    {"skills/bursts.cpp kBursts", faultText<kBursts, checkRow>},
+};
+
 }  // namespace
 
 std::span<const Choreography> burstEntries() { return kEntries; }
+std::span<const CatalogueCheck> burstCatalogues() { return kCatalogues; }
 
 }  // namespace battlefx::battle

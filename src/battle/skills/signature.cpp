@@ -410,8 +410,13 @@ constexpr Choreography kEntries[] = {
     {"skill_21030", Kind::skill, skill21030},
 };
 
+constexpr CatalogueCheck kCatalogues[] = {
+    {"skills/signature.cpp kSwordBranches", faultText<kSwordBranches, checkRow>},
+};
+
 }  // namespace
 
 std::span<const Choreography> signatureSkillEntries() { return kEntries; }
+std::span<const CatalogueCheck> signatureSkillCatalogues() { return kCatalogues; }
 
 }  // namespace battlefx::battle
