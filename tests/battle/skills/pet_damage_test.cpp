@@ -6,7 +6,7 @@
 // 0.25, except "EFF_Pet_0.json" (0.5, "hurt" 0.25), "EFF_Fairy_1.json" (2.0, "hurt" 0.25) and
 // "EFF_Elf_6.json" (1.5, "hurt" .. "hurt4" at 0.125, 0.25, 0.5, 0.625, 0.875). Start 10, damage
 // 120. The expected times below are worked out by hand from the member tables.
-#include "battle/pet_skill_steps.hpp"
+#include "battle/skills/pet_skill_steps.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 // point d in front of the foe is x = 700 − d. The hero's "Skill1" lasts 1.25 with "cast" at 0.5,
 // "Skill2" 1.0 with "cast" at 0.375; every skeletal main effect's "Skill" lasts 1.5. Start 10.
 // The expected times below are worked out by hand from the member tables.
-#include "battle/pet_skill_steps.hpp"
+#include "battle/skills/pet_skill_steps.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

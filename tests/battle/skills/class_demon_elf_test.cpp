@@ -4,7 +4,7 @@
 // −x, so that the point d in front of it is x = 700 − d; foe2 at (800, 0, 100) facing −x. Start
 // 10. The hero's animations and the effects' "Skill" are listed in kScene; every expected time
 // below is worked out by hand from the member tables.
-#include "battle/class_skill_cases.hpp"
+#include "battle/skills/class_skill_cases.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
