@@ -2,6 +2,7 @@
 // family's scene, the sorted timelines they compare, and the checks every template member passes.
 #pragma once
 
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
