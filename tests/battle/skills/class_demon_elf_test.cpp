@@ -5,6 +5,7 @@
 // 10. The hero's animations and the effects' "Skill" are listed in kScene; every expected time
 // below is worked out by hand from the member tables.
 #include "battle/skills/class_skill_cases.hpp"
+#include "support/duel.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,10 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1, "properties": {"gd": 1},
-             "animations": {"Skill1": {"duration": 1.75, "events": {"cast": 0.5}},
-                            "Skill2": {"duration": 1.0, "events": {"cast": 0.5}},
-                            "Skill3": {"duration": 2.0},
-                            "Skill4": {"duration": 1.25, "events": {"cast": 0.25}}}},
-    "foe": {"x": 700, "y": 20, "z": 140, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"properties": {"gd": 1}, "animations": {"Skill1": {"duration": 1.75, "events": {"cast": 0.5}}, "Skill2": {"duration": 1.0, "events": {"cast": 0.5}}, "Skill3": {"duration": 2.0}, "Skill4": {"duration": 1.25, "events": {"cast": 0.25}}}}
   },
   "effects": {
     "EFF_Human_0.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
@@ -45,14 +38,10 @@ constexpr std::string_view kScene = R"({
     "EFF_Elf_1.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
     "EFF_Elf_3.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
     "EFF_Elf_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
-    "EFF_Elf_6.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.2, "hurt1": 0.4, "hurt2": 0.6,
-                                                                         "hurt3": 0.8, "hurt4": 1.0}}}},
+    "EFF_Elf_6.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.2, "hurt1": 0.4, "hurt2": 0.6, "hurt3": 0.8, "hurt4": 1.0}}}},
     "EFF_Pet_3.json": {"animations": {"Skill": {"duration": 2.0}}},
     "EFF_Demon_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}}
-  },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
-  "params": {"tg": [{"dm": 120, "ht": 1}]}
+  }
 })";
 
 using namespace class_skills;

@@ -6,6 +6,7 @@
 // and the effects' "Skill" are listed in kScene; every expected time below is worked out by hand
 // from the member tables.
 #include "battle/skills/class_skill_cases.hpp"
+#include "support/duel.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,11 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1, "properties": {"gd": 1},
-             "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}},
-                            "Skill1B": {"duration": 1.5},
-                            "Skill2": {"duration": 1.0, "events": {"cast": 0.25}},
-                            "Skill3": {"duration": 2.5},
-                            "Skill3B": {"duration": 1.0, "events": {"fly": 0.75}}}},
-    "foe": {"x": 700, "y": 20, "z": 640, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"properties": {"gd": 1}, "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}}, "Skill1B": {"duration": 1.5}, "Skill2": {"duration": 1.0, "events": {"cast": 0.25}}, "Skill3": {"duration": 2.5}, "Skill3B": {"duration": 1.0, "events": {"fly": 0.75}}}},
+    "foe": {"z": 640}
   },
   "effects": {
     "EFF_Human_0.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
@@ -54,10 +47,7 @@ constexpr std::string_view kScene = R"({
     "EFF_Fairy_1.json": {"animations": {"Skill": {"duration": 2.5, "events": {"hurt": 0.5}}}},
     "EFF_Fairy_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.75}}}},
     "EFF_Fairy_7.json": {"animations": {"Skillbefore": {"duration": 0.75}, "Skill": {"duration": 1.25}}}
-  },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
-  "params": {"tg": [{"dm": 120, "ht": 1}]}
+  }
 })";
 
 using namespace class_skills;
