@@ -29,6 +29,7 @@
 // The names live in `rows` so that a family opts into them.
 #pragma once
 
+#include "battle/families.hpp"
 #include "battle/idioms.hpp"
 
 #include <battlefx/context.hpp>
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -789,6 +791,17 @@ template <const auto& kTable, auto kCheckRow>
 std::string_view faultText() {
     static const Fault fault = firstFault(kTable, kCheckRow);
     return fault.view();
+}
+/// The row check of `kTable` by `kCheckRow`, named `catalogue`.
+template <const auto& kTable, auto kCheckRow>
+constexpr CatalogueCheck checkOf(std::string_view catalogue) {
+    return {catalogue, faultText<kTable, kCheckRow>};
+}
+/// The same, as the list of a file that holds one catalogue.
+template <const auto& kTable, auto kCheckRow>
+std::span<const CatalogueCheck> checkOnly(std::string_view catalogue) {
+    static const CatalogueCheck check = checkOf<kTable, kCheckRow>(catalogue);
+    return {&check, 1};
 }
 
 }  // namespace battlefx::battle::rows

@@ -353,13 +353,11 @@ double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg
 constexpr auto kEntries =
     entriesOf<kPetAttacks, strike, Kind::attack>(Choreography{"attack_11014", Kind::attack, turtleHammer});
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"attacks/pets.cpp kPetAttacks", faultText<kPetAttacks, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> petAttackEntries() { return kEntries; }
-std::span<const CatalogueCheck> petAttackCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> petAttackCatalogues() {
+    return rows::checkOnly<kPetAttacks, checkRow>("attacks/pets.cpp kPetAttacks");
+}
 
 }  // namespace battlefx::battle

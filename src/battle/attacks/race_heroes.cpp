@@ -213,13 +213,11 @@ double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorLi
 
 constexpr auto kEntries = entriesOf<kRaceHeroAttacks, strike, Kind::attack>();
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"attacks/race_heroes.cpp kRaceHeroAttacks", faultText<kRaceHeroAttacks, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> raceHeroAttackEntries() { return kEntries; }
-std::span<const CatalogueCheck> raceHeroAttackCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> raceHeroAttackCatalogues() {
+    return rows::checkOnly<kRaceHeroAttacks, checkRow>("attacks/race_heroes.cpp kRaceHeroAttacks");
+}
 
 }  // namespace battlefx::battle

@@ -295,13 +295,11 @@ double burst(const Burst& m, const Context& ctx, ActorList sp, ActorList tg, con
 
 constexpr auto kEntries = entriesOf<kBursts, burst, Kind::skill>();
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"skills/bursts.cpp kBursts", faultText<kBursts, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> burstEntries() { return kEntries; }
-std::span<const CatalogueCheck> burstCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> burstCatalogues() {
+    return rows::checkOnly<kBursts, checkRow>("skills/bursts.cpp kBursts");
+}
 
 }  // namespace battlefx::battle

@@ -332,13 +332,11 @@ constexpr auto kEntries = entriesOf<kRows, class_skill::classSkill, Kind::skill>
                                                         Choreography{"skill_30027", Kind::skill, skill30027},
                                                         Choreography{"skill_30035", Kind::skill, skill30035});
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"skills/class_demon_elf.cpp kRows", faultText<kRows, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> classDemonElfEntries() { return kEntries; }
-std::span<const CatalogueCheck> classDemonElfCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> classDemonElfCatalogues() {
+    return rows::checkOnly<kRows, checkRow>("skills/class_demon_elf.cpp kRows");
+}
 
 }  // namespace battlefx::battle

@@ -333,13 +333,11 @@ constexpr auto kEntries = entriesOf<kRows, class_skill::classSkill, Kind::skill>
                                                         Choreography{"skill_30016", Kind::skill, skill30016},
                                                         Choreography{"skill_30018", Kind::skill, skill30018});
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"skills/class_human_fairy.cpp kRows", faultText<kRows, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> classHumanFairyEntries() { return kEntries; }
-std::span<const CatalogueCheck> classHumanFairyCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> classHumanFairyCatalogues() {
+    return rows::checkOnly<kRows, checkRow>("skills/class_human_fairy.cpp kRows");
+}
 
 }  // namespace battlefx::battle

@@ -488,15 +488,16 @@ constexpr auto kEntries = join(entriesOf<kStrikes, strike, Kind::skill>(), entri
                                std::array{Choreography{"skill_20020", Kind::skill, skill20020},
                                           Choreography{"skill_20021", Kind::skill, skill20021}});
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"skills/hero.cpp kStrikes", faultText<kStrikes, checkStrike>},
-    {"skills/hero.cpp kHeals", faultText<kHeals, checkHeal>},
-    {"skills/hero.cpp kCharms", faultText<kCharms, checkCharm>},
-};
-
 }  // namespace
 
 std::span<const Choreography> heroSkillEntries() { return kEntries; }
-std::span<const CatalogueCheck> heroSkillCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> heroSkillCatalogues() {
+    static constexpr CatalogueCheck kChecks[] = {
+        rows::checkOf<kStrikes, checkStrike>("skills/hero.cpp kStrikes"),
+        rows::checkOf<kHeals, checkHeal>("skills/hero.cpp kHeals"),
+        rows::checkOf<kCharms, checkCharm>("skills/hero.cpp kCharms"),
+    };
+    return kChecks;
+}
 
 }  // namespace battlefx::battle

@@ -472,13 +472,11 @@ constexpr auto kEntries = entriesOf<kPetDamage, strike, Kind::skill>(
     Choreography{"skill_31012", Kind::skill, qilinBlade}, Choreography{"skill_31015", Kind::skill, turtleHammer},
     Choreography{"skill_31027", Kind::skill, qiongqiGrab}, Choreography{"skill_31028", Kind::skill, yinglongIce});
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"skills/pet_damage.cpp kPetDamage", faultText<kPetDamage, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> petDamageSkillEntries() { return kEntries; }
-std::span<const CatalogueCheck> petDamageSkillCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> petDamageSkillCatalogues() {
+    return rows::checkOnly<kPetDamage, checkRow>("skills/pet_damage.cpp kPetDamage");
+}
 
 }  // namespace battlefx::battle

@@ -320,13 +320,11 @@ constexpr auto kEntries = entriesOf<kPetSupport, treat, Kind::skill>(
     Choreography{"skill_31000", Kind::skill, butterflyDust}, Choreography{"skill_31016", Kind::skill, qianLock},
     Choreography{"skill_31023", Kind::skill, alpacaDebuff});
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"skills/pet_support.cpp kPetSupport", faultText<kPetSupport, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> petSupportSkillEntries() { return kEntries; }
-std::span<const CatalogueCheck> petSupportSkillCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> petSupportSkillCatalogues() {
+    return rows::checkOnly<kPetSupport, checkRow>("skills/pet_support.cpp kPetSupport");
+}
 
 }  // namespace battlefx::battle

@@ -410,13 +410,11 @@ constexpr Choreography kEntries[] = {
     {"skill_21030", Kind::skill, skill21030},
 };
 
-constexpr CatalogueCheck kCatalogues[] = {
-    {"skills/signature.cpp kSwordBranches", faultText<kSwordBranches, checkRow>},
-};
-
 }  // namespace
 
 std::span<const Choreography> signatureSkillEntries() { return kEntries; }
-std::span<const CatalogueCheck> signatureSkillCatalogues() { return kCatalogues; }
+std::span<const CatalogueCheck> signatureSkillCatalogues() {
+    return rows::checkOnly<kSwordBranches, checkRow>("skills/signature.cpp kSwordBranches");
+}
 
 }  // namespace battlefx::battle
