@@ -163,11 +163,9 @@ constexpr void checkRow(Check& check, const RaceHeroAttack& m) {
                                      {".e", e, m.e}})
         check.reading(cell, v, r, m.effect.given());
 }
-// A faulty row stops the compiler here and the failing instantiation names it: a voice at b + 0.1
-// in attack_10000 prints
-//   In instantiation of 'constexpr bool rows::valid() [with Fault F = Fault{"attack_10000 .voiceAt:
-//     uses b (read from the main effect once it exists) in a cell evaluated when called", 104}]'
-// (the tests compile such a row: tests/battle/strike_row_check.cpp).
+// A faulty row does not compile: a voice at b + 0.1 in attack_10000 is refused here as
+// "attack_10000 .voiceAt: uses b (read from the main effect once it exists) in a cell evaluated
+// when called", the text that RowCheck.EveryCatalogueIsSound prints (tests/battle/row_check_test.cpp).
 static_assert(valid<firstFault(kRaceHeroAttacks, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
