@@ -350,6 +350,7 @@ constexpr double kComboHits[] = {1.5, 1.8, 2.1, 2.4, 2.7};
 double skill20020(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp), T = first(tg);
     if (!S || !T) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const HitRecord& hit = pa.hitRecord(0);
     const double skill1 = host.getAnimDuration(S, "Skill1");
@@ -362,48 +363,48 @@ double skill20020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
              {.effectAt = {host.getFrontX(S, 20), home.y + 150, home.z}, .commonLength = 1.2, .restLength = skill1 + 0.8});
 
     // 2. Laughter and a fire behind the sponsor that flies in front of the target.
-    playSound(ctx, S, tl + 0.5, "sound/FireHit.wav");
-    playSound(ctx, S, tl + 0.5, "sound/Demon_Laugh.wav");
-    const Actor fire = host.particleEffect("EFF_Demon_5.pe", S, tl + 0.5, host.getFrontX(S, -50), -20, home.z + 0.1);
-    host.addAction(fire, tl + 1.18, action::moveTo(host.getFrontX(T, 200), foe.y, foe.z, 0.2, Easing::linear));
-    host.addAction(fire, tl + (skill1 + 1.2), kRemove);
+    playSound(ctx, S, s.at(0.5), "sound/FireHit.wav");
+    playSound(ctx, S, s.at(0.5), "sound/Demon_Laugh.wav");
+    const Actor fire = host.particleEffect("EFF_Demon_5.pe", S, s.at(0.5), host.getFrontX(S, -50), -20, home.z + 0.1);
+    host.addAction(fire, s.at(1.18), action::moveTo(host.getFrontX(T, 200), foe.y, foe.z, 0.2, Easing::linear));
+    host.addAction(fire, s.at(skill1 + 1.2), kRemove);
 
     // 3. A second fire behind the sponsor.
-    host.particleEffect("EFF_Demon_3.pe", S, tl + 0.6, host.getFrontX(S, -30), -40, home.z + 0.1);
+    host.particleEffect("EFF_Demon_3.pe", S, s.at(0.6), host.getFrontX(S, -30), -40, home.z + 0.1);
 
     // 4. The jump in front of the target under a flash, and the way back.
     const double jumpX = host.getFrontX(T, 150);
-    host.addAction(S, tl + 1.2, action::moveTo(jumpX, foe.y, foe.z - 0.1, 0, Easing::linear));
-    flash(ctx, S, {jumpX, foe.y + 100, foe.z - 0.1}, tl + 1.2, tl, tl + 1.5);
-    returnMove(ctx, S, home, tl + (skill1 + 1.2));
+    host.addAction(S, s.at(1.2), action::moveTo(jumpX, foe.y, foe.z - 0.1, 0, Easing::linear));
+    flash(ctx, S, {jumpX, foe.y + 100, foe.z - 0.1}, s.at(1.2), tl, s.at(1.5));
+    returnMove(ctx, S, home, s.at(skill1 + 1.2));
 
     // 5. The combo animation.
-    playAnim(ctx, S, tl + 1.3, "Skill1", 0);
+    playAnim(ctx, S, s.at(1.3), "Skill1", 0);
 
     // 6. Five blows, each with its axe sound, its effect at the target and its voice.
     for (const ComboBlow& b : kComboBlows) {
-        playSound(ctx, S, tl + b.at, "sound/Fuzikan.wav");
-        host.particleEffect(b.effect, S, tl + b.at, host.getFrontX(T, b.front), b.y, foe.z - 0.1);
-        playSound(ctx, S, tl + b.at, b.voice);
+        playSound(ctx, S, s.at(b.at), "sound/Fuzikan.wav");
+        host.particleEffect(b.effect, S, s.at(b.at), host.getFrontX(T, b.front), b.y, foe.z - 0.1);
+        playSound(ctx, S, s.at(b.at), b.voice);
     }
 
     // 7. The outcome on the target: the fire style of the numbers whatever the element.
     if (hit.hit()) {
         const double dm = hit.damage();
         for (std::size_t i = 0; i < std::size(kComboHits); ++i)
-            hitReaction(ctx, T, tl + kComboHits[i], i + 1 < std::size(kComboHits) ? 0.3 : 1.5);
+            hitReaction(ctx, T, s.at(kComboHits[i]), i + 1 < std::size(kComboHits) ? 0.3 : 1.5);
         for (std::size_t i = 0; i < std::size(kComboHits); ++i)
-            reportHpLoss(ctx, T, tl + kComboHits[i], i + 1 < std::size(kComboHits) ? dm / 6 : dm / 3, sp, 0);
+            reportHpLoss(ctx, T, s.at(kComboHits[i]), i + 1 < std::size(kComboHits) ? dm / 6 : dm / 3, sp, 0);
         const Choreography& display = hurtDisplay(hit.kz == 1.0 ? 6 : 1);
-        showDisplay(ctx, display, tl + 1.5, T, dm / 6, 4, 0.3);
-        showDisplay(ctx, display, tl + 2.7, T, dm / 3, 1, 0);
-        handOverBuff(ctx, T, hit, "920010", tl + (skill1 - 0.1));
+        showDisplay(ctx, display, s.at(1.5), T, dm / 6, 4, 0.3);
+        showDisplay(ctx, display, s.at(2.7), T, dm / 3, 1, 0);
+        handOverBuff(ctx, T, hit, "920010", s.at(skill1 - 0.1));
     } else {
-        showDisplay(ctx, hurtDisplay(3), tl + 1.5, T, hit.damage(), 5, 0.3);
+        showDisplay(ctx, hurtDisplay(3), s.at(1.5), T, hit.damage(), 5, 0.3);
     }
 
     // 8. The white flash of the last blow.
-    host.mask(tl + 2.7, 0.4, 0xffffff, maskOpacity(1));
+    host.mask(s.at(2.7), 0.4, 0xffffff, maskOpacity(1));
     return skill1 + 1.3;
 }
 
@@ -416,6 +417,7 @@ constexpr int kMeteors = 15;  // three waves of five
 double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp);
     if (!S) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const double E = host.getAnimEventTime(S, "Skill2", "cast");
     const double skill2 = host.getAnimDuration(S, "Skill2");
@@ -423,18 +425,18 @@ double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     // 1. The charge plays "Skill2" itself; the background is black from the start (8).
     prologue(ctx, S, tl,
              {.effectAt = chargeAt(host, S, 180), .commonLength = 0, .restLength = E + 2.5, .animation = "Skill2"});
-    playSound(ctx, S, tl + 0.5, "sound/Demon_Skill0_0.wav");
+    playSound(ctx, S, s.at(0.5), "sound/Demon_Skill0_0.wav");
 
     // 2. The flash, 50 along from the sponsor and high.
-    flash(ctx, S, {getX(host, S, 50), host.getY(S) + 180, host.getZ(S) - 0.1}, tl + 0.4, tl + 0.6, tl + 0.9);
+    flash(ctx, S, {getX(host, S, 50), host.getY(S) + 180, host.getZ(S) - 0.1}, s.at(0.4), s.at(0.6), s.at(0.9));
 
     // 3. The stage shakes with each wave, hardest at the end.
-    for (double t : {1.3, 1.7, 2.1, 2.5}) host.quake(tl + t, 0.2, 90, 5, 0.1);
-    host.quake(tl + 2.9, 0.2, 90, 10, 0.1);
+    for (double t : {1.3, 1.7, 2.1, 2.5}) host.quake(s.at(t), 0.2, 90, 5, 0.1);
+    host.quake(s.at(2.9), 0.2, 90, 10, 0.1);
 
     // 4. The fire.
-    playSound(ctx, S, tl + (E + 0.9), "sound/Fire2.wav");
-    playSound(ctx, S, tl + (E + 0.3), "sound/Fire2.wav");
+    playSound(ctx, S, s.at(E + 0.9), "sound/Fire2.wav");
+    playSound(ctx, S, s.at(E + 0.3), "sound/Fire2.wav");
 
     // 5. The meteors, at the depth of the first target: from the left to the right for a sponsor
     // weaker than 20 (or of unknown strength), from the right to the left otherwise. Every start
@@ -448,17 +450,17 @@ double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         const Actor stage = host.scene();
         for (int n = 0; n < kMeteors; ++n) {
             const int w = n / 5, j = n % 5;
-            const double at = tl + (E + 0.5 + (-0.6 + 0.1 * w + 0.4 * j));
+            const double at = s.at(E + 0.5 + (-0.6 + 0.1 * w + 0.4 * j));
             const int toX = fromLeft ? ctx.random().uniform(520, 824) : ctx.random().uniform(136, 440);
             const int toY = ctx.random().uniform(156, 354);
             const Actor meteor = host.particleEffect("EFF_Demon_13.pe", stage, at, startX[n], 550, z);
             host.addAction(meteor, at, action::moveTo(toX, toY, 0, 0.8, Easing::linear));
-            if (n == kMeteors - 1) host.addAction(meteor, tl + (E + 2.9), kRemove);
+            if (n == kMeteors - 1) host.addAction(meteor, s.at(E + 2.9), kRemove);
         }
     }
 
     // 6. The sponsor's triumph until the end of the rain.
-    playAnim(ctx, S, tl + skill2, "Win", E + 2.6 - skill2);
+    playAnim(ctx, S, s.at(skill2), "Win", E + 2.6 - skill2);
 
     // 7. Every target: five blows, the reactions on a 0.3 s beat, the reports and numbers on a
     // 0.4 s beat; the fire style of the numbers whatever the element.
@@ -467,18 +469,18 @@ double skill20021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         const HitRecord& hit = pa.hitRecord(a);
         const double share = hit.damage() / 5;
         if (!hit.hit()) {
-            showDisplay(ctx, hurtDisplay(3), tl + (E + 0.6), T, share, 5, 0.4);
+            showDisplay(ctx, hurtDisplay(3), s.at(E + 0.6), T, share, 5, 0.4);
             continue;
         }
         if (const Value* burn = getBuff(hit, "ba", "920090")) {
-            host.addAction(T, tl + (E + 1.4), action::color(0xff6630, 1, 0.2, Easing::linear));
-            ctx.addEvent(T, tl + (E + 2.8), EventType::ADD_BUFF, EventParams::ofBuff("920090", burn));
+            host.addAction(T, s.at(E + 1.4), action::color(0xff6630, 1, 0.2, Easing::linear));
+            ctx.addEvent(T, s.at(E + 2.8), EventType::ADD_BUFF, EventParams::ofBuff("920090", burn));
         }
-        for (double t : {0.6, 0.9, 1.2, 1.5}) hitReaction(ctx, T, tl + (E + t), 0.3);
-        hitReaction(ctx, T, tl + (E + 1.8), 1.5);
+        for (double t : {0.6, 0.9, 1.2, 1.5}) hitReaction(ctx, T, s.at(E + t), 0.3);
+        hitReaction(ctx, T, s.at(E + 1.8), 1.5);
         const double stagger = static_cast<double>(a) * 0.5;
-        for (double t : {0.6, 1.0, 1.4, 1.8, 2.2}) reportHpLoss(ctx, T, tl + (E + t), share, sp, stagger);
-        showDisplay(ctx, hurtDisplay(hit.kz == 1.0 ? 6 : 1), tl + (E + 0.6), T, share, 5, 0.4);
+        for (double t : {0.6, 1.0, 1.4, 1.8, 2.2}) reportHpLoss(ctx, T, s.at(E + t), share, sp, stagger);
+        showDisplay(ctx, hurtDisplay(hit.kz == 1.0 ? 6 : 1), s.at(E + 0.6), T, share, 5, 0.4);
     }
     return E + 3.0;
 }

@@ -42,18 +42,18 @@ double dragonSkill(const Context& ctx, ActorList sp, ActorList tg, const Params&
     chargeUp(ctx, S, tl, charge);
     host.addAction(S, tl, action::moveTo(home.x, home.y + home.z, 0, 0, Easing::linear));
     // 2. Its voice.
-    playSound(ctx, S, tl + 0.6, host.getEventString(S, "Attack"));
+    playSound(ctx, S, call.at(0.6), host.getEventString(S, "Attack"));
     // 3. The dragon.
     dragon(call);
     // 4. A flash per target, then the blows on it.
     for (std::size_t a = 0; a < tg.size(); ++a) {
-        flash(ctx, S, flashAtUnit(host, S), tl + 0.5, tl, tl + 0.8);
+        flash(ctx, S, flashAtUnit(host, S), call.at(0.5), tl, call.at(0.8));
         const Strike t = call.on(a);
         if (t.hit.hit()) blows(t, t.hit.damage() / 3, static_cast<double>(a) * 0.5);
         else showDisplay(ctx, hurtDisplay(3), t.at(0.9), t.T, t.hit.damage(), 1, 0);
     }
     // 5. Back where it stood.
-    host.addAction(S, tl + 3.1, action::moveTo(home.x, home.y, home.z, 0, Easing::linear));
+    host.addAction(S, call.at(3.1), action::moveTo(home.x, home.y, home.z, 0, Easing::linear));
     // 6. Black-out.
     blackOut(ctx, tl, charge);
     return 3.2;
@@ -154,6 +154,7 @@ struct Turn {
 double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp), T = first(tg);
     if (!S || !T) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const HitRecord& hit = pa.hitRecord(0);
     const auto F = [&](double d) { return host.getFrontX(T, d); };
@@ -162,15 +163,15 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     // 1.-3. The charge without its particle, the strike, the shadow behind the target.
     playAnim(ctx, S, tl, "Common", 0.5);
     playSound(ctx, S, tl, "sound/SkillPre.wav");
-    playAnim(ctx, S, tl + 0.5, "Skill1", 0);
-    host.particleEffect("EFF_Ninjaman_2.pe", S, tl + 0.6, F(-10), 110, Z);
+    playAnim(ctx, S, s.at(0.5), "Skill1", 0);
+    host.particleEffect("EFF_Ninjaman_2.pe", S, s.at(0.6), F(-10), 110, Z);
 
     // 4. Sounds.
-    playSound(ctx, S, tl + 0.7, "sound/Slash0.wav");
-    playSound(ctx, S, tl + 0.95, "sound/Ninjiaman_Skill.wav");
-    playSound(ctx, S, tl + 1.1, "sound/Shua.wav");
-    playSound(ctx, S, tl + 1.7, "sound/Jianqi.wav");
-    playSound(ctx, S, tl + 2.1, "sound/Hit.wav");
+    playSound(ctx, S, s.at(0.7), "sound/Slash0.wav");
+    playSound(ctx, S, s.at(0.95), "sound/Ninjiaman_Skill.wav");
+    playSound(ctx, S, s.at(1.1), "sound/Shua.wav");
+    playSound(ctx, S, s.at(1.7), "sound/Jianqi.wav");
+    playSound(ctx, S, s.at(2.1), "sound/Hit.wav");
 
     // 5. The sponsor's path and turns.
     const PathStep sponsorPath[] = {
@@ -178,10 +179,10 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         {1.7, F(40), 200, 0.3}, {2.0, F(40), 70, 0.1}, {2.3, F(100), 160, 0.1, Easing::sineOut},
         {2.4, F(240), 90, 0.1, Easing::sineIn},
     };
-    for (const PathStep& p : sponsorPath) host.addAction(S, tl + p.at, action::moveTo(p.x, p.y, Zt, p.duration, p.easing));
-    host.addAction(S, tl + 2.8, action::moveTo(host.getX(S), 0, host.getZ(S), 0.1, Easing::linear));
+    for (const PathStep& p : sponsorPath) host.addAction(S, s.at(p.at), action::moveTo(p.x, p.y, Zt, p.duration, p.easing));
+    host.addAction(S, s.at(2.8), action::moveTo(host.getX(S), 0, host.getZ(S), 0.1, Easing::linear));
     for (const Turn& r : {Turn{1.6, 900, 0.4}, Turn{2.0, 940, 0.1}, Turn{2.3, 1080, 0.2}})
-        host.addAction(S, tl + r.at, action::rotateTo(r.degrees, r.duration, Easing::linear));
+        host.addAction(S, s.at(r.at), action::rotateTo(r.degrees, r.duration, Easing::linear));
 
     // 6. The first target's path and turns, at its own depth.
     const PathStep targetPath[] = {
@@ -196,27 +197,27 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         {3.9, X, 50, 0.1},
         {4.0, X, 0, 0},
     };
-    for (const PathStep& p : targetPath) host.addAction(T, tl + p.at, action::moveTo(p.x, p.y, Z, p.duration, p.easing));
+    for (const PathStep& p : targetPath) host.addAction(T, s.at(p.at), action::moveTo(p.x, p.y, Z, p.duration, p.easing));
     for (const Turn& r : {Turn{1.6, 900, 0.4}, Turn{2.0, 900, 0.1}, Turn{2.2, 300, 0.6}, Turn{2.8, -30, 0.6},
                           Turn{3.4, 20, 0.1}, Turn{3.5, -10, 0.1}, Turn{3.6, 0, 0.1}})
-        host.addAction(T, tl + r.at, action::rotateTo(r.degrees, r.duration, Easing::linear));
+        host.addAction(T, s.at(r.at), action::rotateTo(r.degrees, r.duration, Easing::linear));
 
     // 7. The blow lands: a cut at the target's feet and the stage shakes twice.
-    host.particleEffect("EFF_Ninjaman_1.pe", S, tl + 2.1, X, 0, Z + 0.1);
-    host.quake(tl + 2.1, 0.2, 90, 4, 0.05);
-    host.quake(tl + 2.9, 0.1, 90, 2, 0.05);
+    host.particleEffect("EFF_Ninjaman_1.pe", S, s.at(2.1), X, 0, Z + 0.1);
+    host.quake(s.at(2.1), 0.2, 90, 4, 0.05);
+    host.quake(s.at(2.9), 0.1, 90, 2, 0.05);
 
     // 8. The outcome.
     if (hit.hit()) {
         for (const auto& [at, length] : {std::pair{1.1, 0.3}, {1.4, 0.3}, {1.7, 0.4}, {2.1, 0.8}, {2.9, 1.1}})
-            playAnim(ctx, T, tl + at, "Hurt1", length);
-        hurtVoice(ctx, T, tl + 2.1);
-        reportHpLoss(ctx, T, tl + 2.1, hit.damage(), sp, 0);
-        handOverBuff(ctx, T, hit, "920080", tl + 3.9);
+            playAnim(ctx, T, s.at(at), "Hurt1", length);
+        hurtVoice(ctx, T, s.at(2.1));
+        reportHpLoss(ctx, T, s.at(2.1), hit.damage(), sp, 0);
+        handOverBuff(ctx, T, hit, "920080", s.at(3.9));
         if (const Choreography* display = elementDisplay(hit, pa.firstSponsor()))
-            showDisplay(ctx, *display, tl + 2.1, T, hit.damage(), 1, 0);
+            showDisplay(ctx, *display, s.at(2.1), T, hit.damage(), 1, 0);
     } else {
-        showDisplay(ctx, hurtDisplay(3), tl + 1.1, T, hit.damage(), 1, 0);
+        showDisplay(ctx, hurtDisplay(3), s.at(1.1), T, hit.damage(), 1, 0);
     }
 
     // 9. Black-out.
@@ -231,6 +232,7 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 double skill21021(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp);
     if (!S) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const double d1 = host.getAnimDuration(S, "Skill1");
     const double d2 = host.getAnimDuration(S, "Skill");
@@ -239,34 +241,34 @@ double skill21021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     // 1.-2. The charge without its particle, and the voice.
     playAnim(ctx, S, tl, "Skill1", 0);
     playSound(ctx, S, tl, "sound/SkillPre.wav");
-    playSound(ctx, S, tl + 0.2, "sound/Ninjiawoman_Skill.wav");
+    playSound(ctx, S, s.at(0.2), "sound/Ninjiawoman_Skill.wav");
     // 3. One flash in front of the first target (none without targets).
-    if (const Actor T = first(tg)) flash(ctx, S, flashInFront(host, T, 400), tl + 0.5, tl, tl + 0.8);
+    if (const Actor T = first(tg)) flash(ctx, S, flashInFront(host, T, 400), s.at(0.5), tl, s.at(0.8));
     // 4.-5. The strike from the fixed point, and its five cuts.
-    playAnim(ctx, S, tl + d1, "Skill", 0);
-    host.addAction(S, tl + d1, action::moveTo(500, 260, 0, 0.1, Easing::linear));
-    for (double t : {0.0, 0.35, 0.7, 1.05, 1.4}) playSound(ctx, S, tl + (d1 + t), "sound/Jianqi.wav");
+    playAnim(ctx, S, s.at(d1), "Skill", 0);
+    host.addAction(S, s.at(d1), action::moveTo(500, 260, 0, 0.1, Easing::linear));
+    for (double t : {0.0, 0.35, 0.7, 1.05, 1.4}) playSound(ctx, S, s.at(d1 + t), "sound/Jianqi.wav");
 
     // 6. Two blows on every target.
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor T = tg[a];
         const HitRecord& hit = pa.hitRecord(a);
         if (!hit.hit()) {
-            showDisplay(ctx, hurtDisplay(3), tl + d1, T, hit.damage(), 1, 0);
+            showDisplay(ctx, hurtDisplay(3), s.at(d1), T, hit.damage(), 1, 0);
             continue;
         }
         const double share = hit.damage() / 2, stagger = static_cast<double>(a) * 0.5;
-        reportHpLoss(ctx, T, tl + (d1 + 0.3), share, sp, stagger);
-        reportHpLoss(ctx, T, tl + (d1 + 1), share, sp, stagger);
-        hitReaction(ctx, T, tl + (d1 + 0.3), 0.7);
-        hitReaction(ctx, T, tl + (d1 + 1), 1);
-        handOverBuff(ctx, T, hit, "920080", tl + (d1 + d2 - 0.1));
+        reportHpLoss(ctx, T, s.at(d1 + 0.3), share, sp, stagger);
+        reportHpLoss(ctx, T, s.at(d1 + 1), share, sp, stagger);
+        hitReaction(ctx, T, s.at(d1 + 0.3), 0.7);
+        hitReaction(ctx, T, s.at(d1 + 1), 1);
+        handOverBuff(ctx, T, hit, "920080", s.at(d1 + d2 - 0.1));
         if (const Choreography* display = elementDisplay(hit, pa.firstSponsor()))
-            showDisplay(ctx, *display, tl + (d1 + 0.3), T, share, 2, 0.6);
+            showDisplay(ctx, *display, s.at(d1 + 0.3), T, share, 2, 0.6);
     }
 
     // 7.-8. Back, and the black-out over the whole skill.
-    returnMove(ctx, S, home, tl + (d1 + d2 - 0.1));
+    returnMove(ctx, S, home, s.at(d1 + d2 - 0.1));
     const double duration = d1 + d2 + 0.1;
     dim(ctx, tl, duration, 1);
     return duration;
@@ -358,26 +360,26 @@ const SwordBranch* swordBranch(Host& host, Actor unit) {
 }
 
 // The branch of a sword unit: `s` holds the hurt moment h.
-void flurry(const Strike& s, const SwordBranch& b, ActorList sp, const SponsorRecord& sponsor) {
+void flurry(const Strike& s, const SwordBranch& b) {
     const Context& ctx = s.ctx;
     Host& host = ctx.host();
-    const double tl = s.tl, hv = s.v[kH];
+    const double tl = s.tl, hv = s[h];
     const Point foe = positionOf(host, s.T);
     dash(ctx, s.S, s.T, tl, b.dashDistance, b.dashDuration);
-    playSound(ctx, s.S, tl + b.swordOut, "sound/Sword_Out.wav");
-    for (double t : b.shua) playSound(ctx, s.S, tl + t, "sound/Shua.wav");
-    playSound(ctx, s.S, tl + b.swordIn, "sound/Sword_In.wav");
+    playSound(ctx, s.S, s.at(b.swordOut), "sound/Sword_Out.wav");
+    for (double t : b.shua) playSound(ctx, s.S, s.at(t), "sound/Shua.wav");
+    playSound(ctx, s.S, s.at(b.swordIn), "sound/Sword_In.wav");
     const std::string_view fight = host.getEventString(s.S, "Fight");
-    for (double t : b.fights) playSound(ctx, s.S, tl + (hv + t), fight);
+    for (double t : b.fights) playSound(ctx, s.S, s.at(hv + t), fight);
     for (const SwordEffect& e : b.effects)
-        for (double t : e.at) host.particleEffect(e.file, s.T, tl + (hv + t), foe.x, foe.y + e.dy, foe.z + e.dz);
-    host.mask(tl + (hv + b.whiteAt), b.whiteFor, 0xffffff, maskOpacity(1));
-    if (b.quake) host.quake(tl + hv, 0.4, 90, 2, 0.1);
+        for (double t : e.at) host.particleEffect(e.file, s.T, s.at(hv + t), foe.x, foe.y + e.dy, foe.z + e.dz);
+    host.mask(s.at(hv + b.whiteAt), b.whiteFor, 0xffffff, maskOpacity(1));
+    if (b.quake) host.quake(s.at(hv), 0.4, 90, 2, 0.1);
     for (const Hurt& hurt : b.hurts) hurtAnim(ctx, s.T, s.at(hurt.at), hurt.length);
     const double share = s.hit.damage() / b.blows;
-    for (int i = 0; i < b.blows; ++i) reportHpLoss(ctx, s.T, tl + (hv + b.every * i), share, sp, 0);
-    if (const Choreography* display = elementDisplay(s.hit, sponsor))
-        showDisplay(ctx, *display, tl + hv, s.T, share, b.blows, b.every);
+    for (int i = 0; i < b.blows; ++i) reportHpLoss(ctx, s.T, s.at(hv + b.every * i), share, s.sp, 0);
+    if (const Choreography* display = elementDisplay(s.hit, s.pa.firstSponsor()))
+        showDisplay(ctx, *display, s.at(hv), s.T, share, b.blows, b.every);
 }
 
 // The sponsor strikes the first target with a flurry of its element's swords; every blow lands.
@@ -391,15 +393,15 @@ double skill21030(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     const double hv = E + 0.1;
     s.v[kH] = hv;
 
-    playAnim(ctx, s.S, tl + 0.1, "Skill1", 0);
-    playSound(ctx, s.S, tl + hv, host.getEventString(s.S, "Attack"));
-    playSound(ctx, s.S, tl + hv, host.getEventString(s.S, "Fight"));
-    hurtVoice(ctx, s.T, tl + (hv + 0.02));
-    if (const SwordBranch* b = swordBranch(host, s.S)) flurry(s, *b, sp, pa.firstSponsor());
+    playAnim(ctx, s.S, s.at(0.1), "Skill1", 0);
+    playSound(ctx, s.S, s.at(hv), host.getEventString(s.S, "Attack"));
+    playSound(ctx, s.S, s.at(hv), host.getEventString(s.S, "Fight"));
+    hurtVoice(ctx, s.T, s.at(hv + 0.02));
+    if (const SwordBranch* b = swordBranch(host, s.S)) flurry(s, *b);
 
     // The sponsor returns when "Skill1" has played out after the blow, or 0.5 s after it.
     const double end = D - E > 0.5 ? hv + D - E : hv + 0.5;
-    returnMove(ctx, s.S, s.home, tl + end);
+    returnMove(ctx, s.S, s.home, s.at(end));
     dim(ctx, tl, end + 0.2, 1);
     return end + 0.2;
 }
