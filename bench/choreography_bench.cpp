@@ -2,8 +2,7 @@
 //
 //   choreography/NAME  the call on a host that does nothing with what it receives (fixed plausible
 //                      answers to queries, distinct handles from the effect factories). Counters:
-//                      ns_per_call, floor_ns, ratio (the call against its floor), allocs_per_call,
-//                      host_calls.
+//                      ns_per_call, floor_ns, allocs_per_call, host_calls.
 //   floor/NAME         the floor: the same host, sink and random calls, recorded once as small
 //                      structs and issued again one by one into the same do-nothing host. No
 //                      choreography can make its calls for less.
@@ -11,8 +10,10 @@
 //                      scene per call, host construction included), for comparison.
 //
 // Heap allocations are counted by this binary's global operator new. On the do-nothing host a
-// call should allocate nothing and stay within 1.5 times its floor. With --fail_on_allocation
-// the run exits with 1 when a choreography allocated on the do-nothing host (CI runs it so).
+// call allocates nothing, and the slowest choreography takes under 2 µs per call: a choreography
+// runs once per battle action, a frame lasts 16,700 µs. After the run the time of each
+// choreography on the do-nothing host is printed, slowest first. With --fail_on_allocation the run
+// exits with 1 when a choreography allocated on the do-nothing host (CI runs it so).
 #include "stage/host/recording_host.hpp"
 #include "support/host_double.hpp"
 
@@ -130,6 +131,12 @@ std::map<std::string, double>& allocationsPerCall() {
     return all;
 }
 
+// Nanoseconds per call on the do-nothing host, by choreography, from its latest run.
+std::map<std::string, double>& nsPerCall() {
+    static std::map<std::string, double> all;
+    return all;
+}
+
 std::vector<Call> recordCalls(const Choreography& c) {
     const Arguments& args = arguments();
     CallRecorder recorder;
@@ -152,7 +159,7 @@ void onNullHost(benchmark::State& state, const Choreography* c) {
     allocationsPerCall()[std::string(c->name)] =
         static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 
-    // The floor of the same call, timed here too so that the ratio sits in this row.
+    // The floor of the same call, timed here too so that it sits in this row.
     const std::vector<Call> calls = recordCalls(*c);
     NullHost floorHost;
     Host& h = opaque<Host>(floorHost);
@@ -173,10 +180,8 @@ void onNullHost(benchmark::State& state, const Choreography* c) {
     state.counters["allocs_per_call"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["host_calls"] = static_cast<double>(calls.size());
-    // A choreography that makes no calls has no floor to compare with: its ratio shows as 0.
-    const double callNs =
+    nsPerCall()[std::string(c->name)] =
         std::chrono::duration<double, std::nano>(callEnd - callStart).count() / static_cast<double>(rounds);
-    state.counters["ratio"] = calls.empty() || floorNs <= 0 ? 0 : callNs / floorNs;
 }
 
 void floor(benchmark::State& state, const Choreography* c) {
@@ -236,6 +241,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::vector<std::pair<double, std::string>> times;
+    for (const auto& [name, ns] : bench::nsPerCall()) times.emplace_back(ns, name);
+    std::sort(times.rbegin(), times.rend());
+    if (!times.empty()) {
+        std::fprintf(stderr, "ns per call on the do-nothing host, slowest first (budget 2000):\n");
+        for (const auto& [ns, name] : times) std::fprintf(stderr, "  %-16s %8.1f\n", name.c_str(), ns);
+    }
     int allocating = 0;
     for (const auto& [name, perCall] : bench::allocationsPerCall()) {
         if (perCall < 0.5) continue;

@@ -31,11 +31,31 @@ std::span<const Choreography> classDemonElfEntries();    // skills/class_demon_e
 std::span<const Choreography> petDamageSkillEntries();   // skills/pet_damage.cpp
 std::span<const Choreography> petSupportSkillEntries();  // skills/pet_support.cpp
 
-/// A file of entries, as the registry is filled from it.
+/// A catalogue's row check, run when called: the table and the text of its first fault, empty
+/// when every row is sound. The static_assert beside each table refuses a faulty row as it is
+/// compiled, but only GCC prints the fault legibly there; the tests print this text under any
+/// compiler ("attack_10001 .voiceAt: uses b …").
+struct CatalogueCheck {
+    std::string_view catalogue;
+    std::string_view (*firstFault)();
+};
+
+/// A file of entries, as the registry is filled from it, and the row checks of its catalogues.
 struct FamilyFile {
     std::string_view file;  // under src/battle/
     std::span<const Choreography> (*entries)();
+    std::span<const CatalogueCheck> (*catalogues)() = nullptr;
 };
+std::span<const CatalogueCheck> raceHeroAttackCatalogues();
+std::span<const CatalogueCheck> petAttackCatalogues();
+std::span<const CatalogueCheck> heroSkillCatalogues();
+std::span<const CatalogueCheck> burstCatalogues();
+std::span<const CatalogueCheck> signatureSkillCatalogues();
+std::span<const CatalogueCheck> classHumanFairyCatalogues();
+std::span<const CatalogueCheck> classDemonElfCatalogues();
+std::span<const CatalogueCheck> petDamageSkillCatalogues();
+std::span<const CatalogueCheck> petSupportSkillCatalogues();
+
 /// Every file the registry is filled from, in filling order.
 std::span<const FamilyFile> familyFiles() noexcept;
 
@@ -177,8 +197,18 @@ static_assert(rangesAreDisjoint(), "two rows of kNameRanges claim the same names
 
 }  // namespace detail
 
-/// The index in `kNameRanges` of the row that holds `name`, or −1. (An index rather than a
-/// pointer: some compilers cannot compare a pointer to a table row with null while compiling.)
+/// The id in an entry's name: the decimal number after its first '_' ("skill_31004": 31004), or
+/// −1 when none follows it.
+constexpr int idOf(std::string_view name) noexcept {
+    const std::size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos) return -1;
+    const detail::ReadId read = detail::readId(name.substr(underscore + 1));
+    return read.rest.empty() ? read.id : -1;
+}
+static_assert(idOf("skill_31004") == 31004 && idOf("attack_11000") == 11000 && idOf("hurt") == -1 &&
+              idOf("buff_920000_add") == -1);
+
+/// The index in `kNameRanges` of the row that holds `name`, or −1.
 constexpr int nameRangeIndex(std::string_view name) noexcept {
     for (std::size_t i = 0; i < std::size(kNameRanges); ++i)
         if (detail::holds(kNameRanges[i], name)) return static_cast<int>(i);

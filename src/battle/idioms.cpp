@@ -160,4 +160,24 @@ void VoiceName::compose(std::string_view prefix, double gd) noexcept {
     append(buf_, len_, ".wav");
 }
 
+HammerTimes hammerFalls(const Context& ctx, Actor sponsor, Actor target, double t, double removeAt) {
+    Host& host = ctx.host();
+    const Actor hammer = host.spineEffect("EFF_Pet_0.json", sponsor, t, host.getFrontX(target, 50), 130, host.getZ(target));
+    const HammerTimes times{host.getAnimDuration(hammer, "Skill"), host.getAnimEventTime(hammer, "Skill", "hurt")};
+    playAnim(ctx, hammer, t, "Skill", 0);
+    host.addAction(hammer, removeAt, kRemove);
+    playSound(ctx, sponsor, t, "sound/Hammer.wav");
+    host.mask(t, 0.05, 0x50d9ff, maskOpacity(1));
+    return times;
+}
+
+void faint(const Context& ctx, Actor target, double createAt, double animAt, double removeAt, double soundAt) {
+    Host& host = ctx.host();
+    const Actor fx = host.spineEffect("EFF_2.json", target, createAt, host.getX(target), host.getY(target) + 200,
+                                      host.getZ(target) - 0.1);
+    playAnim(ctx, fx, animAt, "Skill", 0);
+    host.addAction(fx, removeAt, kRemove);
+    playSound(ctx, target, soundAt, "sound/Faint.wav");
+}
+
 }  // namespace battlefx::battle

@@ -81,8 +81,7 @@ private:
 
 // ---- flash effect -------------------------------------------------------------------------------
 
-/// The usual flash anchor at a unit: (x + dx, y + dy, z − 0.1). Inline, so that the point goes
-/// on to `flash` in registers rather than back through memory.
+/// The usual flash anchor at a unit: (x + dx, y + dy, z − 0.1).
 inline Point flashAtUnit(Host& host, Actor unit, double dx = 0, double dy = 100) {
     return {host.getX(unit) + dx, host.getY(unit) + dy, host.getZ(unit) - 0.1};
 }
@@ -124,18 +123,19 @@ inline void returnMove(const Context& ctx, Actor sponsor, Point home, double t, 
 
 // ---- skill dimming and the charge-up prologue ---------------------------------------------------
 
-/// An opacity as the host's mask takes it. Made empty and then set, so that the compiler passes it
-/// in registers whole; initialised in one step it stores the flag alone and reads the whole back
-/// from memory, which the call then waits for.
-inline std::optional<double> maskOpacity(double opacity) noexcept {
-    std::optional<double> o;
-    o.emplace(opacity);
-    return o;
-}
+/// An opacity as the host's mask takes it.
+inline std::optional<double> maskOpacity(double opacity) noexcept { return opacity; }
 
 /// A black scene mask at `opacity` from `t` for `duration`.
 inline void dim(const Context& ctx, double t, double duration, double opacity = 0.40) {
     ctx.host().mask(t, duration, 0x000000, maskOpacity(opacity));
+}
+
+/// The stage dimmed for a member's whole `duration` from its start `tl`, the way most members
+/// end; returns the duration.
+inline double dimmedFor(const Context& ctx, double tl, double duration) {
+    dim(ctx, tl, duration);
+    return duration;
 }
 
 /// The charge-up prologue at `tl`: "EFF_Common_1.pe" at `effectAt`, "sound/SkillPre.wav" and
@@ -174,8 +174,7 @@ inline Actor healNumber(const Context& ctx, Actor unit, double t, const NumberTe
     Host& host = ctx.host();
     return host.floatTextEffect("Num/Number2.atlas", FloatText::of(text.view()), unit, t, host.getX(unit), 100, z);
 }
-/// The removal of an actor, a constant: a call then passes it as it stands instead of building
-/// an action first.
+/// The removal of an actor.
 inline constexpr Action kRemove = action::remove();
 /// How a heal number rises: 100 in 1 s.
 inline constexpr Action kHealRise = action::moveBy(0, 100, 0, 1, Easing::linear);
@@ -201,6 +200,21 @@ inline double showDisplay(const Context& ctx, const Choreography& display, doubl
 const Choreography* elementDisplay(const HitRecord& hit, const SponsorRecord& sponsor) noexcept;
 /// Two-style selection: not hit "hurt3"; hit with the flag "hurt1"; hit without it "hurt".
 const Choreography& twoStyleDisplay(bool hit, std::optional<double> flag) noexcept;
+
+// ---- the pets' hammer and the faint effect ----------------------------------------------------
+
+/// The lengths that the turtle's hammer gives: b, its "Skill", and e, the time of "hurt" in it.
+struct HammerTimes {
+    double b = 0, e = 0;
+};
+/// The turtle's hammer (attack_11014 and skill_31015): "EFF_Pet_0.json" owned by the sponsor at
+/// (front x of T at 50, 130, z of T), made and playing "Skill" at `t` and removed at `removeAt`,
+/// "sound/Hammer.wav" on the sponsor and the blue screen flash at `t`, whatever the outcome.
+HammerTimes hammerFalls(const Context& ctx, Actor sponsor, Actor target, double t, double removeAt);
+/// The faint effect that shows buff 920101: "EFF_2.json" over the target at (x, y + 200, z − 0.1),
+/// made at `createAt`, its "Skill" at `animAt`, removed at `removeAt`, and "sound/Faint.wav" on the
+/// target at `soundAt`.
+void faint(const Context& ctx, Actor target, double createAt, double animAt, double removeAt, double soundAt);
 
 // ---- events -------------------------------------------------------------------------------------
 

@@ -4,10 +4,11 @@
 // Values. A time that depends on what a member reads (an animation's length, an event's time)
 // is written in its row as a formula over the member's named values, `c + b + 0.2`. Each value
 // belongs to a phase: read when called (from the sponsor: c, k, A), read from the main effect once
-// it exists (b, e, a value per target), or worked out after staging (the hit moment h). A family
-// declares its values once, with their slots and phases:
+// it exists (b, e, a value per target), or worked out after staging (the hit moment h). The
+// standard values (c, k, A, D, b, e, h) are declared below, once; a family declares only the
+// values it adds, in the slots from `kOwnSlots` on:
 //
-//     constexpr Formula c = value(kC, Phase::called, "c");
+//     constexpr Formula De = value(kOwnSlots, Phase::effect, "De");
 //
 // A formula is summed left to right as it reads, (c + b) + 0.2, so that it gives the very number
 // the written sum gives. A place is written the same way: `{frontOfT(190), ofS(100), ofS(-0.1)}`
@@ -18,7 +19,9 @@
 // every row; the first fault (a value used before its phase, a cell the template never reads for
 // that row, a series longer than its room, a second step beyond the template, a value read and
 // never used or used and never read) becomes the text of a `Fault`, and
-// `static_assert(valid<firstFault(kTable, checkRow)>())` prints it as it fails (GCC):
+// `static_assert(valid<firstFault(kTable, checkRow)>())` refuses the table; GCC prints the text as
+// it fails, other compilers its characters' codes, and the tests print it under any compiler
+// (each family lists its tables' checks, `CatalogueCheck` in families.hpp):
 //
 //     In instantiation of 'constexpr bool valid() [with Fault F = Fault{"attack_10000 .voiceAt:
 //       uses b (read from the main effect once it exists) in a cell evaluated when called", 104}]'
@@ -26,16 +29,19 @@
 // The names live in `rows` so that a family opts into them.
 #pragma once
 
+#include "battle/families.hpp"
 #include "battle/idioms.hpp"
 
 #include <battlefx/context.hpp>
 #include <battlefx/registry.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -67,8 +73,8 @@ constexpr std::string_view evaluated(Phase p) {
     return {};
 }
 
-/// The values that a member reads when called, by slot; each family names its slots.
-using Values = std::array<double, 8>;
+/// The values that a member reads or works out, by slot: the standard ones, then a family's own.
+using Values = std::array<double, 10>;
 
 /// A time offset: a constant, or a member's value, followed by further values and constants.
 class Formula {
@@ -80,7 +86,7 @@ public:
     constexpr bool given() const noexcept { return n_ > 0; }
 
     /// The offset, summed left to right.
-    [[gnu::always_inline]] constexpr double operator()(const Values& v) const noexcept {
+    constexpr double operator()(const Values& v) const noexcept {
         double r = term(0, v);
         for (int i = 1; i < n_; ++i) r = r + term(i, v);
         return r;
@@ -131,7 +137,7 @@ private:
         double constant = 0;
         bool negate = false;  // taken away
     };
-    [[gnu::always_inline]] constexpr double term(int i, const Values& v) const noexcept {
+    constexpr double term(int i, const Values& v) const noexcept {
         const Term& t = terms_[static_cast<std::size_t>(i)];
         const double x = t.slot < 0 ? t.constant : v[static_cast<std::size_t>(t.slot)];
         return t.negate ? -x : x;
@@ -149,6 +155,20 @@ constexpr Formula value(int slot, Phase phase, std::string_view name) noexcept {
     f.terms_[0] = {slot, phase, name, 0};
     return f;
 }
+
+/// The standard values, in their slots. Read when called, from the sponsor: c (the time of an
+/// event, "cast" as a rule), k and A (lengths of its animations), D (the length of the animation
+/// that a member times its steps on). Read from the main effect once it exists: b (the length of
+/// an animation of it), e (the time of an event in it). Worked out after staging: h, the hit
+/// moment. A family adds its own from `kOwnSlots` on.
+enum Slot : int { kC, kK, kA, kD, kB, kE, kH, kOwnSlots };
+inline constexpr Formula c = value(kC, Phase::called, "c");
+inline constexpr Formula k = value(kK, Phase::called, "k");
+inline constexpr Formula A = value(kA, Phase::called, "A");
+inline constexpr Formula D = value(kD, Phase::called, "D");
+inline constexpr Formula b = value(kB, Phase::effect, "b");
+inline constexpr Formula e = value(kE, Phase::effect, "e");
+inline constexpr Formula h = value(kH, Phase::staged, "h");
 
 /// How a member reads one of its values.
 struct Reading {
@@ -177,11 +197,8 @@ constexpr Reading effectLengthOf(std::string_view animation) {
 constexpr Reading effectEventOf(std::string_view animation, std::string_view event) {
     return {Reading::From::effectEvent, animation, event, 0};
 }
-// The row helpers below are always inlined: a member compiled with its own row then resolves the
-// row's choices (which value, which coordinate, how many terms) while it is compiled.
-
 /// Reads the value from the sponsor or from the effect (which must exist by then); nothing: 0.
-[[gnu::always_inline]] inline double read(Host& host, Actor sponsor, Actor effect, const Reading& r) {
+inline double read(Host& host, Actor sponsor, Actor effect, const Reading& r) {
     switch (r.from) {
         case Reading::From::nothing: return 0;
         case Reading::From::sponsorLength: return host.getAnimDuration(sponsor, r.animation) + r.plus;
@@ -214,11 +231,10 @@ struct Place {
 };
 namespace detail {
 // One axis of a place: 0 x, 1 y, 2 z.
-// A unit's own coordinate, read directly (a lambda here was kept out of line).
-[[gnu::always_inline]] inline double own(Host& host, Actor a, int axis) {
+inline double own(Host& host, Actor a, int axis) {
     return axis == 0 ? host.getX(a) : axis == 1 ? host.getY(a) : host.getZ(a);
 }
-[[gnu::always_inline]] inline double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
+inline double coord(Host& host, Actor sponsor, Actor target, const Coord& c, int axis) {
     switch (c.of) {
         case Coord::Of::fixed: return c.plus;
         case Coord::Of::sponsor: return own(host, sponsor, axis) + c.plus;
@@ -231,7 +247,7 @@ namespace detail {
 }  // namespace detail
 
 /// Where the place is, as the stage stands when called.
-[[gnu::always_inline]] inline Point placeOf(Host& host, Actor sponsor, Actor target, const Place& p) {
+inline Point placeOf(Host& host, Actor sponsor, Actor target, const Place& p) {
     return {detail::coord(host, sponsor, target, p.x, 0), detail::coord(host, sponsor, target, p.y, 1),
             detail::coord(host, sponsor, target, p.z, 2)};
 }
@@ -270,31 +286,47 @@ private:
 
 // ---- the call -----------------------------------------------------------------------------------
 
-/// One call of a member (or, in a family that treats every target, one target of it): the actors
-/// it works on, the record it read and the values it has read so far.
+/// The call of a member: what it was called with (the context, the lists, the parameters and the
+/// start), the sponsor S and the target T it works on (in a family that treats every target, one
+/// strike per target), T's hit record, where S stood when called (for the members that move it),
+/// the values read so far and the main effect once it exists. Every member holds its call this
+/// way, a member written out as much as a template.
 struct Strike {
     const Context& ctx;
-    Actor S, T;
-    Point home;  // where S stood when called
-    const HitRecord& hit;
+    ActorList sp, tg;
+    const Params& pa;
     double tl;
+    Actor S, T;
+    Point home;  // where S stood when called; read only by the members that move S
+    const HitRecord& hit;
     Values v{};
     Actor effect{};  // the main effect, once it exists
 
-    /// A call on the first sponsor and the first target, with the first hit record. The lists
-    /// must not be empty.
-    static Strike onFirst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-        return {ctx, sp[0], tg[0], positionOf(ctx.host(), sp[0]), pa.hitRecord(0), tl};
+    /// The call on the first sponsor and the first target (none for an empty list), with the
+    /// first hit record. The sponsor list must not be empty.
+    static Strike of(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl, Point home = {}) {
+        return {ctx, sp, tg, pa, tl, sp[0], first(tg), home, pa.hitRecord(0)};
     }
+    /// The same, with where S stands read now. The lists must not be empty.
+    static Strike onFirst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+        return of(ctx, sp, tg, pa, tl, positionOf(ctx.host(), sp[0]));
+    }
+    /// The same call on its a-th target, with that target's record and the values read so far.
+    Strike on(std::size_t a) const { return {ctx, sp, tg, pa, tl, S, tg[a], home, pa.hitRecord(a), v}; }
 
+    Host& host() const { return ctx.host(); }
+    /// The absolute time of an offset: the start plus the offset, as the row writes it.
     double at(const Formula& f) const { return tl + f(v); }
+    double at(double offset) const { return tl + offset; }
+    /// The value `name` (a formula of one value).
+    double operator[](const Formula& name) const { return v[static_cast<std::size_t>(name.slotOf(0))]; }
     /// Reads the value `value` (a formula of one value) as the row says: from S, or from the main
     /// effect, which must exist by then.
-    [[gnu::always_inline]] void read(const Formula& value, const Reading& r) {
+    void read(const Formula& value, const Reading& r) {
         v[static_cast<std::size_t>(value.slotOf(0))] = rows::read(ctx.host(), S, effect, r);
     }
     /// Works out the value `value` from the values read so far.
-    [[gnu::always_inline]] void workOut(const Formula& value, const Formula& from) {
+    void workOut(const Formula& value, const Formula& from) {
         v[static_cast<std::size_t>(value.slotOf(0))] = from(v);
     }
 };
@@ -418,12 +450,12 @@ constexpr Effect ownedByScene(Effect fx) {
 // ---- the shared steps over a row's cells --------------------------------------------------------
 
 /// The flash of the row.
-[[gnu::always_inline]] inline void flashOf(const Strike& s, const Flash& f) {
+inline void flashOf(const Strike& s, const Flash& f) {
     flash(s.ctx, s.S, placeOf(s.ctx.host(), s.S, s.T, f.at), s.at(f.createAt), s.at(f.guangAt), s.at(f.removeAt));
 }
 
 /// Creates the main effect at its time and place; the caller then reads its values from it.
-[[gnu::always_inline]] inline Actor createEffect(const Strike& s, const Effect& fx) {
+inline Actor createEffect(const Strike& s, const Effect& fx) {
     Host& host = s.ctx.host();
     const Point p = placeOf(host, s.S, s.T, fx.at);
     const Actor owner = fx.owner == Effect::Owner::target ? s.T : fx.owner == Effect::Owner::scene ? host.scene() : s.S;
@@ -432,51 +464,53 @@ constexpr Effect ownedByScene(Effect fx) {
                                              : host.particleEffect(fx.file, owner, createAt, p.x, p.y, p.z);
 }
 /// The main effect's animation, the member's steps on it and its removal.
-[[gnu::always_inline]] inline void finishEffect(const Strike& s, const Effect& fx) {
+inline void finishEffect(const Strike& s, const Effect& fx) {
     if (!fx.anim.name.empty()) playAnim(s.ctx, s.effect, s.at(fx.anim.at), fx.anim.name, fx.anim.length);
     if (fx.afterAnim.given()) fx.afterAnim.run(s);
     if (fx.removeAt.given()) s.ctx.host().addAction(s.effect, s.at(fx.removeAt), kRemove);
 }
 
+/// The staging of every target in list order, each from the call's values (`stageOne(Strike&)`
+/// on that target's strike); the call then holds the values as the last target's staging left
+/// them. The main effects of a member are one asset, so what follows reads them as the last gave
+/// them.
+template <class StageOne>
+void stageEveryTarget(Strike& s, StageOne stageOne) {
+    Values last = s.v;
+    for (std::size_t a = 0; a < s.tg.size(); ++a) {
+        Strike t = s.on(a);
+        stageOne(t);
+        last = t.v;
+    }
+    s.v = last;
+}
+
+/// The travelling sword light (attack_10000, skill_30001), a step on the main effect: at c + b,
+/// after its charge, it plays "SkillE" and moves by the difference from S to T over 0.6 s.
+inline void travelToTarget(const Strike& s) {
+    Host& host = s.host();
+    playAnim(s.ctx, s.effect, s.at(c + b), "SkillE", 0.6);
+    host.addAction(s.effect, s.at(c + b),
+                   action::moveBy(host.getX(s.T) - host.getX(s.S), host.getY(s.T) - host.getY(s.S), 0, 0.6,
+                                  Easing::pow2In));
+}
+
 // ---- a row's sounds and animations on S ---------------------------------------------------------
-// Each cell a constant of its own: its time folds into one addition, and its action is a constant
-// passed to the host as it stands, where a loop over the row's cells would sum each time term by
-// term and build each action at every call. A cell is named by its table, the row's index and the
-// member, since a template argument may not refer to a row itself under every compiler.
 
-namespace detail {
-constexpr Action actionOf(const Sound& c) { return action::sound(c.name); }
-constexpr Action actionOf(const Anim& c) { return action::spineAnim(c.name, c.length); }
-
-template <const auto& kTable, std::size_t I, auto kSeries, std::size_t K>
-[[gnu::always_inline]] inline void playNth(const Strike& s) {
-    constexpr const auto& cell = (kTable[I].*kSeries)[K];
-    static constexpr Action kAction = actionOf(cell);
-    s.ctx.host().addAction(s.S, s.at(cell.at), kAction);
-}
-}  // namespace detail
-
-/// The sound or animation `kTable[I].*kCell` on S.
-template <const auto& kTable, std::size_t I, auto kCell>
-[[gnu::always_inline]] inline void playCell(const Strike& s) {
-    constexpr const auto& cell = kTable[I].*kCell;
-    static constexpr Action kAction = detail::actionOf(cell);
-    s.ctx.host().addAction(s.S, s.at(cell.at), kAction);
-}
-
-/// The sounds or animations of the series `kTable[I].*kSeries` on S, in order.
-template <const auto& kTable, std::size_t I, auto kSeries>
-[[gnu::always_inline]] inline void playSeries(const Strike& s) {
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (detail::playNth<kTable, I, kSeries, K>(s), ...);
-    }(std::make_index_sequence<(kTable[I].*kSeries).size()>{});
+/// The sound or animation of a cell on S.
+inline void play(const Strike& s, const Sound& cell) { playSound(s.ctx, s.S, s.at(cell.at), cell.name); }
+inline void play(const Strike& s, const Anim& cell) { playAnim(s.ctx, s.S, s.at(cell.at), cell.name, cell.length); }
+/// The sounds or animations of a series on S, in order.
+template <class Cell, std::size_t N>
+void play(const Strike& s, const Series<Cell, N>& series) {
+    for (const Cell& cell : series) play(s, cell);
 }
 
 /// The buff hand-over of the row on S's target; returns whether the data was there.
-[[gnu::always_inline]] inline bool handOver(const Strike& s, const Buff& b) {
-    if (!handOverBuff(s.ctx, s.T, s.hit, b.id, s.at(b.at))) return false;
-    if (b.tint.given()) s.ctx.host().addAction(s.T, s.at(b.tint.at), action::color(b.tint.rgb, 1, 0.2, Easing::linear));
-    if (b.withData.given()) b.withData.run(s);
+inline bool handOver(const Strike& s, const Buff& buff) {
+    if (!handOverBuff(s.ctx, s.T, s.hit, buff.id, s.at(buff.at))) return false;
+    if (buff.tint.given()) s.ctx.host().addAction(s.T, s.at(buff.tint.at), action::color(buff.tint.rgb, 1, 0.2, Easing::linear));
+    if (buff.withData.given()) buff.withData.run(s);
     return true;
 }
 
@@ -486,7 +520,7 @@ inline double showOn(const Strike& s, const Choreography& display, double t, con
 }
 /// The display call of a cell in the hit branch or the non-hit branch, the style chosen by `flag`
 /// (`kz` or `ct`, as the family says).
-[[gnu::always_inline]] inline void show(const Strike& s, const Popups& p, bool hit, std::optional<double> flag) {
+inline void show(const Strike& s, const Popups& p, bool hit, std::optional<double> flag) {
     if (p.which == Display::heal) {
         showDisplay(s.ctx, healDisplay(), s.at(p.at), s.T, -s.hit.damage() / p.divisor(),
                     static_cast<double>(p.count), p.every);
@@ -497,20 +531,36 @@ inline double showOn(const Strike& s, const Choreography& display, double t, con
     showOn(s, twoStyleDisplay(hit, flag), t, p);
 }
 
-/// The registry entries of a catalogue: one per row, named as the row, each calling the
-/// template compiled for its row, `member.template operator()<I>()`. A template compiled once per
-/// member, with the member's row in hand as `constexpr const Row& m = kTable[I]`, has the
-/// compiler resolve the row's formulas, places and readings where they stand instead of at every
-/// call.
+namespace detail {
+// The registry holds plain functions, so each row has a function of its own that hands the row
+// to the family's template. It names the row by its table and index: clang 14 takes no row of a
+// table as a template argument.
+template <const auto& kTable, std::size_t I, auto kTemplate>
+double member(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    return kTemplate(kTable[I], ctx, sp, tg, pa, tl);
+}
+}  // namespace detail
+
+/// The registry entries of a catalogue: one per row, named as the row, each staging its row
+/// through the family's template `double strike(const Row&, ctx, sp, tg, pa, tl)`; the family's
+/// members written out as plain functions follow as further entries.
 ///
-///     constexpr auto kEntries = entriesOf<kRows, Kind::attack>([]<std::size_t I> { return strike<I>; });
-/// The family's members written out as plain functions follow as further entries.
-template <const auto& Table, Kind K, class Member, class... Written>
-constexpr auto entriesOf(Member member, Written... written) {
+///     constexpr auto kEntries = entriesOf<kRows, strike, Kind::attack>(Choreography{"attack_11014", …});
+template <const auto& kTable, auto kTemplate, Kind K, class... Written>
+constexpr auto entriesOf(Written... written) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Choreography, sizeof...(I) + sizeof...(Written)>{
-            {{Table[I].name, K, member.template operator()<I>()}..., written...}};
-    }(std::make_index_sequence<std::size(Table)>{});
+            {{kTable[I].name, K, detail::member<kTable, I, kTemplate>}..., written...}};
+    }(std::make_index_sequence<std::size(kTable)>{});
+}
+
+/// The entries of several lists, in order: a family of several templates joins their catalogues.
+template <std::size_t... N>
+constexpr auto join(const std::array<Choreography, N>&... lists) {
+    std::array<Choreography, (N + ...)> all{};
+    std::size_t n = 0;
+    ((std::copy(lists.begin(), lists.end(), all.begin() + static_cast<std::ptrdiff_t>(n)), n += lists.size()), ...);
+    return all;
 }
 
 // ---- the row check ------------------------------------------------------------------------------
@@ -527,10 +577,10 @@ struct Fault {
     }
     constexpr Fault& operator+=(std::size_t n) noexcept {
         char digits[20]{};
-        std::size_t k = 0;
-        do digits[k++] = static_cast<char>('0' + n % 10);
-        while ((n /= 10) != 0 && k < sizeof digits);
-        while (k > 0) *this += std::string_view(&digits[--k], 1);
+        std::size_t count = 0;
+        do digits[count++] = static_cast<char>('0' + n % 10);
+        while ((n /= 10) != 0 && count < sizeof digits);
+        while (count > 0) *this += std::string_view(&digits[--count], 1);
         return *this;
     }
     constexpr bool empty() const noexcept { return length == 0; }
@@ -540,7 +590,8 @@ struct Fault {
 /// Fails to compile, naming the fault in the instantiation that it prints, when `F` holds one.
 template <Fault F>
 constexpr bool valid() {
-    static_assert(F.empty(), "a catalogue row is unsound: the fault is named in the instantiation above");
+    static_assert(F.empty(), "a catalogue row is unsound: GCC names the fault in the instantiation above; "
+                             "the catalogue tests of battlefx_tests print it under any compiler");
     return true;
 }
 
@@ -584,10 +635,10 @@ public:
     }
     /// A member's step, run at `when`, and the values it reads. A row takes one step beyond its
     /// template: a member that needs more is a plain function over the idioms, as ac_0 is.
-    constexpr void hook(std::string_view cell, const Hook& h, Phase when) noexcept {
+    constexpr void hook(std::string_view cell, const Hook& extra, Phase when) noexcept {
         if (!ok()) return;
-        if (!h.given()) {
-            if (h.reads.given()) fail(cell, "lists the values of a step that is not given");
+        if (!extra.given()) {
+            if (extra.reads.given()) fail(cell, "lists the values of a step that is not given");
             return;
         }
         if (!firstHook_.empty()) {
@@ -597,7 +648,7 @@ public:
             return;
         }
         firstHook_ = cell;
-        this->cell(cell, h.reads, when);
+        this->cell(cell, extra.reads, when);
     }
     /// A cell that the template never reads for this row: it must be left out.
     constexpr void unread(std::string_view cell, bool written, std::string_view because) noexcept {
@@ -704,12 +755,12 @@ constexpr void Check::effect(std::string_view cell, const Effect& fx, Phase crea
     hook(cell, fx.afterAnim, Phase::effect);
     this->cell(cell, fx.removeAt, Phase::effect);
 }
-constexpr void Check::buff(std::string_view cell, const Buff& b, Phase when) noexcept {
-    unread(cell, !b.given() && (b.at.given() || b.tint.given() || b.withData.given()), "without a buff id");
-    if (!b.given()) return;
-    required(cell, b.at, when);
-    this->cell(cell, b.tint.at, when);
-    hook(cell, b.withData, when);
+constexpr void Check::buff(std::string_view cell, const Buff& handOver, Phase when) noexcept {
+    unread(cell, !handOver.given() && (handOver.at.given() || handOver.tint.given() || handOver.withData.given()), "without a buff id");
+    if (!handOver.given()) return;
+    required(cell, handOver.at, when);
+    this->cell(cell, handOver.tint.at, when);
+    hook(cell, handOver.withData, when);
 }
 constexpr void Check::displays(const Popups& hit, const Popups& nonHit, Phase when) noexcept {
     required(".show", hit.at, when);
@@ -725,13 +776,32 @@ constexpr const Popups& nonHit(const Popups& hit, const Popups& miss) noexcept {
 
 /// The first fault of a table, its rows checked by `checkRow(Check&, const Row&)` in order.
 template <class Row, std::size_t N, class CheckRow>
-consteval Fault firstFault(const Row (&table)[N], CheckRow checkRow) {
+constexpr Fault firstFault(const Row (&table)[N], CheckRow checkRow) {
     for (const Row& row : table) {
-        Check c(row.name);
-        checkRow(c, row);
-        if (!c.ok()) return c.result();
+        Check check(row.name);
+        checkRow(check, row);
+        if (!check.ok()) return check.result();
     }
     return {};
+}
+
+/// The text of the first fault of `kTable`, checked by `kCheckRow`, worked out when first asked:
+/// the row check of a catalogue as `CatalogueCheck` (families.hpp) lists it.
+template <const auto& kTable, auto kCheckRow>
+std::string_view faultText() {
+    static const Fault fault = firstFault(kTable, kCheckRow);
+    return fault.view();
+}
+/// The row check of `kTable` by `kCheckRow`, named `catalogue`.
+template <const auto& kTable, auto kCheckRow>
+constexpr CatalogueCheck checkOf(std::string_view catalogue) {
+    return {catalogue, faultText<kTable, kCheckRow>};
+}
+/// The same, as the list of a file that holds one catalogue.
+template <const auto& kTable, auto kCheckRow>
+std::span<const CatalogueCheck> checkOnly(std::string_view catalogue) {
+    static const CatalogueCheck check = checkOf<kTable, kCheckRow>(catalogue);
+    return {&check, 1};
 }
 
 }  // namespace battlefx::battle::rows

@@ -5,9 +5,9 @@
 //
 // A member for which a rule does not hold is listed, with the reason, in that rule's table just
 // below (keyed by the member's name, or by a family's name for a whole family, as `battlefx list`
-// names it); the family's own tests then cover what it does instead. A listed member shows as
-// skipped with its reason; a member listed by name that keeps the rule after all fails, so that
-// the tables stay true.
+// names it); the family's own tests then cover what it does instead. Each rule is instantiated
+// over the members it covers, so a listed member has no case of that rule; one test per table
+// checks that each listed member still breaks the rule, so that the tables stay true.
 #include "support/registry_suites.hpp"
 
 #include "battle/families.hpp"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,16 @@ const Exceptions kEmptySponsorsExceptions = {
     // {"skill_2xxxx", "what it does instead (the family test that shows it)"},
 };
 
-// Empty target list: every attack and skill then records nothing and returns 0.
+// Empty target list: every attack and skill then records nothing and returns 0 ...
 const Exceptions kEmptyTargetsExceptions = {
     // generic
     {"skill_common", "needs no target: it charges on the sponsor alone"},
+};
+
+// ... but for the members that treat every target: without one they play the sponsor's part,
+// which has a length, and touch no other unit (their own suite below; what the part is, the
+// family tests named here).
+const Exceptions kEveryTargetMembers = {
     // hero skills: members that treat every target, with their own empty-list behaviour
     {"skill_20011", "heals every target: without one it still charges, blacks out and plays its sounds "
                     "(HeroSkills.WithoutTargetsTheSkillsOfEveryTargetStillCharge)"},
@@ -166,6 +173,30 @@ Selection selectionOf(std::string_view name) {
 
 // ---- the suites -------------------------------------------------------------------------------------
 
+constexpr std::initializer_list<Kind> kAllKinds = {Kind::display, Kind::buff, Kind::attack, Kind::skill};
+constexpr std::initializer_list<Kind> kAttacksAndSkills = {Kind::attack, Kind::skill};
+
+// The members a rule covers beside those of kEveryTargetMembers: the empty-target rule leaves out
+// both tables.
+Exceptions bothTables(const Exceptions& a, const Exceptions& b) {
+    Exceptions all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
+// The attacks and skills that show their numbers by `selection` and that `exceptions` does not list.
+std::vector<std::string> selecting(Selection selection, const Exceptions& exceptions) {
+    std::vector<std::string> out;
+    for (const std::string& name : coveredBy(exceptions, kAttacksAndSkills))
+        if (selectionOf(name) == selection) out.push_back(name);
+    return out;
+}
+std::vector<std::string> selectingTwoStyle(const Exceptions& exceptions) {
+    std::vector<std::string> out = selecting(Selection::twoStyleOnKz, exceptions);
+    for (const std::string& name : selecting(Selection::twoStyleOnCt, exceptions)) out.push_back(name);
+    return out;
+}
+
 // A registered member, by the name the case is for.
 class Member : public ::testing::TestWithParam<std::string> {
 protected:
@@ -173,49 +204,88 @@ protected:
 };
 
 class EveryEntry : public Member {};
-
-TEST_P(EveryEntry, WithoutASponsorRecordsNothingAndReturnsZero) {
-    judge(kEmptySponsorsExceptions, GetParam(), [&] { return emptySponsors(member()); });
-}
-
-INSTANTIATE_TEST_SUITE_P(Registry, EveryEntry,
-                         ::testing::ValuesIn(namesOf({Kind::display, Kind::buff, Kind::attack, Kind::skill})),
+TEST_P(EveryEntry, WithoutASponsorRecordsNothingAndReturnsZero) { expectKept(GetParam(), emptySponsors(member())); }
+INSTANTIATE_TEST_SUITE_P(Registry, EveryEntry, ::testing::ValuesIn(coveredBy(kEmptySponsorsExceptions, kAllKinds)),
                          memberName);
 
-class EveryAttackAndSkill : public Member {};
+class AttackOrSkill : public Member {};
+TEST_P(AttackOrSkill, WithoutATargetRecordsNothingAndReturnsZero) { expectKept(GetParam(), emptyTargets(member())); }
+INSTANTIATE_TEST_SUITE_P(
+    Registry, AttackOrSkill,
+    ::testing::ValuesIn(coveredBy(bothTables(kEmptyTargetsExceptions, kEveryTargetMembers), kAttacksAndSkills)),
+    memberName);
 
-TEST_P(EveryAttackAndSkill, WithoutATargetRecordsNothingAndReturnsZero) {
-    judge(kEmptyTargetsExceptions, GetParam(), [&] { return emptyTargets(member()); });
+class EveryTargetMember : public Member {};
+TEST_P(EveryTargetMember, WithoutATargetPlaysTheSponsorsPartAlone) {
+    expectKept(GetParam(), emptyTargetsLeaveTheSponsorsPart(member()));
 }
-TEST_P(EveryAttackAndSkill, AMissingRecordReadsAsAnEmptyOne) {
-    judge(kMissingRecordsExceptions, GetParam(), [&] { return missingRecords(member()); });
-}
-TEST_P(EveryAttackAndSkill, OnlyAnHtOfExactlyOneLands) {
-    judge(kOnlyHtOneLandsExceptions, GetParam(), [&] { return onlyHtOneLands(member()); });
-}
-TEST_P(EveryAttackAndSkill, ElementKeyedNumbersFollowAdvantageAndElement) {
-    judge(kElementKeyedExceptions, GetParam(), [&] {
-        return selectionOf(GetParam()) == Selection::elementKeyed ? elementKeyed(member()) : Violations{};
-    });
-}
-TEST_P(EveryAttackAndSkill, TwoStyleNumbersFollowTheHitAndTheFamilysFlag) {
-    judge(kTwoStyleExceptions, GetParam(), [&] {
-        switch (selectionOf(GetParam())) {
-            case Selection::twoStyleOnKz: return twoStyle(member(), StyleFlag::kz);
-            case Selection::twoStyleOnCt: return twoStyle(member(), StyleFlag::ct);
-            default: return Violations{};
-        }
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(Registry, EveryAttackAndSkill, ::testing::ValuesIn(namesOf({Kind::attack, Kind::skill})),
+INSTANTIATE_TEST_SUITE_P(Registry, EveryTargetMember, ::testing::ValuesIn(listedIn(kEveryTargetMembers, kAttacksAndSkills)),
                          memberName);
+
+class MemberReadingRecords : public Member {};
+TEST_P(MemberReadingRecords, AMissingRecordReadsAsAnEmptyOne) { expectKept(GetParam(), missingRecords(member())); }
+INSTANTIATE_TEST_SUITE_P(Registry, MemberReadingRecords,
+                         ::testing::ValuesIn(coveredBy(kMissingRecordsExceptions, kAttacksAndSkills)), memberName);
+
+class MemberReadingHt : public Member {};
+TEST_P(MemberReadingHt, OnlyAnHtOfExactlyOneLands) { expectKept(GetParam(), onlyHtOneLands(member())); }
+INSTANTIATE_TEST_SUITE_P(Registry, MemberReadingHt,
+                         ::testing::ValuesIn(coveredBy(kOnlyHtOneLandsExceptions, kAttacksAndSkills)), memberName);
+
+class ElementKeyedMember : public Member {};
+TEST_P(ElementKeyedMember, NumbersFollowAdvantageAndElement) { expectKept(GetParam(), elementKeyed(member())); }
+INSTANTIATE_TEST_SUITE_P(Registry, ElementKeyedMember,
+                         ::testing::ValuesIn(selecting(Selection::elementKeyed, kElementKeyedExceptions)), memberName);
+
+class TwoStyleMember : public Member {};
+TEST_P(TwoStyleMember, NumbersFollowTheHitAndTheFamilysFlag) {
+    expectKept(GetParam(),
+               twoStyle(member(), selectionOf(GetParam()) == Selection::twoStyleOnKz ? StyleFlag::kz : StyleFlag::ct));
+}
+INSTANTIATE_TEST_SUITE_P(Registry, TwoStyleMember, ::testing::ValuesIn(selectingTwoStyle(kTwoStyleExceptions)),
+                         memberName);
+
+// ---- the tables stay true ---------------------------------------------------------------------------
+
+// Each registered member that `table` lists breaks the rule that `check` plays.
+void expectEachBreaks(const Exceptions& table, std::initializer_list<Kind> kinds,
+                      Violations (*check)(const Choreography&)) {
+    for (const std::string& name : listedIn(table, kinds))
+        EXPECT_FALSE(check(*root().find(name)).empty())
+            << name << " keeps the rule: take it out of the table (" << exemptionOf(table, name)->reason << ")";
+}
+Violations twoStyleOfItsFlag(const Choreography& c) {
+    return twoStyle(c, selectionOf(c.name) == Selection::twoStyleOnKz ? StyleFlag::kz : StyleFlag::ct);
+}
+
+TEST(RegistryWideExemptions, EachMemberListedForTheEmptySponsorRuleBreaksIt) {
+    expectEachBreaks(kEmptySponsorsExceptions, kAllKinds, emptySponsors);
+}
+TEST(RegistryWideExemptions, EachMemberListedForTheEmptyTargetRuleBreaksIt) {
+    expectEachBreaks(kEmptyTargetsExceptions, kAttacksAndSkills, emptyTargets);
+}
+TEST(RegistryWideExemptions, EachEveryTargetMemberBreaksTheEmptyTargetRule) {
+    expectEachBreaks(kEveryTargetMembers, kAttacksAndSkills, emptyTargets);
+}
+TEST(RegistryWideExemptions, EachMemberListedForTheMissingRecordRuleBreaksIt) {
+    expectEachBreaks(kMissingRecordsExceptions, kAttacksAndSkills, missingRecords);
+}
+TEST(RegistryWideExemptions, EachMemberListedForTheHtRuleBreaksIt) {
+    expectEachBreaks(kOnlyHtOneLandsExceptions, kAttacksAndSkills, onlyHtOneLands);
+}
+TEST(RegistryWideExemptions, EachMemberListedForTheElementKeyedRuleBreaksIt) {
+    expectEachBreaks(kElementKeyedExceptions, kAttacksAndSkills, elementKeyed);
+}
+TEST(RegistryWideExemptions, EachMemberListedForTheTwoStyleRuleBreaksIt) {
+    expectEachBreaks(kTwoStyleExceptions, kAttacksAndSkills, twoStyleOfItsFlag);
+}
 
 // The tables name registered members, members still to come (by the name-range table) or
 // families, each once and with a reason.
 TEST(RegistryWideTables, NameMembersOrFamiliesWithAReason) {
-    const Exceptions* tables[] = {&kEmptySponsorsExceptions, &kEmptyTargetsExceptions, &kMissingRecordsExceptions,
-                                  &kOnlyHtOneLandsExceptions, &kElementKeyedExceptions, &kTwoStyleExceptions};
+    const Exceptions* tables[] = {&kEmptySponsorsExceptions, &kEmptyTargetsExceptions, &kEveryTargetMembers,
+                                  &kMissingRecordsExceptions, &kOnlyHtOneLandsExceptions, &kElementKeyedExceptions,
+                                  &kTwoStyleExceptions};
     std::vector<std::string_view> families;
     for (const auto& r : battle::kNameRanges) families.push_back(battle::familyName(r.family));
     for (const Exceptions* table : tables) {

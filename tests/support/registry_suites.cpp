@@ -96,6 +96,21 @@ Violations emptyTargets(const Choreography& c) {
     return v;
 }
 
+Violations emptyTargetsLeaveTheSponsorsPart(const Choreography& c) {
+    Json kept = demo();
+    kept["targets"] = Json::array();
+    Json none = kept;
+    none["params"]["tg"] = Json::array();
+    const stage::Trace withRecords = playOn(c, kept);
+    Violations v;
+    for (const char* unit : {"foe", "foe2"})
+        for (const char* op : {"action", "event", "display", "spine", "particle", "text"})
+            for (const auto& r : records(withRecords, op, unit)) v.push_back("records " + brief(r));
+    if (stage::traceJson(withRecords) != traceOf(c, none)) v.push_back("the hit records change what it plays");
+    if (!(withRecords.duration > 0)) v.push_back("returns " + std::to_string(withRecords.duration));
+    return v;
+}
+
 Violations missingRecords(const Choreography& c) {
     Violations v;
     const auto same = [&](const std::string& what, const Json& missing, const Json& empty) {
@@ -225,18 +240,15 @@ Violations twoStyle(const Choreography& c, StyleFlag styleFlag) {
     return v;
 }
 
-void judge(const Exceptions& exceptions, const std::string& name, const std::function<Violations()>& check) {
+void expectKept(const std::string& name, const Violations& violations) {
+    for (const auto& s : violations) ADD_FAILURE() << name << ": " << s;
+}
+
+const Exempt* exemptionOf(const Exceptions& exceptions, std::string_view name) {
     const auto family = battle::familyOf(name);
-    const Exempt* exempt = nullptr;
     for (const Exempt& e : exceptions)
-        if (e.member == name || (family && e.member == battle::familyName(*family))) exempt = &e;
-    const Violations v = check();
-    if (exempt) {
-        if (v.empty() && exempt->member == name)
-            FAIL() << name << " keeps this rule: take it out of the table (" << exempt->reason << ")";
-        GTEST_SKIP() << exempt->reason;
-    }
-    for (const auto& s : v) ADD_FAILURE() << name << ": " << s;
+        if (e.member == name || (family && e.member == battle::familyName(*family))) return &e;
+    return nullptr;
 }
 
 std::vector<std::string> namesOf(std::initializer_list<Kind> kinds) {
@@ -244,6 +256,20 @@ std::vector<std::string> namesOf(std::initializer_list<Kind> kinds) {
     for (const Choreography* c : root().entries())
         for (Kind k : kinds)
             if (c->kind == k) out.emplace_back(c->name);
+    return out;
+}
+
+std::vector<std::string> listedIn(const Exceptions& exceptions, std::initializer_list<Kind> kinds) {
+    std::vector<std::string> out;
+    for (const std::string& name : namesOf(kinds))
+        if (exemptionOf(exceptions, name)) out.push_back(name);
+    return out;
+}
+
+std::vector<std::string> coveredBy(const Exceptions& exceptions, std::initializer_list<Kind> kinds) {
+    std::vector<std::string> out;
+    for (const std::string& name : namesOf(kinds))
+        if (!exemptionOf(exceptions, name)) out.push_back(name);
     return out;
 }
 

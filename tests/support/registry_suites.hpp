@@ -1,7 +1,7 @@
 // The registry-wide suites: rules that every attack and skill (or every entry) shares, each a
 // check that plays a member on the demo scene and returns what broke the rule, in words. The
-// suites themselves, and the tables of members for which a rule does not hold, are in
-// tests/battle/registry_wide_test.cpp.
+// suites themselves, each instantiated over the members it covers, and the tables of members for
+// which a rule does not hold, are in tests/battle/registry_wide_test.cpp.
 #pragma once
 
 #include <battlefx/registry.hpp>
@@ -30,6 +30,10 @@ using Violations = std::vector<std::string>;
 Violations emptySponsors(const Choreography& c);
 /// With no target, the member records nothing and returns 0 (with and without hit records).
 Violations emptyTargets(const Choreography& c);
+/// With no target, a member that treats every target still plays its sponsor's part: it records
+/// nothing on a unit that is not a sponsor, plays the same with and without hit records, and
+/// returns a positive duration.
+Violations emptyTargetsLeaveTheSponsorsPart(const Choreography& c);
 /// Targets without hit records, and a sponsor without a sponsor record, play as with empty records.
 Violations missingRecords(const Choreography& c);
 /// Only an `ht` of exactly 1 lands: ht 0 and ht 2 report no HP loss and play no "Hurt" on a
@@ -43,12 +47,17 @@ Violations elementKeyed(const Choreography& c);
 enum class StyleFlag { kz, ct };
 Violations twoStyle(const Choreography& c, StyleFlag flag);
 
-/// Fails the test on each violation; a member listed in `exceptions` (by name or family) is
-/// skipped with its reason instead, and fails if it is listed by name and keeps the rule.
-void judge(const Exceptions& exceptions, const std::string& name, const std::function<Violations()>& check);
+/// Fails the test on each violation of the rule by `name`.
+void expectKept(const std::string& name, const Violations& violations);
 
 /// The names of the registered entries of these kinds.
 std::vector<std::string> namesOf(std::initializer_list<Kind> kinds);
+/// The registered entries of these kinds that `exceptions` lists, by name or by family.
+std::vector<std::string> listedIn(const Exceptions& exceptions, std::initializer_list<Kind> kinds);
+/// The registered entries of these kinds that `exceptions` does not list: the members a rule covers.
+std::vector<std::string> coveredBy(const Exceptions& exceptions, std::initializer_list<Kind> kinds);
+/// Why `exceptions` lists the member, or none.
+const Exempt* exemptionOf(const Exceptions& exceptions, std::string_view name);
 /// The test name of a member's case: the member's name.
 std::string memberName(const ::testing::TestParamInfo<std::string>& p);
 

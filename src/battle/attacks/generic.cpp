@@ -1,6 +1,7 @@
 // The basic attacks that any unit can perform.
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
+#include "battle/strike.hpp"
 
 #include <array>
 #include <cstddef>
@@ -107,6 +108,7 @@ void playExtra(const Context& ctx, const UnitExtra& x, Actor unit, Actor target,
 double ac0(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor unit = first(sp), target = first(tg);
     if (!unit || !target) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const HitRecord& hit = pa.hitRecord(0);
     const double e = host.getAnimEventTime(unit, "Attack", "hurt");
@@ -115,20 +117,20 @@ double ac0(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, dou
     const double h = e + 0.1;  // the hit moment, from the start
 
     dash(ctx, unit, target, tl, 120);
-    playSound(ctx, unit, tl + h, host.getEventString(unit, "Attack"));
-    playAnim(ctx, unit, tl + 0.1, "Attack", 0);
-    playSound(ctx, unit, tl + h, host.getEventString(unit, "Fight"));
-    hurtVoice(ctx, target, tl + (h + 0.02));
-    hurtAnim(ctx, target, tl + h, 1);
-    reportHpLoss(ctx, target, tl + h, hit.damage(), sp, 0);
+    playSound(ctx, unit, s.at(h), host.getEventString(unit, "Attack"));
+    playAnim(ctx, unit, s.at(0.1), "Attack", 0);
+    playSound(ctx, unit, s.at(h), host.getEventString(unit, "Fight"));
+    hurtVoice(ctx, target, s.at(h + 0.02));
+    hurtAnim(ctx, target, s.at(h), 1);
+    reportHpLoss(ctx, target, s.at(h), hit.damage(), sp, 0);
     if (const UnitExtra* x = unitExtra(host, unit)) playExtra(ctx, *x, unit, target, tl);
     if (const Choreography* display = elementDisplay(hit, pa.firstSponsor()))
-        showDisplay(ctx, *display, tl + h, target, hit.damage(), 1, 0);
+        showDisplay(ctx, *display, s.at(h), target, hit.damage(), 1, 0);
 
     // The unit returns when its animation has played out after the blow (h + D − E = D + 0.1);
     // a short follow-through still holds it at the target 0.5 s after the blow (E + 0.6).
     const bool longFollowThrough = d - e > 0.5;
-    returnMove(ctx, unit, home, tl + (longFollowThrough ? d + 0.1 : e + 0.6));
+    returnMove(ctx, unit, home, s.at(longFollowThrough ? d + 0.1 : e + 0.6));
     host.clearHitNum(unit);
     host.clearCommonAckNum(unit);
     return longFollowThrough ? d + 0.3 : e + 0.8;

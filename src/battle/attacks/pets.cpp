@@ -6,7 +6,7 @@
 // the outcome, strikes the first target once (one HP loss of the whole damage, one to five
 // pop-ups), moves back and dims the stage for its whole duration. No pet attack shows a hit spark
 // of its own. A row reads like the two tables of the family: staging (A), then the outcome (B).
-#include "battle/attacks/pets.hpp"
+#include "battle/pets.hpp"
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
 #include "battle/strike.hpp"
@@ -29,65 +29,36 @@ namespace {
 // dash is overridden at once by an instant move to T's height; the hammer falls at A − 0.3.
 double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0], T = tg[0];
-    const Point home = positionOf(host, S);
-    const HitRecord& hit = pa.hitRecord(0);
-    const double A = host.getAnimDuration(S, "Skill2");
+    const rows::Strike s = rows::Strike::onFirst(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const double A = host.getAnimDuration(s.S, "Skill2");
 
-    dash(ctx, S, T, tl, 150, 0.1, 0);
-    dash(ctx, S, T, tl, 150, 0, host.getY(T));
-    playSound(ctx, S, tl, kPets[7].attackVoice);
-    playAnim(ctx, S, tl, "Skill2", 0);
-    flash(ctx, S, {host.getFrontX(T, 150) + 10, host.getY(T) + 160, host.getZ(T) - 0.1}, tl + 0.1, tl + 0.1,
-          tl + 0.4);
-
-    // The hammer; b and e are read from it once it exists.
-    const Actor hammer = host.spineEffect("EFF_Pet_0.json", S, tl + (A - 0.3), host.getFrontX(T, 50), 130,
-                                          host.getZ(T));
-    const double b = host.getAnimDuration(hammer, "Skill");
-    const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
-    playAnim(ctx, hammer, tl + (A - 0.3), "Skill", 0);
-    host.addAction(hammer, tl + A, kRemove);
-    playSound(ctx, S, tl + (A - 0.3), "sound/Hammer.wav");
-    host.mask(tl + (A - 0.3), 0.05, 0x50d9ff, 1);  // the blue flash, whatever the outcome
+    dash(ctx, s.S, s.T, tl, 150, 0.1, 0);
+    dash(ctx, s.S, s.T, tl, 150, 0, host.getY(s.T));
+    playSound(ctx, s.S, tl, kPets[7].attackVoice);
+    playAnim(ctx, s.S, tl, "Skill2", 0);
+    flash(ctx, s.S, {host.getFrontX(s.T, 150) + 10, host.getY(s.T) + 160, host.getZ(s.T) - 0.1}, s.at(0.1),
+          s.at(0.1), s.at(0.4));
+    const auto [b, e] = hammerFalls(ctx, s.S, s.T, s.at(A - 0.3), s.at(A));
 
     const double h = A - 0.3;  // the hit moment
-    if (hit.hit()) {
-        hurtVoice(ctx, T, tl + h);
-        hurtAnim(ctx, T, tl + h, 1);
-        if (handOverBuff(ctx, T, hit, "920101", tl + (b + A - 0.3))) {
-            // The faint effect over T, with its sound.
-            const Actor fx = host.spineEffect("EFF_2.json", T, tl + (A + e - 0.4), host.getX(T), host.getY(T) + 200,
-                                              host.getZ(T) - 0.1);
-            playAnim(ctx, fx, tl + (A - 0.3), "Skill", 0);
-            host.addAction(fx, tl + A, kRemove);
-            playSound(ctx, T, tl + (A - 0.4), "sound/Faint.wav");
-        }
-        reportHpLoss(ctx, T, tl + h, hit.damage());
-        showDisplay(ctx, twoStyleDisplay(true, hit.kz), tl + h, T, hit.damage(), 1, 0);
+    if (s.hit.hit()) {
+        hurtVoice(ctx, s.T, s.at(h));
+        hurtAnim(ctx, s.T, s.at(h), 1);
+        if (handOverBuff(ctx, s.T, s.hit, "920101", s.at(b + A - 0.3)))
+            faint(ctx, s.T, s.at(A + e - 0.4), s.at(A - 0.3), s.at(A), s.at(A - 0.4));
+        reportHpLoss(ctx, s.T, s.at(h), s.hit.damage());
+        showDisplay(ctx, twoStyleDisplay(true, s.hit.kz), s.at(h), s.T, s.hit.damage(), 1, 0);
     } else {
-        showDisplay(ctx, twoStyleDisplay(false, hit.kz), tl + h, T, hit.damage(), 1, 0);
+        showDisplay(ctx, twoStyleDisplay(false, s.hit.kz), s.at(h), s.T, s.hit.damage(), 1, 0);
     }
 
-    returnMove(ctx, S, {home.x, 0, home.z}, tl + A, 0);
-    returnMove(ctx, S, home, tl + (b + A - 0.2));
-    const double duration = b + A - 0.1;
-    dim(ctx, tl, duration);
-    return duration;
+    returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(A), 0);
+    returnMove(ctx, s.S, s.home, s.at(b + A - 0.2));
+    return dimmedFor(ctx, tl, b + A - 0.1);
 }
 
 using namespace rows;
-
-// ---- the member's own values --------------------------------------------------------------------
-// c and A are read from the sponsor when called, b and e from the main effect once it exists (e is
-// an event of its "Skill"); h is the hit moment, worked out after staging.
-enum Slot : int { kC, kA, kB, kE, kH };
-constexpr Formula c = value(kC, Phase::called, "c");
-constexpr Formula A = value(kA, Phase::called, "A");
-constexpr Formula b = value(kB, Phase::effect, "b");
-constexpr Formula e = value(kE, Phase::effect, "e");
-constexpr Formula h = value(kH, Phase::staged, "h");
 
 // ---- the row ------------------------------------------------------------------------------------
 
@@ -152,7 +123,7 @@ void replayAndRemoveAgain(const Strike& s) {
     Host& host = s.ctx.host();
     playAnim(s.ctx, s.effect, s.at(c), "Skill", 0);
     const double length = host.getAnimDuration(s.effect, "Skill");
-    host.addAction(s.effect, s.tl + (s.v[kC] + length), kRemove);
+    host.addAction(s.effect, s.at(s[c] + length), kRemove);
 }
 
 // ---- the catalogue ------------------------------------------------------------------------------
@@ -295,11 +266,6 @@ constexpr PetAttack kPetAttacks[] = {
 };
 
 // Each row is its pet's attack.
-constexpr int idOf(std::string_view name) {
-    int id = 0;
-    for (char ch : name.substr(name.find('_') + 1)) id = id * 10 + (ch - '0');
-    return id;
-}
 static_assert([] {
     for (const PetAttack& m : kPetAttacks)
         if (m.pet >= kPets.size() || idOf(m.name) != kPets[m.pet].attackId) return false;
@@ -335,10 +301,7 @@ static_assert(valid<firstFault(kPetAttacks, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-// Compiled once per member, with its row in hand (see entriesOf).
-template <std::size_t I>
-double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    constexpr const PetAttack& m = kPetAttacks[I];
+double strike(const PetAttack& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
     Host& host = ctx.host();
     Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
@@ -348,52 +311,53 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     // Move in, voice and animation, the flash.
     dash(ctx, s.S, s.T, tl, m.moveIn.front, m.moveIn.duration, placeOf(host, s.S, s.T, {{}, m.moveIn.y, {}}).y);
     playSound(ctx, s.S, s.at(m.voiceAt), kPets[m.pet].attackVoice);
-    playAnim(ctx, s.S, s.at(m.anim.at), m.anim.name, m.anim.length);
-    if constexpr (m.flash.given()) flashOf(s, m.flash);
+    play(s, m.anim);
+    if (m.flash.given()) flashOf(s, m.flash);
 
     // The main effect: its animation data is read from it once it exists.
-    if constexpr (m.effect.given()) {
+    if (m.effect.given()) {
         s.effect = createEffect(s, m.effect);
         s.read(b, m.b);
         s.read(e, m.e);
         finishEffect(s, m.effect);
     }
-    for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
+    play(s, m.sounds);
 
     // Buffs that land whatever the outcome.
-    if constexpr (m.anyOutcome.given()) handOver(s, m.anyOutcome);
+    if (m.anyOutcome.given()) handOver(s, m.anyOutcome);
 
     // The outcome on the first target.
     s.workOut(h, m.hitMoment);
     if (s.hit.hit()) {
         // One hurt voice per hit where the member voices each hit.
-        constexpr std::size_t n = std::max(m.hurts.size(), m.hurtVoices.size());
+        const std::size_t n = std::max(m.hurts.size(), m.hurtVoices.size());
         for (std::size_t i = 0; i < n; ++i) {
             if (i < m.hurtVoices.size()) hurtVoice(ctx, s.T, s.at(m.hurtVoices[i]));
             if (i < m.hurts.size()) hurtAnim(ctx, s.T, s.at(m.hurts[i].at), m.hurts[i].length);
         }
-        if constexpr (m.landed.given()) handOver(s, m.landed);
-        if constexpr (m.onLanded.given()) m.onLanded.run(s);
+        if (m.landed.given()) handOver(s, m.landed);
+        if (m.onLanded.given()) m.onLanded.run(s);
         reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
         show(s, m.show, true, s.hit.kz);
     } else {
         show(s, nonHit(m.show, m.missShow), false, s.hit.kz);
-        if constexpr (m.onMiss.given()) m.onMiss.run(s);
+        if (m.onMiss.given()) m.onMiss.run(s);
     }
 
     // Move back.
-    if constexpr (m.moveBack.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(m.moveBack.at));
+    if (m.moveBack.kind == MoveBack::Kind::toStart) returnMove(ctx, s.S, s.home, s.at(m.moveBack.at));
     else returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(m.moveBack.at), 0);
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
-constexpr auto kEntries = entriesOf<kPetAttacks, Kind::attack>([]<std::size_t I> { return strike<I>; },
-                                                               Choreography{"attack_11014", Kind::attack, turtleHammer});
+constexpr auto kEntries =
+    entriesOf<kPetAttacks, strike, Kind::attack>(Choreography{"attack_11014", Kind::attack, turtleHammer});
 
 }  // namespace
 
 std::span<const Choreography> petAttackEntries() { return kEntries; }
+std::span<const CatalogueCheck> petAttackCatalogues() {
+    return rows::checkOnly<kPetAttacks, checkRow>("attacks/pets.cpp kPetAttacks");
+}
 
 }  // namespace battlefx::battle

@@ -19,17 +19,6 @@ namespace {
 
 using namespace rows;
 
-// ---- the member's own values --------------------------------------------------------------------
-// c, k and A are read from the sponsor when called; b and e from the main effect once it exists
-// (e is an event of its "Skill"); h is the hit moment, worked out after staging.
-enum Slot : int { kC, kB, kK, kA, kE, kH };
-constexpr Formula c = value(kC, Phase::called, "c");
-constexpr Formula k = value(kK, Phase::called, "k");
-constexpr Formula A = value(kA, Phase::called, "A");
-constexpr Formula b = value(kB, Phase::effect, "b");
-constexpr Formula e = value(kE, Phase::effect, "e");
-constexpr Formula h = value(kH, Phase::staged, "h");
-
 // ---- the row ------------------------------------------------------------------------------------
 
 struct RaceHeroAttack {
@@ -60,21 +49,43 @@ struct RaceHeroAttack {
 /// The flash of the family: created at 0.1 and removed at 0.3, its "guang" at `guangAt`.
 constexpr Flash flashAt(Formula guangAt, Place at) { return {0.1, guangAt, 0.3, at}; }
 
-// ---- the members' own steps ---------------------------------------------------------------------
-
-// attack_10000: after its charge the sword light plays "SkillE" and travels by the difference
-// from the sponsor to the target.
-void travelToTarget(const Strike& s) {
-    Host& host = s.ctx.host();
-    playAnim(s.ctx, s.effect, s.at(c + b), "SkillE", 0.6);
-    host.addAction(s.effect, s.at(c + b),
-                   action::moveBy(host.getX(s.T) - host.getX(s.S), host.getY(s.T) - host.getY(s.S), 0, 0.6,
-                                  Easing::pow2In));
+/// A sibling of `m` that differs from it only in its name and voice.
+constexpr RaceHeroAttack withVoice(RaceHeroAttack m, std::string_view name, std::string_view voice) {
+    m.name = name;
+    m.voice = voice;
+    return m;
+}
+/// The same sibling without the main effect.
+constexpr RaceHeroAttack withoutEffect(RaceHeroAttack m) {
+    m.effect = {};
+    return m;
 }
 
 // ---- the catalogue ------------------------------------------------------------------------------
 
-constexpr Place kElfSwarmAt{frontOfT(-10), fixed(0), ofT(0)};
+constexpr RaceHeroAttack kDemonAxe = {
+    .name = "attack_10020", .voice = "sound/Demon_Skill2_1.wav",
+    .A = lengthOf("Attack1"),
+    .voiceAt = 0.3, .dashDistance = 120, .anims = {{0.1, "Attack1", 0}},
+    .flash = flashAt(0, {frontOfT(150), ofT(100), ofT(-0.1)}),
+    .effect = particle("EFF_Demon_11.pe", 0.3, {ofT(80), fixed(250), ofT(0)}),
+    .sounds = {{0.3, "sound/Fuzikan.wav"}},
+    .returnAt = A + 0.1, .duration = A + 0.2,
+    .hitMoment = 0.4, .hurts = {{0.4, 1}}, .hurtVoiceAt = 0.4, .spark = true, .hpLossAt = 1.4,
+    .show = {.at = 0.4, .every = 0.5},
+    .buff = {.id = "920010", .at = A - 0.1}};
+
+constexpr RaceHeroAttack kElfSwarm = {
+    .name = "attack_10030", .voice = "sound/Elf_Skill1_1.wav",
+    .A = lengthOf("Skill1"),
+    .voiceAt = 0.1, .dashDistance = 120, .anims = {{0.1, "Skill1", 0}},
+    .flash = flashAt(0, {frontOfT(120), ofT(100), ofT(-0.1)}),
+    .effect = particle("EFF_Elf_4.pe", 0.7, {frontOfT(-10), fixed(0), ofT(0)}, 2.5),
+    .sounds = {{0.7, "sound/Insect.wav"}},
+    .returnAt = A + 0.2, .duration = 2.5,
+    .hitMoment = 1.0, .hurts = {{1.0, 0.2}, {1.2, 0.2}, {1.4, 0.2}, {1.6, 0.2}, {1.8, 1}}, .hurtVoiceAt = 1.0,
+    .hpLossAt = 1.8,
+    .show = {.at = 1.0, .count = 5, .every = 0.2, .damage = splitDamage}};
 
 constexpr RaceHeroAttack kRaceHeroAttacks[] = {
     // Human: a travelling sword light.
@@ -122,47 +133,12 @@ constexpr RaceHeroAttack kRaceHeroAttacks[] = {
      .show = {.at = h, .count = 3, .every = 0.2, .damage = splitDamage},
      .missShow = {.at = h, .count = 3, .every = 0.2}},
     // Demon: an axe with its own fire, buff 920010.
-    {.name = "attack_10020", .voice = "sound/Demon_Skill2_1.wav",
-     .A = lengthOf("Attack1"),
-     .voiceAt = 0.3, .dashDistance = 120, .anims = {{0.1, "Attack1", 0}},
-     .flash = flashAt(0, {frontOfT(150), ofT(100), ofT(-0.1)}),
-     .effect = particle("EFF_Demon_11.pe", 0.3, {ofT(80), fixed(250), ofT(0)}),
-     .sounds = {{0.3, "sound/Fuzikan.wav"}},
-     .returnAt = A + 0.1, .duration = A + 0.2,
-     .hitMoment = 0.4, .hurts = {{0.4, 1}}, .hurtVoiceAt = 0.4, .spark = true, .hpLossAt = 1.4,
-     .show = {.at = 0.4, .every = 0.5},
-     .buff = {.id = "920010", .at = A - 0.1}},
+    kDemonAxe,
     // Demon: the same axe without the fire.
-    {.name = "attack_10021", .voice = "sound/Demon_Skill2_0.wav",
-     .A = lengthOf("Attack1"),
-     .voiceAt = 0.3, .dashDistance = 120, .anims = {{0.1, "Attack1", 0}},
-     .flash = flashAt(0, {frontOfT(150), ofT(100), ofT(-0.1)}),
-     .sounds = {{0.3, "sound/Fuzikan.wav"}},
-     .returnAt = A + 0.1, .duration = A + 0.2,
-     .hitMoment = 0.4, .hurts = {{0.4, 1}}, .hurtVoiceAt = 0.4, .spark = true, .hpLossAt = 1.4,
-     .show = {.at = 0.4, .every = 0.5},
-     .buff = {.id = "920010", .at = A - 0.1}},
+    withoutEffect(withVoice(kDemonAxe, "attack_10021", "sound/Demon_Skill2_0.wav")),
     // Elf: an insect swarm, five pop-ups; A here is D("Skill1"), which times only the return.
-    {.name = "attack_10030", .voice = "sound/Elf_Skill1_1.wav",
-     .A = lengthOf("Skill1"),
-     .voiceAt = 0.1, .dashDistance = 120, .anims = {{0.1, "Skill1", 0}},
-     .flash = flashAt(0, {frontOfT(120), ofT(100), ofT(-0.1)}),
-     .effect = particle("EFF_Elf_4.pe", 0.7, kElfSwarmAt, 2.5),
-     .sounds = {{0.7, "sound/Insect.wav"}},
-     .returnAt = A + 0.2, .duration = 2.5,
-     .hitMoment = 1.0, .hurts = {{1.0, 0.2}, {1.2, 0.2}, {1.4, 0.2}, {1.6, 0.2}, {1.8, 1}}, .hurtVoiceAt = 1.0,
-     .hpLossAt = 1.8,
-     .show = {.at = 1.0, .count = 5, .every = 0.2, .damage = splitDamage}},
-    {.name = "attack_10031", .voice = "sound/Elf_Skill1_0.wav",
-     .A = lengthOf("Skill1"),
-     .voiceAt = 0.1, .dashDistance = 120, .anims = {{0.1, "Skill1", 0}},
-     .flash = flashAt(0, {frontOfT(120), ofT(100), ofT(-0.1)}),
-     .effect = particle("EFF_Elf_4.pe", 0.7, kElfSwarmAt, 2.5),
-     .sounds = {{0.7, "sound/Insect.wav"}},
-     .returnAt = A + 0.2, .duration = 2.5,
-     .hitMoment = 1.0, .hurts = {{1.0, 0.2}, {1.2, 0.2}, {1.4, 0.2}, {1.6, 0.2}, {1.8, 1}}, .hurtVoiceAt = 1.0,
-     .hpLossAt = 1.8,
-     .show = {.at = 1.0, .count = 5, .every = 0.2, .damage = splitDamage}},
+    kElfSwarm,
+    withVoice(kElfSwarm, "attack_10031", "sound/Elf_Skill1_0.wav"),
 };
 
 // ---- the row check ------------------------------------------------------------------------------
@@ -187,19 +163,14 @@ constexpr void checkRow(Check& check, const RaceHeroAttack& m) {
                                      {".e", e, m.e}})
         check.reading(cell, v, r, m.effect.given());
 }
-// A faulty row stops the compiler here and the failing instantiation names it: a voice at b + 0.1
-// in attack_10000 prints
-//   In instantiation of 'constexpr bool rows::valid() [with Fault F = Fault{"attack_10000 .voiceAt:
-//     uses b (read from the main effect once it exists) in a cell evaluated when called", 104}]'
-// (the tests compile such a row: tests/battle/strike_row_check.cpp).
+// A faulty row does not compile: a voice at b + 0.1 in attack_10000 is refused here as
+// "attack_10000 .voiceAt: uses b (read from the main effect once it exists) in a cell evaluated
+// when called", the text that RowCheck.EveryCatalogueIsSound prints (tests/battle/row_check_test.cpp).
 static_assert(valid<firstFault(kRaceHeroAttacks, checkRow)>());
 
 // ---- the template -------------------------------------------------------------------------------
 
-// Compiled once per member, with its row in hand (see entriesOf).
-template <std::size_t I>
-double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    constexpr const RaceHeroAttack& m = kRaceHeroAttacks[I];
+double strike(const RaceHeroAttack& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
     Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
     s.read(c, m.c);
@@ -209,17 +180,17 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     // Dash, voice and animations, the flash.
     dash(ctx, s.S, s.T, tl, m.dashDistance);
     playSound(ctx, s.S, s.at(m.voiceAt), m.voice);
-    for (const Anim& a : m.anims) playAnim(ctx, s.S, s.at(a.at), a.name, a.length);
+    play(s, m.anims);
     flashOf(s, m.flash);
 
     // The main effect: its animation data is read from it once it exists.
-    if constexpr (m.effect.given()) {
+    if (m.effect.given()) {
         s.effect = createEffect(s, m.effect);
         s.read(b, m.b);
         s.read(e, m.e);
         finishEffect(s, m.effect);
     }
-    for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
+    play(s, m.sounds);
 
     // The outcome on the first target.
     s.workOut(h, m.hitMoment);
@@ -227,7 +198,7 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
         if (m.spark) hitSpark(ctx, s.T, s.at(h));
         hurtVoice(ctx, s.T, s.at(m.hurtVoiceAt));
         for (const Hurt& hurt : m.hurts) hurtAnim(ctx, s.T, s.at(hurt.at), hurt.length);
-        if constexpr (m.buff.given()) handOver(s, m.buff);
+        if (m.buff.given()) handOver(s, m.buff);
         reportHpLoss(ctx, s.T, s.at(m.hpLossAt), s.hit.damage());
         show(s, m.show, true, s.hit.kz);
     } else {
@@ -235,15 +206,16 @@ double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, 
     }
 
     returnMove(ctx, s.S, s.home, s.at(m.returnAt));
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
-constexpr auto kEntries = entriesOf<kRaceHeroAttacks, Kind::attack>([]<std::size_t I> { return strike<I>; });
+constexpr auto kEntries = entriesOf<kRaceHeroAttacks, strike, Kind::attack>();
 
 }  // namespace
 
 std::span<const Choreography> raceHeroAttackEntries() { return kEntries; }
+std::span<const CatalogueCheck> raceHeroAttackCatalogues() {
+    return rows::checkOnly<kRaceHeroAttacks, checkRow>("attacks/race_heroes.cpp kRaceHeroAttacks");
+}
 
 }  // namespace battlefx::battle

@@ -237,23 +237,20 @@ static_assert(fieldsFit(), "an element field lists more sounds or moments than i
 
 // ---- the template -------------------------------------------------------------------------------
 
-// Compiled once per member, with its row in hand (see entriesOf).
-template <std::size_t I>
-double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    constexpr const Burst& m = kBursts[I];
-    constexpr bool joint = m.form == Form::joint;
+double burst(const Burst& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    const bool joint = m.form == Form::joint;
     const Actor S = first(sp);
     if (!S) return 0;
     Host& host = ctx.host();
 
     // 1. The opening, by every acting sponsor: the first alone, or all of them.
     playSound(ctx, S, tl, "sound/SkillPre.wav");
-    if constexpr (!joint) host.particleEffect("EFF_Common_1.pe", S, tl, host.getX(S) + 20, host.getY(S) + 120, host.getZ(S));
+    if (!joint) host.particleEffect("EFF_Common_1.pe", S, tl, host.getX(S) + 20, host.getY(S) + 120, host.getZ(S));
     for (const Actor U : joint ? sp : sp.first(1)) {
         playSound(ctx, U, tl + 0.5, host.getEventString(U, "Attack"));
         playAnim(ctx, U, tl + m.common.at({}), m.common.name, m.common.length);
         flourish(ctx, U, m.form, m.swordOutAt, tl);
-        if constexpr (joint) {
+        if (joint) {
             host.clearHitNum(U);
             host.clearCommonAckNum(U);
         }
@@ -268,9 +265,9 @@ double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     if (field) elementField(ctx, *field, m.form, S, tg, tl);
 
     // 3. Every target: a flash, the level-2 water, and its blows.
-    const Point home = positionOf(host, S);
+    const Strike s = Strike::onFirst(ctx, sp, tg, pa, tl);
     for (std::size_t a = 0; a < tg.size(); ++a) {
-        const Strike t{ctx, S, tg[a], home, pa.hitRecord(a), tl};
+        const Strike t = s.on(a);
         flash(ctx, S, flashAtUnit(host, S), tl + 0.5, tl, tl + 0.8);
         if (field && field->waterOnTargets) {
             const Actor water = host.particleEffect("EFF_Water_2-1.pe", t.T, tl + 0.9, host.getFrontX(t.T, 0),
@@ -296,10 +293,13 @@ double burst(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, d
     return m.duration;
 }
 
-constexpr auto kEntries = entriesOf<kBursts, Kind::skill>([]<std::size_t I> { return burst<I>; });
+constexpr auto kEntries = entriesOf<kBursts, burst, Kind::skill>();
 
 }  // namespace
 
 std::span<const Choreography> burstEntries() { return kEntries; }
+std::span<const CatalogueCheck> burstCatalogues() {
+    return rows::checkOnly<kBursts, checkRow>("skills/bursts.cpp kBursts");
+}
 
 }  // namespace battlefx::battle

@@ -21,38 +21,39 @@ using namespace class_skill;
 // moments with three voices, under a short white mask.
 double skill30021(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
     const Point home = positionOf(host, S);
     const double d = host.getAnimDuration(S, "Skill1");
 
-    voice(ctx, S, tl + 0.3, Race::demon, 1);
-    voice(ctx, S, tl + 0.8, Race::demon, 2);
-    voice(ctx, S, tl + 1.3, Race::demon, 3);
+    voice(ctx, S, s.at(0.3), Race::demon, 1);
+    voice(ctx, S, s.at(0.8), Race::demon, 2);
+    voice(ctx, S, s.at(1.3), Race::demon, 3);
     playAnim(ctx, S, tl, "Skill1", 0);
     jumpTo(ctx, S, T, tl, 150);
     flashBeforeTarget(ctx, S, T, tl, 150);
-    for (double t : {0.3, 0.8, 1.3}) playSound(ctx, S, tl + t, "sound/Fuzikan.wav");
+    for (double t : {0.3, 0.8, 1.3}) playSound(ctx, S, s.at(t), "sound/Fuzikan.wav");
 
     const double dm = hit.damage();
     if (hit.hit()) {
-        for (double t : {0.4, 0.9, 1.4}) hurtVoice(ctx, T, tl + t);
-        hurtAnim(ctx, T, tl + 0.4, 0.5);
-        hurtAnim(ctx, T, tl + 0.9, 0.5);
-        hurtAnim(ctx, T, tl + 1.4, 0.8);
-        reportHpLoss(ctx, T, tl + 1.4, dm);
-        handOverBuff(ctx, T, hit, "920010", tl + (d - 0.1));
-        showOn(ctx, T, hit, tl + 0.4, dm / 4, 2, 0.5);
-        showOn(ctx, T, hit, tl + 1.4, dm / 2, 1, 0);
+        for (double t : {0.4, 0.9, 1.4}) hurtVoice(ctx, T, s.at(t));
+        hurtAnim(ctx, T, s.at(0.4), 0.5);
+        hurtAnim(ctx, T, s.at(0.9), 0.5);
+        hurtAnim(ctx, T, s.at(1.4), 0.8);
+        reportHpLoss(ctx, T, s.at(1.4), dm);
+        handOverBuff(ctx, T, hit, "920010", s.at(d - 0.1));
+        showOn(ctx, T, hit, s.at(0.4), dm / 4, 2, 0.5);
+        showOn(ctx, T, hit, s.at(1.4), dm / 2, 1, 0);
     } else {
-        showOn(ctx, T, hit, tl + 0.4, dm, 3, 0.5);
+        showOn(ctx, T, hit, s.at(0.4), dm, 3, 0.5);
     }
-    jumpBack(ctx, S, home, tl + d);
+    jumpBack(ctx, S, home, s.at(d));
 
     const double duration = d + 0.1;
     dim(ctx, tl, duration);
-    host.mask(tl + 1.3, 0.05, 0xffffff, maskOpacity(0.40));
+    host.mask(s.at(1.3), 0.05, 0xffffff, maskOpacity(0.40));
     return duration;
 }
 
@@ -60,43 +61,43 @@ double skill30021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 // whatever its outcome; only the first target's `ht` of exactly 0 shows the non-hit label.
 double skill30025(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0];
     const double c = host.getAnimEventTime(S, "Skill2", "cast");
     const double skill2 = host.getAnimDuration(S, "Skill2");
     EffectPerTarget effects(tg, [&](Actor Ta) {
-        return host.spineEffect("EFF_Demon_3.json", Ta, tl + c, host.getFrontX(Ta, 0), 60, host.getZ(Ta));
+        return host.spineEffect("EFF_Demon_3.json", Ta, s.at(c), host.getFrontX(Ta, 0), 60, host.getZ(Ta));
     });
     const double De = lengthOn(host, effects.first(), "Skill");
 
     voice(ctx, S, tl, Race::demon, 0);
     playAnim(ctx, S, tl, "Skill2", 0);
-    playAnim(ctx, S, tl + skill2, "Win", c + De - skill2);
+    playAnim(ctx, S, s.at(skill2), "Win", c + De - skill2);
     demonFlash(ctx, S, tl);
-    playSound(ctx, S, tl + c, "sound/LockBefore.wav");
-    playSound(ctx, S, tl + (c + 1.4), "sound/Lock.wav");
+    playSound(ctx, S, s.at(c), "sound/LockBefore.wav");
+    playSound(ctx, S, s.at(c + 1.4), "sound/Lock.wav");
 
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor Ta = tg[a], fx = effects.of(a);
-        playAnim(ctx, fx, tl + c, "Skill", 0);
-        host.addAction(fx, tl + (c + De), kRemove);
-        hurtVoice(ctx, Ta, tl + (c + 0.8));
-        hurtVoice(ctx, Ta, tl + (c + 1.6));
-        hurtAnim(ctx, Ta, tl + (c + 0.8), 1.3);
-        hurtAnim(ctx, Ta, tl + (c + 1.6), 0.9);
-        handOverBuff(ctx, Ta, pa.hitRecord(a), "920080", tl + (c + De - 0.1));
+        playAnim(ctx, fx, s.at(c), "Skill", 0);
+        host.addAction(fx, s.at(c + De), kRemove);
+        hurtVoice(ctx, Ta, s.at(c + 0.8));
+        hurtVoice(ctx, Ta, s.at(c + 1.6));
+        hurtAnim(ctx, Ta, s.at(c + 0.8), 1.3);
+        hurtAnim(ctx, Ta, s.at(c + 1.6), 0.9);
+        handOverBuff(ctx, Ta, pa.hitRecord(a), "920080", s.at(c + De - 0.1));
     }
-    if (!tg.empty() && pa.hitRecord(0).ht == 0.0) missLabel(ctx, tg[0], tl + (c + De - 0.5));
+    if (!tg.empty() && pa.hitRecord(0).ht == 0.0) missLabel(ctx, tg[0], s.at(c + De - 0.5));
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // skill_30027 (Demon): three blows, the first of them timed by the effect at B = H − 0.2, which may
 // fall before, between or after the other two; buff 920123 is handed over with each blow.
 double skill30027(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
@@ -109,32 +110,32 @@ double skill30027(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     voice(ctx, S, tl, Race::demon, 0);
     playAnim(ctx, S, tl, "Skill2", 0);
-    playAnim(ctx, S, tl + skill2, "Win", c + De - skill2);
+    playAnim(ctx, S, s.at(skill2), "Win", c + De - skill2);
     demonFlash(ctx, S, tl);
-    playAnim(ctx, fx, tl + (c - 0.2), "Skill", 0);
-    host.addAction(fx, tl + (c + De), kRemove);
-    playSound(ctx, S, tl + (c + 0.1), "sound/Heart.wav");
-    playSound(ctx, S, tl + (c + 1.1), "sound/Heart.wav");
-    playSound(ctx, S, tl + H, "sound/Slash0.wav");
+    playAnim(ctx, fx, s.at(c - 0.2), "Skill", 0);
+    host.addAction(fx, s.at(c + De), kRemove);
+    playSound(ctx, S, s.at(c + 0.1), "sound/Heart.wav");
+    playSound(ctx, S, s.at(c + 1.1), "sound/Heart.wav");
+    playSound(ctx, S, s.at(H), "sound/Slash0.wav");
 
     const double dm = hit.damage();
     if (hit.hit()) {
-        hurtVoice(ctx, T, tl + (H - 0.1));
-        hurtAnim(ctx, T, tl + B, 1);
-        hurtAnim(ctx, T, tl + (c + 0.1), 1);
-        hurtAnim(ctx, T, tl + (c + 1.1), 0.8);
-        reportHpLoss(ctx, T, tl + (c + 1), dm);
-        for (double at : {B, c + 0.1, c + 1.1}) handOverBuff(ctx, T, hit, "920123", tl + at);
-        showOn(ctx, T, hit, tl + (c + 0.1), dm / 4, 1, 0);
-        showOn(ctx, T, hit, tl + (c + 1), dm / 4, 1, 0);
-        showOn(ctx, T, hit, tl + B, dm / 2, 1, 0);
+        hurtVoice(ctx, T, s.at(H - 0.1));
+        hurtAnim(ctx, T, s.at(B), 1);
+        hurtAnim(ctx, T, s.at(c + 0.1), 1);
+        hurtAnim(ctx, T, s.at(c + 1.1), 0.8);
+        reportHpLoss(ctx, T, s.at(c + 1), dm);
+        for (double at : {B, c + 0.1, c + 1.1}) handOverBuff(ctx, T, hit, "920123", s.at(at));
+        showOn(ctx, T, hit, s.at(c + 0.1), dm / 4, 1, 0);
+        showOn(ctx, T, hit, s.at(c + 1), dm / 4, 1, 0);
+        showOn(ctx, T, hit, s.at(B), dm / 2, 1, 0);
     } else {
-        for (double at : {c + 0.1, c + 1, B}) showOn(ctx, T, hit, tl + at, dm, 1, 0);
+        for (double at : {c + 0.1, c + 1, B}) showOn(ctx, T, hit, s.at(at), dm, 1, 0);
     }
 
     const double duration = c + De;
     dim(ctx, tl, duration);
-    host.mask(tl + B, 0.1, 0xff0000, maskOpacity(1));
+    host.mask(s.at(B), 0.1, 0xff0000, maskOpacity(1));
     return duration;
 }
 
@@ -142,12 +143,13 @@ double skill30027(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 // each "Hurt" lasts until the next event, the last 0.8.
 double skill30035(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
     const double c = host.getAnimEventTime(S, "Skill2", "cast");
     const double skill2 = host.getAnimDuration(S, "Skill2");
-    const Actor fx = host.spineEffect("EFF_Elf_6.json", S, tl + c, host.getFrontX(T, -20), host.getY(T) + 110,
+    const Actor fx = host.spineEffect("EFF_Elf_6.json", S, s.at(c), host.getFrontX(T, -20), host.getY(T) + 110,
                                       host.getZ(T));
     const double De = host.getAnimDuration(fx, "Skill");
     const double H0 = c + host.getAnimEventTime(fx, "Skill", "hurt");
@@ -158,34 +160,32 @@ double skill30035(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 
     voice(ctx, S, tl, Race::elf, 1);
     playAnim(ctx, S, tl, "Skill2", 0);
-    playAnim(ctx, S, tl + skill2, "Win", c + De - skill2);
-    playAnim(ctx, S, tl + (c + De), "Skill2E", 0);
+    playAnim(ctx, S, s.at(skill2), "Win", c + De - skill2);
+    playAnim(ctx, S, s.at(c + De), "Skill2E", 0);
     standardFlash(ctx, S, tl);
-    playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), kRemove);
-    playSound(ctx, S, tl + 0.6, "sound/Chuidizi.wav");
-    playSound(ctx, S, tl + c, "sound/grab.wav");
-    for (double t : {H1, H2, H3}) playSound(ctx, S, tl + t, "sound/LightHit.wav");
-    playSound(ctx, S, tl + (H4 - 0.1), "sound/Slash0.wav");
+    playAnim(ctx, fx, s.at(c), "Skill", 0);
+    host.addAction(fx, s.at(c + De), kRemove);
+    playSound(ctx, S, s.at(0.6), "sound/Chuidizi.wav");
+    playSound(ctx, S, s.at(c), "sound/grab.wav");
+    for (double t : {H1, H2, H3}) playSound(ctx, S, s.at(t), "sound/LightHit.wav");
+    playSound(ctx, S, s.at(H4 - 0.1), "sound/Slash0.wav");
 
     const double dm = hit.damage();
     if (hit.hit()) {
-        hurtVoice(ctx, T, tl + H4);
-        hurtAnim(ctx, T, tl + H0, H1 - H0);
-        hurtAnim(ctx, T, tl + H1, H2 - H1);
-        hurtAnim(ctx, T, tl + H2, H3 - H2);
-        hurtAnim(ctx, T, tl + H3, H4 - H3);
-        hurtAnim(ctx, T, tl + H4, 0.8);
-        reportHpLoss(ctx, T, tl + H4, dm);
-        handOverBuff(ctx, T, hit, "920080", tl + (c + De - 0.1));
+        hurtVoice(ctx, T, s.at(H4));
+        hurtAnim(ctx, T, s.at(H0), H1 - H0);
+        hurtAnim(ctx, T, s.at(H1), H2 - H1);
+        hurtAnim(ctx, T, s.at(H2), H3 - H2);
+        hurtAnim(ctx, T, s.at(H3), H4 - H3);
+        hurtAnim(ctx, T, s.at(H4), 0.8);
+        reportHpLoss(ctx, T, s.at(H4), dm);
+        handOverBuff(ctx, T, hit, "920080", s.at(c + De - 0.1));
     }
     // A miss shows the same numbers in the non-hit style.
-    showOn(ctx, T, hit, tl + H1, dm / 6, 3, 0.4);
-    showOn(ctx, T, hit, tl + H4, dm / 2, 1, 0.2);
+    showOn(ctx, T, hit, s.at(H1), dm / 6, 3, 0.4);
+    showOn(ctx, T, hit, s.at(H4), dm / 2, 1, 0.2);
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // ---- the members built on the template ----------------------------------------------------------
@@ -330,7 +330,7 @@ constexpr ClassSkill kRows[] = {
 
 static_assert(valid<firstFault(kRows, checkRow)>());
 
-constexpr auto kEntries = entriesOf<kRows, Kind::skill>([]<std::size_t I> { return class_skill::classSkill<kRows, I>; },
+constexpr auto kEntries = entriesOf<kRows, class_skill::classSkill, Kind::skill>(
                                                         Choreography{"skill_30021", Kind::skill, skill30021},
                                                         Choreography{"skill_30025", Kind::skill, skill30025},
                                                         Choreography{"skill_30027", Kind::skill, skill30027},
@@ -339,5 +339,8 @@ constexpr auto kEntries = entriesOf<kRows, Kind::skill>([]<std::size_t I> { retu
 }  // namespace
 
 std::span<const Choreography> classDemonElfEntries() { return kEntries; }
+std::span<const CatalogueCheck> classDemonElfCatalogues() {
+    return rows::checkOnly<kRows, checkRow>("skills/class_demon_elf.cpp kRows");
+}
 
 }  // namespace battlefx::battle

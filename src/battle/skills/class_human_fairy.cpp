@@ -20,28 +20,29 @@ using namespace class_skill;
 // at the target's own z. A blow that does not land loses no HP.
 double skill30002(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
     const double c = host.getAnimEventTime(S, "Skill3B", "fly");
-    const Actor fx = host.spineEffect("EFF_Human_2.json", T, tl + c, host.getX(T), 0, host.getZ(T));
+    const Actor fx = host.spineEffect("EFF_Human_2.json", T, s.at(c), host.getX(T), 0, host.getZ(T));
     const double De = host.getAnimDuration(fx, "Skill");
     const double H = c + host.getAnimEventTime(fx, "Skill", "hurt");
 
     voice(ctx, S, tl, Race::human, 2);
     playAnim(ctx, S, tl, "Skill3B", 0);
-    playAnim(ctx, S, tl + (c + De - 0.2), "Skill3E", 0);  // on a hit and a miss alike
+    playAnim(ctx, S, s.at(c + De - 0.2), "Skill3E", 0);  // on a hit and a miss alike
     standardFlash(ctx, S, tl);
-    playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), kRemove);
-    playSound(ctx, S, tl + De, "sound/Lagong.wav");  // counted from the start, not from c
-    playSound(ctx, S, tl + H, "sound/smash.wav");
+    playAnim(ctx, fx, s.at(c), "Skill", 0);
+    host.addAction(fx, s.at(c + De), kRemove);
+    playSound(ctx, S, s.at(De), "sound/Lagong.wav");  // counted from the start, not from c
+    playSound(ctx, S, s.at(H), "sound/smash.wav");
 
-    const double labelAt = tl + (H + 0.1);
+    const double labelAt = s.at(H + 0.1);
     const double z = host.getZ(T);
     if (hit.hit()) {
-        hurtVoice(ctx, T, tl + (H - 0.02));
-        hurtAnim(ctx, T, tl + H, 0.4);
+        hurtVoice(ctx, T, s.at(H - 0.02));
+        hurtAnim(ctx, T, s.at(H), 0.4);
         reportHpLoss(ctx, T, labelAt, hit.damage());
         if (hit.ct == 1.0) {
             const NumberText text(hit.damage(), "b");
@@ -53,22 +54,21 @@ double skill30002(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         missLabel(ctx, T, labelAt, z);
     }
 
-    const double duration = c + De + 0.3;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De + 0.3);
 }
 
 // skill_30012 (Fairy): every target, two blows and buff 920100. The two sponsor sounds keep their
 // times from the start; the second blow, its tint and its HP loss follow the cast at c + 1.5.
 double skill30012(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0];
     const std::optional<double> gd = host.getProperty(S, "gd");
     const bool setB = playsSetB(gd);
     const double c = host.getAnimDuration(S, setB ? "Skill1B" : "Skill1");
     EffectPerTarget effects(tg, [&](Actor Ta) {
-        return host.spineEffect("EFF_Fairy_1.json", Ta, tl + c, host.getFrontX(Ta, -15), 100, host.getZ(Ta));
+        return host.spineEffect("EFF_Fairy_1.json", Ta, s.at(c), host.getFrontX(Ta, -15), 100, host.getZ(Ta));
     });
     const double De = lengthOn(host, effects.first(), "Skill");
     const double H = c + eventOn(host, effects.first(), "Skill", "hurt");
@@ -76,49 +76,48 @@ double skill30012(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     voice(ctx, S, tl, Race::fairy, 0, gd);
     if (setB) {
         playAnim(ctx, S, tl, "Skill1B", 1.7);
-        playAnim(ctx, S, tl + (c + 1.4), "Skill1E", 0.4);
+        playAnim(ctx, S, s.at(c + 1.4), "Skill1E", 0.4);
     } else {
         playAnim(ctx, S, tl, "Skill1", 0);
-        playAnim(ctx, S, tl + c, "Skill1E", 1.3);
-        playAnim(ctx, S, tl + (c + 1.3), "Skill2", 0);
+        playAnim(ctx, S, s.at(c), "Skill1E", 1.3);
+        playAnim(ctx, S, s.at(c + 1.3), "Skill2", 0);
     }
     standardFlash(ctx, S, tl);
     playSound(ctx, S, tl, "sound/Yinglong_skill1.wav");
-    playSound(ctx, S, tl + 1.5, "sound/ice.wav");
+    playSound(ctx, S, s.at(1.5), "sound/ice.wav");
 
-    const double second = tl + (c + 1.5);
+    const double second = s.at(c + 1.5);
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor Ta = tg[a], fx = effects.of(a);
         const HitRecord& hit = pa.hitRecord(a);
-        playAnim(ctx, fx, tl + c, "Skill", 0);
-        host.addAction(fx, tl + (c + De), kRemove);
+        playAnim(ctx, fx, s.at(c), "Skill", 0);
+        host.addAction(fx, s.at(c + De), kRemove);
         const double dm = hit.damage();
         if (hit.hit()) {
-            hurtVoice(ctx, Ta, tl + H);
+            hurtVoice(ctx, Ta, s.at(H));
             hurtVoice(ctx, Ta, second);
-            hurtAnim(ctx, Ta, tl + H, 0.2);
-            hurtAnim(ctx, Ta, tl + (H + 0.2), 1);
+            hurtAnim(ctx, Ta, s.at(H), 0.2);
+            hurtAnim(ctx, Ta, s.at(H + 0.2), 1);
             hurtAnim(ctx, Ta, second, 0.6);
             reportHpLoss(ctx, Ta, second, dm);
-            handOverTinted(ctx, Ta, hit, "920100", tl + (c + De - 0.1), kBlue, second);
-            if (hit.ct == 1.0) showOn(ctx, Ta, hit, tl + (H - 0.1), dm / 6, 3, 0.2);
-            else showOn(ctx, Ta, hit, tl + (H + 0.1), dm / 5, 3, 0.2);
+            handOverTinted(ctx, Ta, hit, "920100", s.at(c + De - 0.1), kBlue, second);
+            if (hit.ct == 1.0) showOn(ctx, Ta, hit, s.at(H - 0.1), dm / 6, 3, 0.2);
+            else showOn(ctx, Ta, hit, s.at(H + 0.1), dm / 5, 3, 0.2);
             showOn(ctx, Ta, hit, second, dm / 2, 1, 0);
         } else {
-            showOn(ctx, Ta, hit, tl + (H + 0.1), dm, 3, 0.2);
+            showOn(ctx, Ta, hit, s.at(H + 0.1), dm, 3, 0.2);
             showOn(ctx, Ta, hit, second, dm / 2, 1, 0);
         }
     }
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // skill_30016 (Fairy): the effect stands before the sponsor, is turned towards the target and
 // strikes five times.
 double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
@@ -126,7 +125,7 @@ double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     const bool setB = playsSetB(gd);
     const double skill3 = setB ? 0 : host.getAnimDuration(S, "Skill3");
     const double c = setB ? host.getAnimDuration(S, "Skill1B") : skill3 - 1.4;
-    const Actor fx = host.spineEffect("EFF_Fairy_5.json", T, tl + c, host.getFrontX(S, 80), 130, host.getZ(S));
+    const Actor fx = host.spineEffect("EFF_Fairy_5.json", T, s.at(c), host.getFrontX(S, 80), 130, host.getZ(S));
     const double De = host.getAnimDuration(fx, "Skill");
     const double H = c + host.getAnimEventTime(fx, "Skill", "hurt");
     const double towardsT = host.getDegrees(S, T) + 180;
@@ -134,33 +133,31 @@ double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     voice(ctx, S, tl, Race::fairy, 0, gd);
     if (setB) {
         playAnim(ctx, S, tl, "Skill1B", 0);
-        playAnim(ctx, S, tl + c, "Skill1E", 1.9);
+        playAnim(ctx, S, s.at(c), "Skill1E", 1.9);
     } else {
         playAnim(ctx, S, tl, "Skill3", skill3 - 1);
-        playAnim(ctx, S, tl + (c + 0.4), "Skill3E", 1.6);
-        playAnim(ctx, S, tl + (c + 1.9), "Skill3EE", 0);
+        playAnim(ctx, S, s.at(c + 0.4), "Skill3E", 1.6);
+        playAnim(ctx, S, s.at(c + 1.9), "Skill3EE", 0);
     }
     standardFlash(ctx, S, tl);
-    host.addAction(fx, tl + c, action::rotateTo(towardsT, 0, Easing::linear));
-    playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), kRemove);
-    playSound(ctx, S, tl + (c + 0.1), "sound/CollectingPower.wav");
-    for (double blow : {0.0, 0.15, 0.3, 0.45, 0.6}) playSound(ctx, S, tl + (H + blow), "sound/LightHit.wav");
+    host.addAction(fx, s.at(c), action::rotateTo(towardsT, 0, Easing::linear));
+    playAnim(ctx, fx, s.at(c), "Skill", 0);
+    host.addAction(fx, s.at(c + De), kRemove);
+    playSound(ctx, S, s.at(c + 0.1), "sound/CollectingPower.wav");
+    for (double blow : {0.0, 0.15, 0.3, 0.45, 0.6}) playSound(ctx, S, s.at(H + blow), "sound/LightHit.wav");
 
     const double dm = hit.damage();
     if (hit.hit()) {
-        hurtVoice(ctx, T, tl + H);
-        for (double blow : {0.0, 0.15, 0.3, 0.45}) hurtAnim(ctx, T, tl + (H + blow), 0.15);
-        hurtAnim(ctx, T, tl + (H + 0.6), 0.8);
-        reportHpLoss(ctx, T, tl + (H + 0.6), dm);
-        showOn(ctx, T, hit, tl + (H + 0.1), dm / 5, 5, 0.15);
+        hurtVoice(ctx, T, s.at(H));
+        for (double blow : {0.0, 0.15, 0.3, 0.45}) hurtAnim(ctx, T, s.at(H + blow), 0.15);
+        hurtAnim(ctx, T, s.at(H + 0.6), 0.8);
+        reportHpLoss(ctx, T, s.at(H + 0.6), dm);
+        showOn(ctx, T, hit, s.at(H + 0.1), dm / 5, 5, 0.15);
     } else {
-        showOn(ctx, T, hit, tl + (H + 0.1), dm, 5, 0.15);
+        showOn(ctx, T, hit, s.at(H + 0.1), dm, 5, 0.15);
     }
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // skill_30018 (Fairy): a status skill that only stages its effect. A second copy of the effect
@@ -168,6 +165,7 @@ double skill30016(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 // non-hit label shows only when `ht` is exactly 0; nothing is reported.
 double skill30018(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const Actor S = sp[0], T = tg[0];
     const HitRecord& hit = pa.hitRecord(0);
@@ -175,7 +173,7 @@ double skill30018(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     const bool setB = playsSetB(gd);
     const Actor pre = host.spineEffect("EFF_Fairy_7.json", S, tl, host.getX(S) + 15, setB ? 160 : 170, host.getZ(S));
     const double c = host.getAnimDuration(pre, "Skillbefore");
-    const Actor fx = host.spineEffect("EFF_Fairy_7.json", S, tl + c, getFrontX(host, T), 30, host.getZ(T));
+    const Actor fx = host.spineEffect("EFF_Fairy_7.json", S, s.at(c), getFrontX(host, T), 30, host.getZ(T));
     const double De = host.getAnimDuration(fx, "Skill");
 
     voice(ctx, S, tl, Race::fairy, 0, gd);
@@ -183,36 +181,24 @@ double skill30018(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         playAnim(ctx, S, tl, "Skill1B", 2.5);
     } else {
         playAnim(ctx, S, tl, "Skill1", 0);
-        playAnim(ctx, S, tl + 0.4, "Skill1E", 2.2);
+        playAnim(ctx, S, s.at(0.4), "Skill1E", 2.2);
     }
     playAnim(ctx, pre, tl, "Skillbefore", 0);
-    host.addAction(pre, tl + c, kRemove);
+    host.addAction(pre, s.at(c), kRemove);
     standardFlash(ctx, S, tl);
-    playAnim(ctx, fx, tl + c, "Skill", 0);
-    host.addAction(fx, tl + (c + De), kRemove);
-    playSound(ctx, S, tl + 0.5, "sound/Lagong.wav");
-    playSound(ctx, T, tl + (c + 0.6), "sound/Hit.wav");  // on the target, whatever the outcome
+    playAnim(ctx, fx, s.at(c), "Skill", 0);
+    host.addAction(fx, s.at(c + De), kRemove);
+    playSound(ctx, S, s.at(0.5), "sound/Lagong.wav");
+    playSound(ctx, T, s.at(c + 0.6), "sound/Hit.wav");  // on the target, whatever the outcome
 
-    if (hit.ht == 0.0) missLabel(ctx, T, tl + (c + 0.8));
+    if (hit.ht == 0.0) missLabel(ctx, T, s.at(c + 0.8));
 
-    const double duration = c + De;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + De);
 }
 
 // ---- the members built on the template ----------------------------------------------------------
 
 using namespace class_skill::row;
-
-// skill_30001: the sword light plays "SkillB" at c, then "SkillE" at c + b and travels by the
-// difference from the sponsor to its target.
-void travelToTarget(const Strike& s) {
-    Host& host = s.ctx.host();
-    playAnim(s.ctx, s.effect, s.at(c + b), "SkillE", 0.6);
-    host.addAction(s.effect, s.at(c + b),
-                   action::moveBy(host.getX(s.T) - host.getX(s.S), host.getY(s.T) - host.getY(s.S), 0, 0.6,
-                                  Easing::pow2In));
-}
 
 // skill_30005: from c the blade slides from 200 before the target to 100 past that point.
 void slideOntoTarget(const Strike& s) {
@@ -345,7 +331,7 @@ constexpr ClassSkill kRows[] = {
 
 static_assert(valid<firstFault(kRows, checkRow)>());
 
-constexpr auto kEntries = entriesOf<kRows, Kind::skill>([]<std::size_t I> { return class_skill::classSkill<kRows, I>; },
+constexpr auto kEntries = entriesOf<kRows, class_skill::classSkill, Kind::skill>(
                                                         Choreography{"skill_30002", Kind::skill, skill30002},
                                                         Choreography{"skill_30012", Kind::skill, skill30012},
                                                         Choreography{"skill_30016", Kind::skill, skill30016},
@@ -354,5 +340,8 @@ constexpr auto kEntries = entriesOf<kRows, Kind::skill>([]<std::size_t I> { retu
 }  // namespace
 
 std::span<const Choreography> classHumanFairyEntries() { return kEntries; }
+std::span<const CatalogueCheck> classHumanFairyCatalogues() {
+    return rows::checkOnly<kRows, checkRow>("skills/class_human_fairy.cpp kRows");
+}
 
 }  // namespace battlefx::battle

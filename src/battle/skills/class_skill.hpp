@@ -31,18 +31,17 @@ inline constexpr std::string_view kVoicePrefixes[4][4] = {
     {"sound/Demon_Skill0_", "sound/Demon_Skill1_", "sound/Demon_Skill2_", "sound/Demon_Skill3_"},
     {"sound/Elf_Skill0_", "sound/Elf_Skill1_", "sound/Elf_Skill2_", "sound/Elf_Skill3_"},
 };
-[[gnu::always_inline]] constexpr std::string_view voicePrefix(Race race, int k) {
+constexpr std::string_view voicePrefix(Race race, int k) {
     return kVoicePrefixes[static_cast<int>(race)][k];
 }
 
 /// The voiced sound on the sponsor at `t`: the prefix, its "gd" and ".wav".
-[[gnu::always_inline]] inline void voice(const Context& ctx, Actor sponsor, double t, Race race, int k) {
+inline void voice(const Context& ctx, Actor sponsor, double t, Race race, int k) {
     const VoiceName name(ctx.host(), sponsor, voicePrefix(race, k));
     playSound(ctx, sponsor, t, name.view());
 }
 /// The same with "gd" already read.
-[[gnu::always_inline]] inline void voice(const Context& ctx, Actor sponsor, double t, Race race, int k,
-                                         std::optional<double> gd) {
+inline void voice(const Context& ctx, Actor sponsor, double t, Race race, int k, std::optional<double> gd) {
     const VoiceName name(voicePrefix(race, k), gd);
     playSound(ctx, sponsor, t, name.view());
 }
@@ -102,7 +101,6 @@ inline constexpr std::uint32_t kBlue = 0x00ccff;    // 920100
 /// `tintAt` (strength 1, 0.2 s, linear) and `ADD_BUFF` at `at`; without data neither.
 inline void handOverTinted(const Context& ctx, Actor target, const HitRecord& hit, std::string_view id, double at,
                            std::uint32_t rgb, double tintAt) {
-    // The record's `ba` read directly: getBuff would first compare the field's name.
     const Value* data = hit.ba != nullptr ? hit.ba->find(id) : nullptr;
     if (data == nullptr) return;
     ctx.host().addAction(target, tintAt, action::color(rgb, 1, 0.2, Easing::linear));
@@ -166,12 +164,11 @@ namespace row {
 
 using namespace rows;
 
-enum Slot : int { kC, kD, kDe, kB, kEe, kH };
-inline constexpr Formula c = value(kC, Phase::called, "c");
-inline constexpr Formula D = value(kD, Phase::called, "D");
+// c, D and b are the standard values; the class tables add De (or L in its slot) and Ee, and
+// name the hit moment H.
+enum OwnSlot : int { kDe = kOwnSlots, kEe };
 inline constexpr Formula De = value(kDe, Phase::effect, "De");
 inline constexpr Formula L = value(kDe, Phase::effect, "L");  // De's slot: the particle's life
-inline constexpr Formula b = value(kB, Phase::effect, "b");
 inline constexpr Formula Ee = value(kEe, Phase::effect, "Ee");
 inline constexpr Formula H = value(kH, Phase::staged, "H");
 
@@ -323,23 +320,19 @@ constexpr void checkRow(Check& check, const ClassSkill& m) {
 
 }  // namespace row
 
-// The template is compiled once per member with the member's row in hand, so the row's choices
-// (which cells are given, which values, which coordinates) are settled while it is compiled.
 namespace detail {
 
 using namespace row;
 
 // A value of the sponsor, read when called, or fixed by the row.
-[[gnu::always_inline]] inline double readCalled(Host& host, Actor S, const Reading& r) {
-    return r.given() ? rows::read(host, S, {}, r) : r.plus;
-}
+inline double readCalled(Host& host, Actor S, const Reading& r) { return r.given() ? rows::read(host, S, {}, r) : r.plus; }
 // A value of the main effect (which exists by then); 0 without one, as with an empty target list.
-[[gnu::always_inline]] inline double readEffect(Host& host, Actor effect, const Reading& r) {
+inline double readEffect(Host& host, Actor effect, const Reading& r) {
     return effect && r.given() ? rows::read(host, {}, effect, r) : 0;
 }
 
 // Table B on one struck target: `s` carries the target, its record and the member's values.
-[[gnu::always_inline]] inline void outcome(const Strike& s, const ClassSkill& m) {
+inline void outcome(const Strike& s, const ClassSkill& m) {
     const Context& ctx = s.ctx;
     if (s.hit.hit()) {
         if (m.hurtVoice.given()) hurtVoice(ctx, s.T, s.at(m.hurtVoice));
@@ -358,28 +351,23 @@ using namespace row;
 
 }  // namespace detail
 
-/// The class skill template, for the row `kRows[I]`.
-template <const auto& kRows, std::size_t I>
-double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+/// The class skill template, for the row `m`.
+inline double classSkill(const row::ClassSkill& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa,
+                         double tl) {
     using namespace row;
-    constexpr const ClassSkill& m = kRows[I];
-    constexpr bool every = m.struck == Struck::every;
+    const bool every = m.struck == Struck::every;
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
-    const Actor S = sp[0];
     // Values read when called: the animation set, the cast moment, the cast animation's length.
     // "gd" is read once: it chooses the animation set and enters the voice's name.
-    const std::optional<double> gd = host.getProperty(S, "gd");
-    bool setB = true;
-    if constexpr (m.twoSets()) setB = playsSetB(gd);
-    const double castAt = detail::readCalled(host, S, setB ? m.c : m.cA);
-    double castLength = 0;
-    if constexpr (m.D.given()) castLength = detail::readCalled(host, S, m.D);
-    // The call starts from them (slots kC and kD), the rest 0 until read: a short run of zeros,
-    // which the compiler stores in a few words rather than with a string store.
-    static_assert(kC == 0 && kD == 1);
-    Strike s{ctx, S, tg.empty() ? Actor{} : tg[0], m.jump != 0 ? positionOf(host, S) : Point{}, pa.hitRecord(0), tl,
-             Values{castAt, castLength}};
+    const std::optional<double> gd = host.getProperty(sp[0], "gd");
+    const bool setB = !m.twoSets() || playsSetB(gd);
+    const double castAt = detail::readCalled(host, sp[0], setB ? m.c : m.cA);
+    const double castLength = m.D.given() ? detail::readCalled(host, sp[0], m.D) : 0;
+    // S's place is read only by the members that jump.
+    Strike s = Strike::of(ctx, sp, tg, pa, tl, m.jump != 0 ? positionOf(host, sp[0]) : Point{});
+    s.v[kC] = castAt;
+    s.v[kD] = castLength;
 
     // The main effects are made now, at their own start, so that their data is known; with every
     // target struck, one per target, all of the same asset.
@@ -388,52 +376,42 @@ double classSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         on.T = target;
         return createEffect(on, m.effect);
     };
-    auto effects = [&] {
-        if constexpr (every) return EffectPerTarget(tg, make);
-        else return 0;  // the one effect is made below
-    }();
-    if constexpr (m.effect.given()) {
-        if constexpr (every) s.effect = effects.first();
-        else s.effect = createEffect(s, m.effect);
-        if constexpr (m.life != 0) s.v[kDe] = s.effect ? m.life : 0;
-        else s.v[kDe] = detail::readEffect(host, s.effect, m.De);
-        if constexpr (m.b.given()) s.v[kB] = detail::readEffect(host, s.effect, m.b);
-        if constexpr (m.Ee.given()) s.v[kEe] = detail::readEffect(host, s.effect, m.Ee);
+    EffectPerTarget effects(every ? tg : ActorList{}, make);
+    if (m.effect.given()) {
+        s.effect = every ? effects.first() : createEffect(s, m.effect);
+        s.v[kDe] = m.life != 0 ? (s.effect ? m.life : 0) : detail::readEffect(host, s.effect, m.De);
+        if (m.b.given()) s.v[kB] = detail::readEffect(host, s.effect, m.b);
+        if (m.Ee.given()) s.v[kEe] = detail::readEffect(host, s.effect, m.Ee);
     }
     s.workOut(H, m.strike);
 
     // Staging: the voice, the cast, the jump, the flash.
-    voice(ctx, S, tl, m.race, m.k, gd);
-    if (setB) playSeries<kRows, I, &ClassSkill::anims>(s);
-    else playSeries<kRows, I, &ClassSkill::animsA>(s);
-    if constexpr (m.win.at.given()) playAnim(ctx, S, s.at(m.win.at), "Win", m.win.length(s.v));
-    if constexpr (m.jump != 0) jumpTo(ctx, S, s.T, tl, m.jump);
-    if constexpr (!m.flashPerTarget) flashOf(s, m.flash);
-    else
-        for (std::size_t a = 0; a < tg.size(); ++a) flashOf(s, m.flash);
+    voice(ctx, s.S, tl, m.race, m.k, gd);
+    play(s, setB ? m.anims : m.animsA);
+    if (m.win.at.given()) playAnim(ctx, s.S, s.at(m.win.at), "Win", m.win.length(s.v));
+    if (m.jump != 0) jumpTo(ctx, s.S, s.T, tl, m.jump);
+    for (std::size_t a = 0; a < (m.flashPerTarget ? tg.size() : 1); ++a) flashOf(s, m.flash);
 
     // The main effect, the sounds and the outcome on each struck target.
-    if constexpr (every) {
-        playSeries<kRows, I, &ClassSkill::sounds>(s);
+    if (every) {
+        play(s, m.sounds);
         for (std::size_t a = 0; a < tg.size(); ++a) {
-            Strike t{ctx, S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
-            if constexpr (m.effect.given()) {
+            Strike t = s.on(a);
+            if (m.effect.given()) {
                 t.effect = effects.of(a);
                 finishEffect(t, m.effect);
             }
-            playSeries<kRows, I, &ClassSkill::soundsPerTarget>(t);
+            play(t, m.soundsPerTarget);
             detail::outcome(t, m);
         }
     } else {
-        if constexpr (m.effect.given()) finishEffect(s, m.effect);
-        playSeries<kRows, I, &ClassSkill::sounds>(s);
+        if (m.effect.given()) finishEffect(s, m.effect);
+        play(s, m.sounds);
         detail::outcome(s, m);
     }
-    if constexpr (m.jump != 0) jumpBack(ctx, S, s.home, s.at(D));
+    if (m.jump != 0) jumpBack(ctx, s.S, s.home, s.at(D));
 
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
 }  // namespace battlefx::battle::class_skill

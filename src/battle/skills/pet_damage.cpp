@@ -9,7 +9,7 @@
 // moves. Members that strike every target make one main effect per target and take their duration
 // from the last target's; with an empty target list they still play the sponsor's part and return
 // the duration their row gives for it. Members that strike the first target do nothing then.
-#include "battle/attacks/pets.hpp"
+#include "battle/pets.hpp"
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
 #include "battle/strike.hpp"
@@ -35,15 +35,6 @@ void show(const Context& ctx, Actor target, const HitRecord& r, double t, double
     showDisplay(ctx, twoStyleDisplay(r.hit(), r.ct), t, target, r.damage() / divideBy, count, interval);
 }
 
-/// "EFF_2.json" over the target, the faint effect of buff 920101.
-void faintEffect(const Context& ctx, Actor target, double createAt, double animAt, double removeAt) {
-    Host& host = ctx.host();
-    const Actor fx = host.spineEffect("EFF_2.json", target, createAt, host.getX(target), host.getY(target) + 200,
-                                      host.getZ(target) - 0.1);
-    playAnim(ctx, fx, animAt, "Skill", 0);
-    host.addAction(fx, removeAt, kRemove);
-}
-
 // ---- members written out ------------------------------------------------------------------------
 // Before the template's values, so that a member written out names its own values as its table
 // does. Every time is the start plus the member's offset, the offset summed as its table writes it.
@@ -54,42 +45,40 @@ void faintEffect(const Context& ctx, Actor target, double createAt, double animA
 // non-hit branch shows the whole damage four times.
 double qilinBlade(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0], T = tg[0];
-    const HitRecord& r = pa.hitRecord(0);
-    const auto at = [tl](double offset) { return tl + offset; };
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const Actor S = s.S, T = s.T;
+    const HitRecord& r = s.hit;
     const double c = host.getAnimEventTime(S, "Skill1", "cast");
     const double degrees = host.getDegrees(S, T);
 
     playAnim(ctx, S, tl, "Skill1", 2.1);
-    playSound(ctx, S, at(0.4), petSkillVoice(31012));
-    flash(ctx, S, flashAtUnit(host, S, 70, 110), at(0.5), at(0.5), at(0.8));
+    playSound(ctx, S, s.at(0.4), petSkillVoice(31012));
+    flash(ctx, S, flashAtUnit(host, S, 70, 110), s.at(0.5), s.at(0.5), s.at(0.8));
 
-    const Actor blade = host.spineEffect("EFF_Fairy_5.json", T, at(c), host.getFrontX(S, 80), 130, host.getZ(S));
+    const Actor blade = host.spineEffect("EFF_Fairy_5.json", T, s.at(c), host.getFrontX(S, 80), 130, host.getZ(S));
     const double b = host.getAnimDuration(blade, "Skill");
     const double e = host.getAnimEventTime(blade, "Skill", "hurt");
     const double h = c + e;
-    host.addAction(blade, at(c), action::rotateTo(degrees + 180, 0, Easing::linear));
-    playAnim(ctx, blade, at(c), "Skill", 0);
-    for (const double t : {h + 0.1, h + 0.3, h + 0.5, h + 0.7}) playSound(ctx, S, at(t), "sound/LightHit.wav");
+    host.addAction(blade, s.at(c), action::rotateTo(degrees + 180, 0, Easing::linear));
+    playAnim(ctx, blade, s.at(c), "Skill", 0);
+    for (const double t : {h + 0.1, h + 0.3, h + 0.5, h + 0.7}) playSound(ctx, S, s.at(t), "sound/LightHit.wav");
 
     if (r.hit()) {
-        for (const double t : {h + 0.1, h + 0.3, h + 0.5}) hurtAnim(ctx, T, at(t), 0.2);
-        hurtAnim(ctx, T, at(h + 0.7), 0.6);
-        hurtVoice(ctx, T, at(h + 0.2));
-        show(ctx, T, r, at(h), 4, 4, 0.2);
-        reportHpLoss(ctx, T, at(h + 0.7), r.damage());
+        for (const double t : {h + 0.1, h + 0.3, h + 0.5}) hurtAnim(ctx, T, s.at(t), 0.2);
+        hurtAnim(ctx, T, s.at(h + 0.7), 0.6);
+        hurtVoice(ctx, T, s.at(h + 0.2));
+        show(ctx, T, r, s.at(h), 4, 4, 0.2);
+        reportHpLoss(ctx, T, s.at(h + 0.7), r.damage());
         if (getBuff(r, "ba", "920101") != nullptr) {
-            faintEffect(ctx, T, at(b - 0.3), at(b - 0.3), at(b));
-            playSound(ctx, T, at(b - 0.3), "sound/Faint.wav");
-            handOverBuff(ctx, T, r, "920101", at(b - 0.1));
+            faint(ctx, T, s.at(b - 0.3), s.at(b - 0.3), s.at(b), s.at(b - 0.3));
+            handOverBuff(ctx, T, r, "920101", s.at(b - 0.1));
         }
     } else {
-        show(ctx, T, r, at(h), 1, 4, 0.2);
+        show(ctx, T, r, s.at(h), 1, 4, 0.2);
     }
-    host.addAction(blade, at(c + b), kRemove);
-    dim(ctx, tl, b);
-    return b;
+    host.addAction(blade, s.at(c + b), kRemove);
+    return dimmedFor(ctx, tl, b);
 }
 
 // skill_31015 (pet 7, the first target): the skill form of attack_11014, with the template's steps
@@ -98,44 +87,32 @@ double qilinBlade(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 // first, and jumps back at A with no return move after.
 double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0], T = tg[0];
-    const Point home = positionOf(host, S);
-    const HitRecord& r = pa.hitRecord(0);
-    const auto at = [tl](double offset) { return tl + offset; };
+    const rows::Strike s = rows::Strike::onFirst(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const Actor S = s.S, T = s.T;
+    const HitRecord& r = s.hit;
     const double A = host.getAnimDuration(S, "Skill2");
 
     playSound(ctx, S, tl, petSkillVoice(31015));
     playAnim(ctx, S, tl, "Skill2", 0);
-    flash(ctx, S, {host.getFrontX(T, 150) + 10, host.getY(T) + 160, host.getZ(T) - 0.1}, at(0.1), at(0.1), at(0.4));
+    flash(ctx, S, {host.getFrontX(T, 150) + 10, host.getY(T) + 160, host.getZ(T) - 0.1}, s.at(0.1), s.at(0.1), s.at(0.4));
     dash(ctx, S, T, tl, 150, 0, host.getY(T));
 
-    // The hammer; b and e are read from it once it exists.
-    const Actor hammer = host.spineEffect("EFF_Pet_0.json", S, at(A - 0.3), host.getFrontX(T, 50), 130, host.getZ(T));
-    const double b = host.getAnimDuration(hammer, "Skill");
-    const double e = host.getAnimEventTime(hammer, "Skill", "hurt");
-    playAnim(ctx, hammer, at(A - 0.3), "Skill", 0);
-    host.addAction(hammer, at(A), kRemove);
-    playSound(ctx, S, at(A - 0.3), "sound/Hammer.wav");
-    host.mask(at(A - 0.3), 0.05, 0x50d9ff, maskOpacity(1));  // the blue flash, whatever the outcome
+    const auto [b, e] = hammerFalls(ctx, S, T, s.at(A - 0.3), s.at(A));
 
     const double h = A - 0.3;  // the hit moment
     if (r.hit()) {
-        hurtAnim(ctx, T, at(h), 0.6);
-        hurtVoice(ctx, T, at(h));
-        if (handOverBuff(ctx, T, r, "920101", at(b + A - 0.3))) {
-            // Its "Skill" is asked for as the hammer falls, before the effect shows.
-            faintEffect(ctx, T, at(A + e - 0.4), at(A - 0.3), at(A));
-            playSound(ctx, T, at(A - 0.4), "sound/Faint.wav");
-        }
-        reportHpLoss(ctx, T, at(h), r.damage());
+        hurtAnim(ctx, T, s.at(h), 0.6);
+        hurtVoice(ctx, T, s.at(h));
+        // The faint effect's "Skill" is asked for as the hammer falls, before the effect shows.
+        if (handOverBuff(ctx, T, r, "920101", s.at(b + A - 0.3)))
+            faint(ctx, T, s.at(A + e - 0.4), s.at(A - 0.3), s.at(A), s.at(A - 0.4));
+        reportHpLoss(ctx, T, s.at(h), r.damage());
     }
-    show(ctx, T, r, at(h), 1, 1, 0);
+    show(ctx, T, r, s.at(h), 1, 1, 0);
 
-    returnMove(ctx, S, {home.x, 0, home.z}, at(A), 0);
-    const double duration = b + A - 0.2;
-    dim(ctx, tl, duration);
-    return duration;
+    returnMove(ctx, S, {s.home.x, 0, s.home.z}, s.at(A), 0);
+    return dimmedFor(ctx, tl, b + A - 0.2);
 }
 
 // skill_31027 (pet 13, every target): each target is grabbed by its own "EFF_Elf_6.json", whose
@@ -143,13 +120,13 @@ double turtleHammer(const Context& ctx, ActorList sp, ActorList tg, const Params
 // the sponsor once per target.
 double qiongqiGrab(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0];
-    const auto at = [tl](double offset) { return tl + offset; };
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const Actor S = s.S;
     const double c = host.getAnimEventTime(S, "Skill2", "cast");
 
     playSound(ctx, S, tl, petSkillVoice(31027));
-    flash(ctx, S, flashAtUnit(host, S, 20, 60), tl, tl, at(0.3));
+    flash(ctx, S, flashAtUnit(host, S, 20, 60), tl, tl, s.at(0.3));
     playAnim(ctx, S, tl, "Skill2", 1.5);
 
     // Every target's grab first; they are one asset, so the outcomes read b and e0 .. e4 as the
@@ -157,43 +134,41 @@ double qiongqiGrab(const Context& ctx, ActorList sp, ActorList tg, const Params&
     double b = 0, e0 = 0, e1 = 0, e2 = 0, e3 = 0, e4 = 0;
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor X = tg[a];
-        const Actor grab = host.spineEffect("EFF_Elf_6.json", X, at(c), host.getFrontX(X, 0), 120, host.getZ(X));
+        const Actor grab = host.spineEffect("EFF_Elf_6.json", X, s.at(c), host.getFrontX(X, 0), 120, host.getZ(X));
         b = host.getAnimDuration(grab, "Skill");
         e0 = host.getAnimEventTime(grab, "Skill", "hurt");
         e1 = host.getAnimEventTime(grab, "Skill", "hurt1");
         e2 = host.getAnimEventTime(grab, "Skill", "hurt2");
         e3 = host.getAnimEventTime(grab, "Skill", "hurt3");
         e4 = host.getAnimEventTime(grab, "Skill", "hurt4");
-        playAnim(ctx, grab, at(c), "Skill", 0);
-        host.addAction(grab, at(c + b), kRemove);
-        playSound(ctx, S, at(c), "sound/grab.wav");
+        playAnim(ctx, grab, s.at(c), "Skill", 0);
+        host.addAction(grab, s.at(c + b), kRemove);
+        playSound(ctx, S, s.at(c), "sound/grab.wav");
     }
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor X = tg[a];
         const HitRecord& r = pa.hitRecord(a);
         if (r.hit()) {
-            hurtAnim(ctx, X, at(c + e0), e1 - e0);
-            hurtAnim(ctx, X, at(c + e1), e2 - e1);
-            hurtAnim(ctx, X, at(c + e2), e3 - e2);
-            hurtAnim(ctx, X, at(c + e3), e4 - e3);
-            hurtAnim(ctx, X, at(c + e4), 0.8);
-            hurtVoice(ctx, X, at(c + e1));
-            hurtVoice(ctx, X, at(c + e4));
+            hurtAnim(ctx, X, s.at(c + e0), e1 - e0);
+            hurtAnim(ctx, X, s.at(c + e1), e2 - e1);
+            hurtAnim(ctx, X, s.at(c + e2), e3 - e2);
+            hurtAnim(ctx, X, s.at(c + e3), e4 - e3);
+            hurtAnim(ctx, X, s.at(c + e4), 0.8);
+            hurtVoice(ctx, X, s.at(c + e1));
+            hurtVoice(ctx, X, s.at(c + e4));
         }
-        show(ctx, X, r, at(c + e1), 6, 3, 0.4);
-        show(ctx, X, r, at(c + e4), 2, 1, 0.2);
+        show(ctx, X, r, s.at(c + e1), 6, 3, 0.4);
+        show(ctx, X, r, s.at(c + e4), 2, 1, 0.2);
         if (r.hit()) {
-            reportHpLoss(ctx, X, at(c + e4), r.damage());
-            if (handOverBuff(ctx, X, r, "920000", at(c + b - 0.1))) tint(ctx, X, at(c + e4), 0x60ff55);
+            reportHpLoss(ctx, X, s.at(c + e4), r.damage());
+            if (handOverBuff(ctx, X, r, "920000", s.at(c + b - 0.1))) tint(ctx, X, s.at(c + e4), 0x60ff55);
         }
 
-        for (const double t : {c + e1, c + e2, c + e3}) playSound(ctx, S, at(t), "sound/LightHit.wav");
-        playSound(ctx, S, at(c + e4 - 0.1), "sound/Slash0.wav");
+        for (const double t : {c + e1, c + e2, c + e3}) playSound(ctx, S, s.at(t), "sound/LightHit.wav");
+        playSound(ctx, S, s.at(c + e4 - 0.1), "sound/Slash0.wav");
     }
 
-    const double duration = c + b;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + b);
 }
 
 // skill_31028 (pet 14, the first target): three quick pop-ups, then the last half of the damage at
@@ -201,10 +176,10 @@ double qiongqiGrab(const Context& ctx, ActorList sp, ActorList tg, const Params&
 // sixth; the non-hit branch shows the thirds too.
 double yinglongIce(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0], T = tg[0];
-    const HitRecord& r = pa.hitRecord(0);
-    const auto at = [tl](double offset) { return tl + offset; };
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const Actor S = s.S, T = s.T;
+    const HitRecord& r = s.hit;
     const double c = host.getAnimEventTime(S, "Skill1", "cast");
 
     const Actor ice = host.spineEffect("EFF_Fairy_1.json", S, tl, host.getFrontX(T, 0), 100, host.getZ(T));
@@ -212,44 +187,32 @@ double yinglongIce(const Context& ctx, ActorList sp, ActorList tg, const Params&
     const double e = host.getAnimEventTime(ice, "Skill", "hurt");
     const double h = c + e;
     playAnim(ctx, S, tl, "Skill1", 2.4);
-    flash(ctx, S, flashAtUnit(host, S, -50, 100), tl, tl, at(0.3));
-    playSound(ctx, S, at(0.2), petSkillVoice(31028));
-    playAnim(ctx, ice, at(c), "Skill", 0);
-    playSound(ctx, S, at(c + 1.4), "sound/ice.wav");
+    flash(ctx, S, flashAtUnit(host, S, -50, 100), tl, tl, s.at(0.3));
+    playSound(ctx, S, s.at(0.2), petSkillVoice(31028));
+    playAnim(ctx, ice, s.at(c), "Skill", 0);
+    playSound(ctx, S, s.at(c + 1.4), "sound/ice.wav");
 
     const bool critical = r.hit() && r.ct == 1.0;
     if (r.hit()) {
-        hurtVoice(ctx, T, at(h));
-        hurtAnim(ctx, T, at(h), 0.2);
+        hurtVoice(ctx, T, s.at(h));
+        hurtAnim(ctx, T, s.at(h), 0.2);
     }
-    show(ctx, T, r, at(h), critical ? 6 : 3, 3, 0.2);
+    show(ctx, T, r, s.at(h), critical ? 6 : 3, 3, 0.2);
     if (r.hit()) {
-        hurtAnim(ctx, T, at(h + 0.2), 0.2);
-        hurtAnim(ctx, T, at(h + 0.4), 0.9);
-        hurtVoice(ctx, T, at(h + 1.3));
-        hurtAnim(ctx, T, at(h + 1.3), 0.5);
-        reportHpLoss(ctx, T, at(h + 1.3), r.damage());
+        hurtAnim(ctx, T, s.at(h + 0.2), 0.2);
+        hurtAnim(ctx, T, s.at(h + 0.4), 0.9);
+        hurtVoice(ctx, T, s.at(h + 1.3));
+        hurtAnim(ctx, T, s.at(h + 1.3), 0.5);
+        reportHpLoss(ctx, T, s.at(h + 1.3), r.damage());
     }
-    show(ctx, T, r, at(h + 1.3), 2, 1, 0.2);
-    if (r.hit() && handOverBuff(ctx, T, r, "920100", at(c + b - 0.1))) tint(ctx, T, at(h + 1.3), 0x00ccff);
+    show(ctx, T, r, s.at(h + 1.3), 2, 1, 0.2);
+    if (r.hit() && handOverBuff(ctx, T, r, "920100", s.at(c + b - 0.1))) tint(ctx, T, s.at(h + 1.3), 0x00ccff);
 
-    host.addAction(ice, at(c + b), kRemove);
-    const double duration = c + b;
-    dim(ctx, tl, duration);
-    return duration;
+    host.addAction(ice, s.at(c + b), kRemove);
+    return dimmedFor(ctx, tl, c + b);
 }
 
 using namespace rows;
-
-// ---- the member's own values --------------------------------------------------------------------
-// c and A are read from the sponsor when called, b and e from the struck target's main effect once
-// it exists (e is an event of its "Skill"); h is the hit moment, worked out after staging.
-enum Slot : int { kC, kA, kB, kE, kH };
-constexpr Formula c = value(kC, Phase::called, "c");
-constexpr Formula A = value(kA, Phase::called, "A");
-constexpr Formula b = value(kB, Phase::effect, "b");
-constexpr Formula e = value(kE, Phase::effect, "e");
-constexpr Formula h = value(kH, Phase::staged, "h");
 
 // ---- the row ------------------------------------------------------------------------------------
 
@@ -408,11 +371,7 @@ constexpr PetDamage kPetDamage[] = {
 };
 
 // Each row is a pet's skill, and plays that pet's voice.
-static_assert([] {
-    for (const PetDamage& m : kPetDamage)
-        if (petSkillVoice(m.name).empty()) return false;
-    return true;
-}());
+static_assert(namesPetSkills(kPetDamage));
 
 // ---- the row check ------------------------------------------------------------------------------
 // The cells in the order the template evaluates them, each at its phase.
@@ -446,29 +405,25 @@ static_assert(valid<firstFault(kPetDamage, checkRow)>());
 // ---- the template -------------------------------------------------------------------------------
 
 /// The member's staging on one struck target: its main effect and the sounds made for it.
-template <std::size_t I>
-[[gnu::always_inline]] inline void stageOne(Strike& t) {
-    constexpr const PetDamage& m = kPetDamage[I];
-    if constexpr (m.effect.given()) {
+void stageOne(const PetDamage& m, Strike& t) {
+    if (m.effect.given()) {
         t.effect = createEffect(t, m.effect);
         t.read(b, m.b);
         t.read(e, m.e);
         finishEffect(t, m.effect);
     }
-    for (const Sound& snd : m.targetSounds) playSound(t.ctx, t.S, t.at(snd.at), snd.name);
+    play(t, m.targetSounds);
 }
 
 /// The outcome on one struck target, once every struck target's effect is made.
-template <std::size_t I>
-[[gnu::always_inline]] inline void strikeOne(Strike& t) {
-    constexpr const PetDamage& m = kPetDamage[I];
+void strikeOne(const PetDamage& m, Strike& t) {
     const Context& ctx = t.ctx;
     t.workOut(h, m.hitMoment);
     if (t.hit.hit()) {
         for (const Hurt& hurt : m.hurts) hurtAnim(ctx, t.T, t.at(hurt.at), hurt.length);
         for (const Formula& voice : m.hurtVoices) hurtVoice(ctx, t.T, t.at(voice));
-        if constexpr (m.buff.given()) handOver(t, m.buff);
-        if constexpr (m.onLanded.given()) m.onLanded.run(t);
+        if (m.buff.given()) handOver(t, m.buff);
+        if (m.onLanded.given()) m.onLanded.run(t);
         reportHpLoss(ctx, t.T, t.at(m.hpLossAt), t.hit.damage());
         show(t, m.show, true, t.hit.ct);
     } else {
@@ -476,70 +431,52 @@ template <std::size_t I>
     }
 }
 
-// Compiled once per member, with its row in hand (see entriesOf).
-template <std::size_t I>
-double strike(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    constexpr const PetDamage& m = kPetDamage[I];
-    constexpr bool every = m.strikes == Struck::everyTarget;
+double strike(const PetDamage& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    const bool every = m.strikes == Struck::everyTarget;
     if (sp.empty() || (!every && tg.empty())) return 0;
     Host& host = ctx.host();
-    // c and A, read first: the call starts from them (slots kC and kA) and the rest 0 until read,
-    // a short run of zeros that is stored in a few words rather than cleared in a block. S's place
-    // is read only by the members that move it. The target is the first, or none in a member
-    // that strikes every target of an empty list.
-    static_assert(kC == 0 && kA == 1);
-    const double cValue = rows::read(host, sp[0], {}, m.c);
-    const double aValue = rows::read(host, sp[0], {}, m.A);
-    Strike s{ctx, sp[0], first(tg), m.moves.given() ? positionOf(host, sp[0]) : Point{}, pa.hitRecord(0), tl,
-             Values{cValue, aValue}};
+    // S's place is read only by the members that move it. The target is the first, or none in a
+    // member that strikes every target of an empty list.
+    Strike s = Strike::of(ctx, sp, tg, pa, tl, m.moves.given() ? positionOf(host, sp[0]) : Point{});
+    s.read(c, m.c);
+    s.read(A, m.A);
 
     // The voice and the animation, the flash, the moves and the sounds made once.
-    static constexpr Action kVoice = action::sound(petSkillVoice(m.name));
-    host.addAction(s.S, s.at(m.voiceAt), kVoice);
-    playCell<kPetDamage, I, &PetDamage::anim>(s);
-    if constexpr (m.flash.given()) flashOf(s, m.flash);
-    if constexpr (m.moves.given()) {
+    playSound(ctx, s.S, s.at(m.voiceAt), petSkillVoice(m.name));
+    play(s, m.anim);
+    if (m.flash.given()) flashOf(s, m.flash);
+    if (m.moves.given()) {
         dash(ctx, s.S, s.T, tl, m.moves.front, 0, placeOf(host, s.S, s.T, {{}, m.moves.y, {}}).y);
         returnMove(ctx, s.S, {s.home.x, 0, s.home.z}, s.at(m.moves.backAt), 0);
     }
-    for (const Sound& snd : m.sounds) playSound(ctx, s.S, s.at(snd.at), snd.name);
+    play(s, m.sounds);
 
     // Each struck target at the same moments; the duration takes the last target's values.
-    if constexpr (!every) {
-        stageOne<I>(s);
-        strikeOne<I>(s);
+    if (!every) {
+        stageOne(m, s);
+        strikeOne(m, s);
     } else {
-        if (tg.empty()) {
-            const double duration = m.emptyDuration(s.v);
-            dim(ctx, tl, duration);
-            return duration;
-        }
-        // Every target's effect first, then the outcomes; the effects are one asset, so the
-        // outcomes read b and e as the last one gave them.
-        Values last = s.v;
+        if (tg.empty()) return dimmedFor(ctx, tl, m.emptyDuration(s.v));
+        // Every target's effect first, then the outcomes, which read b and e as the last effect
+        // gave them.
+        stageEveryTarget(s, [&](Strike& t) { stageOne(m, t); });
         for (std::size_t a = 0; a < tg.size(); ++a) {
-            Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, s.v};
-            stageOne<I>(t);
-            last = t.v;
+            Strike t = s.on(a);
+            strikeOne(m, t);
         }
-        for (std::size_t a = 0; a < tg.size(); ++a) {
-            Strike t{ctx, s.S, tg[a], s.home, pa.hitRecord(a), tl, last};
-            strikeOne<I>(t);
-        }
-        s.v = last;
     }
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
-constexpr auto kEntries = entriesOf<kPetDamage, Kind::skill>(
-    []<std::size_t I> { return strike<I>; }, Choreography{"skill_31012", Kind::skill, qilinBlade},
-    Choreography{"skill_31015", Kind::skill, turtleHammer}, Choreography{"skill_31027", Kind::skill, qiongqiGrab},
-    Choreography{"skill_31028", Kind::skill, yinglongIce});
+constexpr auto kEntries = entriesOf<kPetDamage, strike, Kind::skill>(
+    Choreography{"skill_31012", Kind::skill, qilinBlade}, Choreography{"skill_31015", Kind::skill, turtleHammer},
+    Choreography{"skill_31027", Kind::skill, qiongqiGrab}, Choreography{"skill_31028", Kind::skill, yinglongIce});
 
 }  // namespace
 
 std::span<const Choreography> petDamageSkillEntries() { return kEntries; }
+std::span<const CatalogueCheck> petDamageSkillCatalogues() {
+    return rows::checkOnly<kPetDamage, checkRow>("skills/pet_damage.cpp kPetDamage");
+}
 
 }  // namespace battlefx::battle

@@ -9,7 +9,7 @@
 // duration from the last target's; with an empty target list they still play the sponsor's part
 // and return the duration their row gives for it. Members that treat the first target do nothing
 // then.
-#include "battle/attacks/pets.hpp"
+#include "battle/pets.hpp"
 #include "battle/families.hpp"
 #include "battle/idioms.hpp"
 #include "battle/strike.hpp"
@@ -35,61 +35,57 @@ bool notReached(const HitRecord& r) { return r.ht == 0.0; }
 // either way.
 double butterflyDust(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty() || tg.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0], T = tg[0];
-    const HitRecord& r = pa.hitRecord(0);
-    const auto at = [tl](double offset) { return tl + offset; };
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const Actor S = s.S, T = s.T;
+    const HitRecord& r = s.hit;
     const double A = host.getAnimDuration(S, "Skill1");
 
     playSound(ctx, S, tl, petSkillVoice(31000));
     playAnim(ctx, S, tl, "Skill1", 0);
-    flash(ctx, S, flashAtUnit(host, S, 30, 130), at(0.9), at(0.9), at(1.2));
-    if (notReached(r)) missLabel(ctx, T, at(1.3));
+    flash(ctx, S, flashAtUnit(host, S, 30, 130), s.at(0.9), s.at(0.9), s.at(1.2));
+    if (notReached(r)) missLabel(ctx, T, s.at(1.3));
 
-    const Actor dust = host.spineEffect("EFF_Pet_1.json", S, at(A - 0.6), host.getFrontX(T, 0), 100, host.getZ(T));
+    const Actor dust = host.spineEffect("EFF_Pet_1.json", S, s.at(A - 0.6), host.getFrontX(T, 0), 100, host.getZ(T));
     const double b = host.getAnimDuration(dust, "Skill");
-    playAnim(ctx, dust, at(A - 0.6), "Skill", 0);
-    playSound(ctx, S, at(A - 0.6), "sound/hudiemabi.wav");
+    playAnim(ctx, dust, s.at(A - 0.6), "Skill", 0);
+    playSound(ctx, S, s.at(A - 0.6), "sound/hudiemabi.wav");
     if (!notReached(r)) {
-        hurtVoice(ctx, T, at(A - 0.5));
-        hurtAnim(ctx, T, at(A - 0.5), 0.8);
-        hurtAnim(ctx, T, at(A + 0.3), 0.6);
+        hurtVoice(ctx, T, s.at(A - 0.5));
+        hurtAnim(ctx, T, s.at(A - 0.5), 0.8);
+        hurtAnim(ctx, T, s.at(A + 0.3), 0.6);
     }
-    handOverBuff(ctx, T, r, "920080", at(b + A - 0.7));
-    host.addAction(dust, at(b + A - 0.6), kRemove);
+    handOverBuff(ctx, T, r, "920080", s.at(b + A - 0.7));
+    host.addAction(dust, s.at(b + A - 0.6), kRemove);
 
-    const double duration = b + A - 0.6;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, b + A - 0.6);
 }
 
 // skill_31016 (pet 8, every target): a lock over each target, then buff 920030 to each that has it.
 double qianLock(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0];
-    const auto at = [tl](double offset) { return tl + offset; };
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const Actor S = s.S;
     const double c = host.getAnimEventTime(S, "Skill1", "cast");
 
-    flash(ctx, S, flashAtUnit(host, S, 0, 80), tl, tl, at(0.3));
+    flash(ctx, S, flashAtUnit(host, S, 0, 80), tl, tl, s.at(0.3));
     playAnim(ctx, S, tl, "Skill1", 0);
-    playSound(ctx, S, at(0.5), petSkillVoice(31016));
-    playSound(ctx, S, at(c), "sound/LockBefore.wav");
+    playSound(ctx, S, s.at(0.5), petSkillVoice(31016));
+    playSound(ctx, S, s.at(c), "sound/LockBefore.wav");
 
     double b = 0;  // the last target's, for the duration; none without targets
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor X = tg[a];
         const Actor lock =
-            host.spineEffect("EFF_Pet_8.json", S, at(c), host.getFrontX(X, 0), host.getY(X) + 50, host.getZ(X) - 0.1);
+            host.spineEffect("EFF_Pet_8.json", S, s.at(c), host.getFrontX(X, 0), host.getY(X) + 50, host.getZ(X) - 0.1);
         b = host.getAnimDuration(lock, "Skill");
-        playAnim(ctx, lock, at(c), "Skill", 0);
-        handOverBuff(ctx, X, pa.hitRecord(a), "920030", at(c + b - 0.1));
-        host.addAction(lock, at(c + b), kRemove);
+        playAnim(ctx, lock, s.at(c), "Skill", 0);
+        handOverBuff(ctx, X, pa.hitRecord(a), "920030", s.at(c + b - 0.1));
+        host.addAction(lock, s.at(c + b), kRemove);
     }
 
-    const double duration = c + b;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, c + b);
 }
 
 // skill_31023 (pet 11, every target): a debuff over each target at the end of the sponsor's
@@ -97,45 +93,35 @@ double qianLock(const Context& ctx, ActorList sp, ActorList tg, const Params& pa
 // when its record holds it.
 double alpacaDebuff(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     if (sp.empty()) return 0;
-    Host& host = ctx.host();
-    const Actor S = sp[0];
-    const auto at = [tl](double offset) { return tl + offset; };
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
+    Host& host = s.host();
+    const Actor S = s.S;
     const double A = host.getAnimDuration(S, "Skill2");
 
-    flash(ctx, S, flashAtUnit(host, S, 0, 100), tl, tl, at(0.3));
+    flash(ctx, S, flashAtUnit(host, S, 0, 100), tl, tl, s.at(0.3));
     playAnim(ctx, S, tl, "Skill2", 0);
-    playSound(ctx, S, at(A - 0.3), petSkillVoice(31023));
-    playSound(ctx, S, at(A), "sound/Debuff.wav");
+    playSound(ctx, S, s.at(A - 0.3), petSkillVoice(31023));
+    playSound(ctx, S, s.at(A), "sound/Debuff.wav");
 
     double b = 0;  // the last target's, for the duration; none without targets
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor X = tg[a];
         const HitRecord& r = pa.hitRecord(a);
         const Actor debuff =
-            host.spineEffect("EFF_Pet_2.json", X, at(A), host.getFrontX(X, 0), host.getY(X) + 174, host.getZ(X) + 0.1);
+            host.spineEffect("EFF_Pet_2.json", X, s.at(A), host.getFrontX(X, 0), host.getY(X) + 174, host.getZ(X) + 0.1);
         b = host.getAnimDuration(debuff, "Skill");
-        playAnim(ctx, debuff, at(A), "Skill", 0);
-        handOverBuff(ctx, X, r, "920060", at(A + b - 0.1));
-        host.addAction(debuff, at(A + b), kRemove);
+        playAnim(ctx, debuff, s.at(A), "Skill", 0);
+        handOverBuff(ctx, X, r, "920060", s.at(A + b - 0.1));
+        host.addAction(debuff, s.at(A + b), kRemove);
     }
     // The labels once every target's effect is made.
     for (std::size_t a = 0; a < tg.size(); ++a)
-        if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], at(A + 0.1));
+        if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], s.at(A + 0.1));
 
-    const double duration = A + b;
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, A + b);
 }
 
 using namespace rows;
-
-// ---- the member's own values --------------------------------------------------------------------
-// c and A are read from the sponsor when called, b from the treated target's main effect once it
-// exists.
-enum Slot : int { kC, kA, kB };
-constexpr Formula c = value(kC, Phase::called, "c");
-constexpr Formula A = value(kA, Phase::called, "A");
-constexpr Formula b = value(kB, Phase::effect, "b");
 
 // ---- the row ------------------------------------------------------------------------------------
 
@@ -258,11 +244,7 @@ constexpr PetSupport kPetSupport[] = {
 };
 
 // Each row is a pet's skill, and plays that pet's voice.
-static_assert([] {
-    for (const PetSupport& m : kPetSupport)
-        if (petSkillVoice(m.name).empty()) return false;
-    return true;
-}());
+static_assert(namesPetSkills(kPetSupport));
 
 // ---- the row check ------------------------------------------------------------------------------
 // The cells in the order the template evaluates them, each at its phase.
@@ -296,86 +278,53 @@ static_assert(valid<firstFault(kPetSupport, checkRow)>());
 // ---- the template -------------------------------------------------------------------------------
 
 /// The member on one treated target: its main effect and its buffs whatever `ht`.
-template <std::size_t I>
-[[gnu::always_inline]] inline void treatOne(Strike& t) {
-    constexpr const PetSupport& m = kPetSupport[I];
+void treatOne(const PetSupport& m, Strike& t) {
     t.effect = createEffect(t, m.effect);
     t.read(b, m.b);
     finishEffect(t, m.effect);
     for (const Buff& buff : m.buffs) handOver(t, buff);
 }
 
-/// The non-hit label of one treated target, for the members that show it. Every target's main
-/// effect is made before any label, so the labels come after the effects in creation order.
-template <std::size_t I>
-[[gnu::always_inline]] inline void labelOne(const Strike& t) {
-    constexpr const PetSupport& m = kPetSupport[I];
-    if constexpr (m.labelAt.given()) {
-        if (notReached(t.hit)) missLabel(t.ctx, t.T, t.at(m.labelAt));
-    }
-}
-
-// Compiled once per member, with its row in hand (see entriesOf).
-template <std::size_t I>
-double treat(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    constexpr const PetSupport& m = kPetSupport[I];
-    constexpr bool every = m.treats == Treated::everyTarget;
+double treat(const PetSupport& m, const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
+    const bool every = m.treats == Treated::everyTarget;
     if (sp.empty() || (!every && tg.empty())) return 0;
-    Host& host = ctx.host();
-    // c and A, read first: the call starts from them (slots kC and kA) and the rest 0 until read,
-    // a short run of zeros that is stored in a few words rather than cleared in a block. S does
-    // not move, so its place is not read. The target is the first, or none in a member that
-    // treats every target of an empty list.
-    static_assert(kC == 0 && kA == 1);
-    const double cValue = rows::read(host, sp[0], {}, m.c);
-    const double aValue = rows::read(host, sp[0], {}, m.A);
-    Strike s{ctx, sp[0], first(tg), Point{}, pa.hitRecord(0), tl, Values{cValue, aValue}};
+    // S does not move, so its place is not read. The target is the first, or none in a member
+    // that treats every target of an empty list.
+    Strike s = Strike::of(ctx, sp, tg, pa, tl);
+    s.read(c, m.c);
+    s.read(A, m.A);
 
-    // The voice, the animation, the flash and the sounds made once; the voice's action is a
-    // constant passed as it stands, like the row's sounds and animation.
-    static constexpr Action kVoice = action::sound(petSkillVoice(m.name));
-    host.addAction(s.S, s.at(m.voiceAt), kVoice);
-    playCell<kPetSupport, I, &PetSupport::anim>(s);
+    // The voice, the animation, the flash and the sounds made once.
+    playSound(ctx, s.S, s.at(m.voiceAt), petSkillVoice(m.name));
+    play(s, m.anim);
     flashOf(s, m.flash);
-    playSeries<kPetSupport, I, &PetSupport::sounds>(s);
+    play(s, m.sounds);
 
     // Each treated target at the same moment; the duration takes the last target's values.
-    if constexpr (!every) {
-        treatOne<I>(s);
-        labelOne<I>(s);
+    if (!every) {
+        treatOne(m, s);
+        if (m.labelAt.given() && notReached(s.hit)) missLabel(ctx, s.T, s.at(m.labelAt));
     } else {
-        if (tg.empty()) {
-            const double duration = m.emptyDuration(s.v);
-            dim(ctx, tl, duration);
-            return duration;
-        }
-        Values last = s.v;
-        bool anyUnreached = false;  // whether the labels' pass has anything to do
-        for (std::size_t a = 0; a < tg.size(); ++a) {
-            // The first target's record is the one s already holds.
-            Strike t{ctx, s.S, tg[a], s.home, a == 0 ? s.hit : pa.hitRecord(a), tl, s.v};
-            treatOne<I>(t);
-            if constexpr (m.labelAt.given()) anyUnreached |= notReached(t.hit);
-            last = t.v;
-        }
-        // The labels read only each target's record, and not at all when every target was
-        // reached: no Strike is made for them.
-        if constexpr (m.labelAt.given())
-            for (std::size_t a = 0; anyUnreached && a < tg.size(); ++a)
-                if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], tl + m.labelAt(last));
-        s.v = last;
+        if (tg.empty()) return dimmedFor(ctx, tl, m.emptyDuration(s.v));
+        stageEveryTarget(s, [&](Strike& t) { treatOne(m, t); });
+        // Every target's main effect is made before any label, so the labels come after the
+        // effects in creation order.
+        if (m.labelAt.given())
+            for (std::size_t a = 0; a < tg.size(); ++a)
+                if (notReached(pa.hitRecord(a))) missLabel(ctx, tg[a], s.at(m.labelAt));
     }
-    const double duration = m.duration(s.v);
-    dim(ctx, tl, duration);
-    return duration;
+    return dimmedFor(ctx, tl, m.duration(s.v));
 }
 
-constexpr auto kEntries = entriesOf<kPetSupport, Kind::skill>(
-    []<std::size_t I> { return treat<I>; }, Choreography{"skill_31000", Kind::skill, butterflyDust},
-    Choreography{"skill_31016", Kind::skill, qianLock}, Choreography{"skill_31023", Kind::skill, alpacaDebuff});
+constexpr auto kEntries = entriesOf<kPetSupport, treat, Kind::skill>(
+    Choreography{"skill_31000", Kind::skill, butterflyDust}, Choreography{"skill_31016", Kind::skill, qianLock},
+    Choreography{"skill_31023", Kind::skill, alpacaDebuff});
 
 }  // namespace
 
 std::span<const Choreography> petSupportSkillEntries() { return kEntries; }
+std::span<const CatalogueCheck> petSupportSkillCatalogues() {
+    return rows::checkOnly<kPetSupport, checkRow>("skills/pet_support.cpp kPetSupport");
+}
 
 }  // namespace battlefx::battle

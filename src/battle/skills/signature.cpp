@@ -22,25 +22,18 @@ using namespace rows;
 // ---- the dragon skills: skill_21010 and skill_21013 ---------------------------------------------
 
 // What the two dragons share: the charge with "Skill1" held 2.8 s, the sponsor set down at depth
-// 0 (drawn at the same height) until 3.1, its voice, a flash per target, and the black-out. The
-// member adds its dragon and strikes each target its own way.
-struct DragonCall {
-    const Context& ctx;
-    ActorList sp, tg;
-    const Params& pa;
-    double tl;
-    Actor S;
-    Point home;
-};
-using DragonStep = void (*)(const DragonCall&);
-using DragonStrike = void (*)(const DragonCall&, std::size_t a);
+// 0 (drawn at the same height) until 3.1, its voice, a flash per target, a missed blow's non-hit
+// number at 0.9, and the black-out. The member adds its dragon and lands three blows of a third of
+// the damage each on every target it hits, its own way.
+using DragonStep = void (*)(const Strike&);
+using DragonBlows = void (*)(const Strike& target, double share, double stagger);
 
 double dragonSkill(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl, DragonStep dragon,
-                   DragonStrike strike) {
-    const Actor S = first(sp);
-    if (!S) return 0;
-    Host& host = ctx.host();
-    const DragonCall call{ctx, sp, tg, pa, tl, S, positionOf(host, S)};
+                   DragonBlows blows) {
+    if (!first(sp)) return 0;
+    const Strike call = Strike::onFirst(ctx, sp, tg, pa, tl);
+    Host& host = call.host();
+    const Actor S = call.S;
     const Point& home = call.home;
 
     // 1. The charge; the sponsor is put at depth 0, raised by its depth so that it stays where it
@@ -49,107 +42,95 @@ double dragonSkill(const Context& ctx, ActorList sp, ActorList tg, const Params&
     chargeUp(ctx, S, tl, charge);
     host.addAction(S, tl, action::moveTo(home.x, home.y + home.z, 0, 0, Easing::linear));
     // 2. Its voice.
-    playSound(ctx, S, tl + 0.6, host.getEventString(S, "Attack"));
+    playSound(ctx, S, call.at(0.6), host.getEventString(S, "Attack"));
     // 3. The dragon.
     dragon(call);
-    // 4. A flash per target, then the blow on it.
+    // 4. A flash per target, then the blows on it.
     for (std::size_t a = 0; a < tg.size(); ++a) {
-        flash(ctx, S, flashAtUnit(host, S), tl + 0.5, tl, tl + 0.8);
-        strike(call, a);
+        flash(ctx, S, flashAtUnit(host, S), call.at(0.5), tl, call.at(0.8));
+        const Strike t = call.on(a);
+        if (t.hit.hit()) blows(t, t.hit.damage() / 3, static_cast<double>(a) * 0.5);
+        else showDisplay(ctx, hurtDisplay(3), t.at(0.9), t.T, t.hit.damage(), 1, 0);
     }
     // 5. Back where it stood.
-    host.addAction(S, tl + 3.1, action::moveTo(home.x, home.y, home.z, 0, Easing::linear));
+    host.addAction(S, call.at(3.1), action::moveTo(home.x, home.y, home.z, 0, Easing::linear));
     // 6. Black-out.
     blackOut(ctx, tl, charge);
     return 3.2;
 }
 
 // A dragon bound to the sponsor's slot from 0.7 to 3.2.
-void bindDragon(const DragonCall& c, std::string_view file) {
-    c.ctx.host().addAction(c.S, c.tl + 0.7, action::bindParticles("attachment", file));
-    c.ctx.host().addAction(c.S, c.tl + 3.2, action::unbindParticles("attachment"));
+void bindDragon(const Strike& s, std::string_view file) {
+    s.ctx.host().addAction(s.S, s.at(0.7), action::bindParticles("attachment", file));
+    s.ctx.host().addAction(s.S, s.at(3.2), action::unbindParticles("attachment"));
 }
 // The Sun dragon roars on the first target; without targets it is not heard.
-void sunRoar(const DragonCall& c) {
-    if (const Actor T = first(c.tg)) playSound(c.ctx, T, c.tl + 0.9, "sound/Dragon_4.wav");
+void sunRoar(const Strike& s) {
+    if (const Actor T = first(s.tg)) playSound(s.ctx, T, s.at(0.9), "sound/Dragon_4.wav");
 }
 
 // skill_21010: the dragon of the first sponsor's element; none outside the five elements.
-void elementDragon(const DragonCall& c) {
-    Host& host = c.ctx.host();
-    const double acel = c.pa.firstSponsor().acel.value_or(0);
+void elementDragon(const Strike& s) {
+    Host& host = s.ctx.host();
+    const double acel = s.pa.firstSponsor().acel.value_or(0);
     if (acel == 1) {
-        playSound(c.ctx, c.S, c.tl + 0.7, "sound/Dragon_1.wav");
-        bindDragon(c, "EFF_Dragon_Water.pe");
+        playSound(s.ctx, s.S, s.at(0.7), "sound/Dragon_1.wav");
+        bindDragon(s, "EFF_Dragon_Water.pe");
     } else if (acel == 2) {
-        playSound(c.ctx, c.S, c.tl + 0.7, "sound/Dragon_2.wav");
-        bindDragon(c, "EFF_Dragon_Fire.pe");
+        playSound(s.ctx, s.S, s.at(0.7), "sound/Dragon_2.wav");
+        bindDragon(s, "EFF_Dragon_Fire.pe");
     } else if (acel == 3) {
         // The Wood dragon is no attachment: it crosses the stage in front of the sponsor.
-        playSound(c.ctx, c.S, c.tl + 0.9, "sound/Dragon_3.wav");
-        const Actor wood = host.particleEffect("EFF_Dragon_Wood.pe", c.S, c.tl + 0.7, host.getFrontX(c.S, 150),
-                                               c.home.y, c.home.z);
-        host.addAction(wood, c.tl + 0.7,
-                       action::moveTo(host.getFrontX(c.S, 650), c.home.y, c.home.z, 2, Easing::linear));
+        playSound(s.ctx, s.S, s.at(0.9), "sound/Dragon_3.wav");
+        const Actor wood = host.particleEffect("EFF_Dragon_Wood.pe", s.S, s.at(0.7), host.getFrontX(s.S, 150),
+                                               s.home.y, s.home.z);
+        host.addAction(wood, s.at(0.7),
+                       action::moveTo(host.getFrontX(s.S, 650), s.home.y, s.home.z, 2, Easing::linear));
     } else if (acel == 4) {
-        sunRoar(c);
-        bindDragon(c, "EFF_Dragon_Sun.pe");
-        host.particleEffect("EFF_Dragon_Sun1.pe", host.scene(), c.tl + 2, 339, 250, 0);
+        sunRoar(s);
+        bindDragon(s, "EFF_Dragon_Sun.pe");
+        host.particleEffect("EFF_Dragon_Sun1.pe", host.scene(), s.at(2), 339, 250, 0);
     } else if (acel == 5) {
-        playSound(c.ctx, c.S, c.tl + 0.7, "sound/Dragon_5.wav");
-        bindDragon(c, "EFF_Dragon_Bone.pe");
+        playSound(s.ctx, s.S, s.at(0.7), "sound/Dragon_5.wav");
+        bindDragon(s, "EFF_Dragon_Bone.pe");
     }
 }
 
 // skill_21010: three blows on a 0.6 s beat, numbers by element.
-void elementDragonStrike(const DragonCall& c, std::size_t a) {
-    const Actor T = c.tg[a];
-    const HitRecord& hit = c.pa.hitRecord(a);
-    if (!hit.hit()) {
-        showDisplay(c.ctx, hurtDisplay(3), c.tl + 0.9, T, hit.damage(), 1, 0);
-        return;
-    }
-    const double share = hit.damage() / 3, stagger = static_cast<double>(a) * 0.5;
-    for (double t : {0.9, 1.5, 2.1}) reportHpLoss(c.ctx, T, c.tl + t, share, c.sp, stagger);
-    hitReaction(c.ctx, T, c.tl + 0.9, 0.6);
-    hitReaction(c.ctx, T, c.tl + 1.5, 0.6);
-    hitReaction(c.ctx, T, c.tl + 2.1, 1.2);
-    if (const Choreography* display = elementDisplay(hit, c.pa.firstSponsor()))
-        showDisplay(c.ctx, *display, c.tl + 0.9, T, share, 3, 0.6);
+void elementDragonBlows(const Strike& t, double share, double stagger) {
+    for (double at : {0.9, 1.5, 2.1}) reportHpLoss(t.ctx, t.T, t.at(at), share, t.sp, stagger);
+    hitReaction(t.ctx, t.T, t.at(0.9), 0.6);
+    hitReaction(t.ctx, t.T, t.at(1.5), 0.6);
+    hitReaction(t.ctx, t.T, t.at(2.1), 1.2);
+    if (const Choreography* display = elementDisplay(t.hit, t.pa.firstSponsor()))
+        showDisplay(t.ctx, *display, t.at(0.9), t.T, share, 3, 0.6);
 }
 
 // skill_21013: the Sun dragon whatever the element, with a burst of light in front of the sponsor.
-void sunDragon(const DragonCall& c) {
-    Host& host = c.ctx.host();
-    sunRoar(c);
-    bindDragon(c, "EFF_Dragon_Sun.pe");
-    host.particleEffect("EFF_Dragon_Sun1.pe", c.S, c.tl + 2, host.getFrontX(c.S, 480), c.home.y - 30, c.home.z);
-    for (double t : {2.0, 2.1, 2.2, 2.3, 2.4}) playSound(c.ctx, c.S, c.tl + t, "sound/LightHit.wav");
+void sunDragon(const Strike& s) {
+    Host& host = s.ctx.host();
+    sunRoar(s);
+    bindDragon(s, "EFF_Dragon_Sun.pe");
+    host.particleEffect("EFF_Dragon_Sun1.pe", s.S, s.at(2), host.getFrontX(s.S, 480), s.home.y - 30, s.home.z);
+    for (double t : {2.0, 2.1, 2.2, 2.3, 2.4}) playSound(s.ctx, s.S, s.at(t), "sound/LightHit.wav");
 }
 
 // skill_21013: the target reels at 1.0, then three blows of the light on a 0.2 s beat, in the
 // Sun style of the numbers.
-void sunDragonStrike(const DragonCall& c, std::size_t a) {
-    const Actor T = c.tg[a];
-    const HitRecord& hit = c.pa.hitRecord(a);
-    if (!hit.hit()) {
-        showDisplay(c.ctx, hurtDisplay(3), c.tl + 0.9, T, hit.damage(), 1, 0);
-        return;
-    }
-    const double share = hit.damage() / 3, stagger = static_cast<double>(a) * 0.5;
-    for (double t : {2.0, 2.2, 2.4}) reportHpLoss(c.ctx, T, c.tl + t, share, c.sp, stagger);
-    hitReaction(c.ctx, T, c.tl + 1.0, 1);
-    hitReaction(c.ctx, T, c.tl + 2.0, 0.2);
-    hurtAnim(c.ctx, T, c.tl + 2.2, 0.2);
-    hurtAnim(c.ctx, T, c.tl + 2.4, 1);
-    showDisplay(c.ctx, hurtDisplay(hit.kz == 1.0 ? 8 : 3), c.tl + 2.0, T, share, 3, 0.2);
+void sunDragonBlows(const Strike& t, double share, double stagger) {
+    for (double at : {2.0, 2.2, 2.4}) reportHpLoss(t.ctx, t.T, t.at(at), share, t.sp, stagger);
+    hitReaction(t.ctx, t.T, t.at(1.0), 1);
+    hitReaction(t.ctx, t.T, t.at(2.0), 0.2);
+    hurtAnim(t.ctx, t.T, t.at(2.2), 0.2);
+    hurtAnim(t.ctx, t.T, t.at(2.4), 1);
+    showDisplay(t.ctx, hurtDisplay(t.hit.kz == 1.0 ? 8 : 3), t.at(2.0), t.T, share, 3, 0.2);
 }
 
 double skill21010(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    return dragonSkill(ctx, sp, tg, pa, tl, elementDragon, elementDragonStrike);
+    return dragonSkill(ctx, sp, tg, pa, tl, elementDragon, elementDragonBlows);
 }
 double skill21013(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
-    return dragonSkill(ctx, sp, tg, pa, tl, sunDragon, sunDragonStrike);
+    return dragonSkill(ctx, sp, tg, pa, tl, sunDragon, sunDragonBlows);
 }
 
 // ---- skill_21020: the ninja who rises with his foe ----------------------------------------------
@@ -173,6 +154,7 @@ struct Turn {
 double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp), T = first(tg);
     if (!S || !T) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const HitRecord& hit = pa.hitRecord(0);
     const auto F = [&](double d) { return host.getFrontX(T, d); };
@@ -181,15 +163,15 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     // 1.-3. The charge without its particle, the strike, the shadow behind the target.
     playAnim(ctx, S, tl, "Common", 0.5);
     playSound(ctx, S, tl, "sound/SkillPre.wav");
-    playAnim(ctx, S, tl + 0.5, "Skill1", 0);
-    host.particleEffect("EFF_Ninjaman_2.pe", S, tl + 0.6, F(-10), 110, Z);
+    playAnim(ctx, S, s.at(0.5), "Skill1", 0);
+    host.particleEffect("EFF_Ninjaman_2.pe", S, s.at(0.6), F(-10), 110, Z);
 
     // 4. Sounds.
-    playSound(ctx, S, tl + 0.7, "sound/Slash0.wav");
-    playSound(ctx, S, tl + 0.95, "sound/Ninjiaman_Skill.wav");
-    playSound(ctx, S, tl + 1.1, "sound/Shua.wav");
-    playSound(ctx, S, tl + 1.7, "sound/Jianqi.wav");
-    playSound(ctx, S, tl + 2.1, "sound/Hit.wav");
+    playSound(ctx, S, s.at(0.7), "sound/Slash0.wav");
+    playSound(ctx, S, s.at(0.95), "sound/Ninjiaman_Skill.wav");
+    playSound(ctx, S, s.at(1.1), "sound/Shua.wav");
+    playSound(ctx, S, s.at(1.7), "sound/Jianqi.wav");
+    playSound(ctx, S, s.at(2.1), "sound/Hit.wav");
 
     // 5. The sponsor's path and turns.
     const PathStep sponsorPath[] = {
@@ -197,10 +179,10 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         {1.7, F(40), 200, 0.3}, {2.0, F(40), 70, 0.1}, {2.3, F(100), 160, 0.1, Easing::sineOut},
         {2.4, F(240), 90, 0.1, Easing::sineIn},
     };
-    for (const PathStep& p : sponsorPath) host.addAction(S, tl + p.at, action::moveTo(p.x, p.y, Zt, p.duration, p.easing));
-    host.addAction(S, tl + 2.8, action::moveTo(host.getX(S), 0, host.getZ(S), 0.1, Easing::linear));
+    for (const PathStep& p : sponsorPath) host.addAction(S, s.at(p.at), action::moveTo(p.x, p.y, Zt, p.duration, p.easing));
+    host.addAction(S, s.at(2.8), action::moveTo(host.getX(S), 0, host.getZ(S), 0.1, Easing::linear));
     for (const Turn& r : {Turn{1.6, 900, 0.4}, Turn{2.0, 940, 0.1}, Turn{2.3, 1080, 0.2}})
-        host.addAction(S, tl + r.at, action::rotateTo(r.degrees, r.duration, Easing::linear));
+        host.addAction(S, s.at(r.at), action::rotateTo(r.degrees, r.duration, Easing::linear));
 
     // 6. The first target's path and turns, at its own depth.
     const PathStep targetPath[] = {
@@ -215,27 +197,27 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
         {3.9, X, 50, 0.1},
         {4.0, X, 0, 0},
     };
-    for (const PathStep& p : targetPath) host.addAction(T, tl + p.at, action::moveTo(p.x, p.y, Z, p.duration, p.easing));
+    for (const PathStep& p : targetPath) host.addAction(T, s.at(p.at), action::moveTo(p.x, p.y, Z, p.duration, p.easing));
     for (const Turn& r : {Turn{1.6, 900, 0.4}, Turn{2.0, 900, 0.1}, Turn{2.2, 300, 0.6}, Turn{2.8, -30, 0.6},
                           Turn{3.4, 20, 0.1}, Turn{3.5, -10, 0.1}, Turn{3.6, 0, 0.1}})
-        host.addAction(T, tl + r.at, action::rotateTo(r.degrees, r.duration, Easing::linear));
+        host.addAction(T, s.at(r.at), action::rotateTo(r.degrees, r.duration, Easing::linear));
 
     // 7. The blow lands: a cut at the target's feet and the stage shakes twice.
-    host.particleEffect("EFF_Ninjaman_1.pe", S, tl + 2.1, X, 0, Z + 0.1);
-    host.quake(tl + 2.1, 0.2, 90, 4, 0.05);
-    host.quake(tl + 2.9, 0.1, 90, 2, 0.05);
+    host.particleEffect("EFF_Ninjaman_1.pe", S, s.at(2.1), X, 0, Z + 0.1);
+    host.quake(s.at(2.1), 0.2, 90, 4, 0.05);
+    host.quake(s.at(2.9), 0.1, 90, 2, 0.05);
 
     // 8. The outcome.
     if (hit.hit()) {
         for (const auto& [at, length] : {std::pair{1.1, 0.3}, {1.4, 0.3}, {1.7, 0.4}, {2.1, 0.8}, {2.9, 1.1}})
-            playAnim(ctx, T, tl + at, "Hurt1", length);
-        hurtVoice(ctx, T, tl + 2.1);
-        reportHpLoss(ctx, T, tl + 2.1, hit.damage(), sp, 0);
-        handOverBuff(ctx, T, hit, "920080", tl + 3.9);
+            playAnim(ctx, T, s.at(at), "Hurt1", length);
+        hurtVoice(ctx, T, s.at(2.1));
+        reportHpLoss(ctx, T, s.at(2.1), hit.damage(), sp, 0);
+        handOverBuff(ctx, T, hit, "920080", s.at(3.9));
         if (const Choreography* display = elementDisplay(hit, pa.firstSponsor()))
-            showDisplay(ctx, *display, tl + 2.1, T, hit.damage(), 1, 0);
+            showDisplay(ctx, *display, s.at(2.1), T, hit.damage(), 1, 0);
     } else {
-        showDisplay(ctx, hurtDisplay(3), tl + 1.1, T, hit.damage(), 1, 0);
+        showDisplay(ctx, hurtDisplay(3), s.at(1.1), T, hit.damage(), 1, 0);
     }
 
     // 9. Black-out.
@@ -250,6 +232,7 @@ double skill21020(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 double skill21021(const Context& ctx, ActorList sp, ActorList tg, const Params& pa, double tl) {
     const Actor S = first(sp);
     if (!S) return 0;
+    const rows::Strike s = rows::Strike::of(ctx, sp, tg, pa, tl);
     Host& host = ctx.host();
     const double d1 = host.getAnimDuration(S, "Skill1");
     const double d2 = host.getAnimDuration(S, "Skill");
@@ -258,34 +241,34 @@ double skill21021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     // 1.-2. The charge without its particle, and the voice.
     playAnim(ctx, S, tl, "Skill1", 0);
     playSound(ctx, S, tl, "sound/SkillPre.wav");
-    playSound(ctx, S, tl + 0.2, "sound/Ninjiawoman_Skill.wav");
+    playSound(ctx, S, s.at(0.2), "sound/Ninjiawoman_Skill.wav");
     // 3. One flash in front of the first target (none without targets).
-    if (const Actor T = first(tg)) flash(ctx, S, flashInFront(host, T, 400), tl + 0.5, tl, tl + 0.8);
+    if (const Actor T = first(tg)) flash(ctx, S, flashInFront(host, T, 400), s.at(0.5), tl, s.at(0.8));
     // 4.-5. The strike from the fixed point, and its five cuts.
-    playAnim(ctx, S, tl + d1, "Skill", 0);
-    host.addAction(S, tl + d1, action::moveTo(500, 260, 0, 0.1, Easing::linear));
-    for (double t : {0.0, 0.35, 0.7, 1.05, 1.4}) playSound(ctx, S, tl + (d1 + t), "sound/Jianqi.wav");
+    playAnim(ctx, S, s.at(d1), "Skill", 0);
+    host.addAction(S, s.at(d1), action::moveTo(500, 260, 0, 0.1, Easing::linear));
+    for (double t : {0.0, 0.35, 0.7, 1.05, 1.4}) playSound(ctx, S, s.at(d1 + t), "sound/Jianqi.wav");
 
     // 6. Two blows on every target.
     for (std::size_t a = 0; a < tg.size(); ++a) {
         const Actor T = tg[a];
         const HitRecord& hit = pa.hitRecord(a);
         if (!hit.hit()) {
-            showDisplay(ctx, hurtDisplay(3), tl + d1, T, hit.damage(), 1, 0);
+            showDisplay(ctx, hurtDisplay(3), s.at(d1), T, hit.damage(), 1, 0);
             continue;
         }
         const double share = hit.damage() / 2, stagger = static_cast<double>(a) * 0.5;
-        reportHpLoss(ctx, T, tl + (d1 + 0.3), share, sp, stagger);
-        reportHpLoss(ctx, T, tl + (d1 + 1), share, sp, stagger);
-        hitReaction(ctx, T, tl + (d1 + 0.3), 0.7);
-        hitReaction(ctx, T, tl + (d1 + 1), 1);
-        handOverBuff(ctx, T, hit, "920080", tl + (d1 + d2 - 0.1));
+        reportHpLoss(ctx, T, s.at(d1 + 0.3), share, sp, stagger);
+        reportHpLoss(ctx, T, s.at(d1 + 1), share, sp, stagger);
+        hitReaction(ctx, T, s.at(d1 + 0.3), 0.7);
+        hitReaction(ctx, T, s.at(d1 + 1), 1);
+        handOverBuff(ctx, T, hit, "920080", s.at(d1 + d2 - 0.1));
         if (const Choreography* display = elementDisplay(hit, pa.firstSponsor()))
-            showDisplay(ctx, *display, tl + (d1 + 0.3), T, share, 2, 0.6);
+            showDisplay(ctx, *display, s.at(d1 + 0.3), T, share, 2, 0.6);
     }
 
     // 7.-8. Back, and the black-out over the whole skill.
-    returnMove(ctx, S, home, tl + (d1 + d2 - 0.1));
+    returnMove(ctx, S, home, s.at(d1 + d2 - 0.1));
     const double duration = d1 + d2 + 0.1;
     dim(ctx, tl, duration, 1);
     return duration;
@@ -294,8 +277,6 @@ double skill21021(const Context& ctx, ActorList sp, ActorList tg, const Params& 
 // ---- skill_21030: the sword flurry --------------------------------------------------------------
 
 // The sword flurry's rows count from the hurt moment h, worked out after its reading.
-enum Slot : int { kH };
-constexpr Formula h = value(kH, Phase::staged, "h");
 
 /// Up to eleven moments after h (or, for the sword sounds, from the start).
 using Moments = Series<double, 11>;
@@ -379,26 +360,26 @@ const SwordBranch* swordBranch(Host& host, Actor unit) {
 }
 
 // The branch of a sword unit: `s` holds the hurt moment h.
-void flurry(const Strike& s, const SwordBranch& b, ActorList sp, const SponsorRecord& sponsor) {
+void flurry(const Strike& s, const SwordBranch& b) {
     const Context& ctx = s.ctx;
     Host& host = ctx.host();
-    const double tl = s.tl, hv = s.v[kH];
+    const double tl = s.tl, hv = s[h];
     const Point foe = positionOf(host, s.T);
     dash(ctx, s.S, s.T, tl, b.dashDistance, b.dashDuration);
-    playSound(ctx, s.S, tl + b.swordOut, "sound/Sword_Out.wav");
-    for (double t : b.shua) playSound(ctx, s.S, tl + t, "sound/Shua.wav");
-    playSound(ctx, s.S, tl + b.swordIn, "sound/Sword_In.wav");
+    playSound(ctx, s.S, s.at(b.swordOut), "sound/Sword_Out.wav");
+    for (double t : b.shua) playSound(ctx, s.S, s.at(t), "sound/Shua.wav");
+    playSound(ctx, s.S, s.at(b.swordIn), "sound/Sword_In.wav");
     const std::string_view fight = host.getEventString(s.S, "Fight");
-    for (double t : b.fights) playSound(ctx, s.S, tl + (hv + t), fight);
+    for (double t : b.fights) playSound(ctx, s.S, s.at(hv + t), fight);
     for (const SwordEffect& e : b.effects)
-        for (double t : e.at) host.particleEffect(e.file, s.T, tl + (hv + t), foe.x, foe.y + e.dy, foe.z + e.dz);
-    host.mask(tl + (hv + b.whiteAt), b.whiteFor, 0xffffff, maskOpacity(1));
-    if (b.quake) host.quake(tl + hv, 0.4, 90, 2, 0.1);
+        for (double t : e.at) host.particleEffect(e.file, s.T, s.at(hv + t), foe.x, foe.y + e.dy, foe.z + e.dz);
+    host.mask(s.at(hv + b.whiteAt), b.whiteFor, 0xffffff, maskOpacity(1));
+    if (b.quake) host.quake(s.at(hv), 0.4, 90, 2, 0.1);
     for (const Hurt& hurt : b.hurts) hurtAnim(ctx, s.T, s.at(hurt.at), hurt.length);
     const double share = s.hit.damage() / b.blows;
-    for (int i = 0; i < b.blows; ++i) reportHpLoss(ctx, s.T, tl + (hv + b.every * i), share, sp, 0);
-    if (const Choreography* display = elementDisplay(s.hit, sponsor))
-        showDisplay(ctx, *display, tl + hv, s.T, share, b.blows, b.every);
+    for (int i = 0; i < b.blows; ++i) reportHpLoss(ctx, s.T, s.at(hv + b.every * i), share, s.sp, 0);
+    if (const Choreography* display = elementDisplay(s.hit, s.pa.firstSponsor()))
+        showDisplay(ctx, *display, s.at(hv), s.T, share, b.blows, b.every);
 }
 
 // The sponsor strikes the first target with a flurry of its element's swords; every blow lands.
@@ -412,15 +393,15 @@ double skill21030(const Context& ctx, ActorList sp, ActorList tg, const Params& 
     const double hv = E + 0.1;
     s.v[kH] = hv;
 
-    playAnim(ctx, s.S, tl + 0.1, "Skill1", 0);
-    playSound(ctx, s.S, tl + hv, host.getEventString(s.S, "Attack"));
-    playSound(ctx, s.S, tl + hv, host.getEventString(s.S, "Fight"));
-    hurtVoice(ctx, s.T, tl + (hv + 0.02));
-    if (const SwordBranch* b = swordBranch(host, s.S)) flurry(s, *b, sp, pa.firstSponsor());
+    playAnim(ctx, s.S, s.at(0.1), "Skill1", 0);
+    playSound(ctx, s.S, s.at(hv), host.getEventString(s.S, "Attack"));
+    playSound(ctx, s.S, s.at(hv), host.getEventString(s.S, "Fight"));
+    hurtVoice(ctx, s.T, s.at(hv + 0.02));
+    if (const SwordBranch* b = swordBranch(host, s.S)) flurry(s, *b);
 
     // The sponsor returns when "Skill1" has played out after the blow, or 0.5 s after it.
     const double end = D - E > 0.5 ? hv + D - E : hv + 0.5;
-    returnMove(ctx, s.S, s.home, tl + end);
+    returnMove(ctx, s.S, s.home, s.at(end));
     dim(ctx, tl, end + 0.2, 1);
     return end + 0.2;
 }
@@ -434,5 +415,8 @@ constexpr Choreography kEntries[] = {
 }  // namespace
 
 std::span<const Choreography> signatureSkillEntries() { return kEntries; }
+std::span<const CatalogueCheck> signatureSkillCatalogues() {
+    return rows::checkOnly<kSwordBranches, checkRow>("skills/signature.cpp kSwordBranches");
+}
 
 }  // namespace battlefx::battle

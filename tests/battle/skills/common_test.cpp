@@ -1,4 +1,4 @@
-// The generic skill charge and the empty basic attack.
+// The generic skill charge, skill_common.
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -27,13 +27,6 @@ TEST(SkillCommon, IgnoresTheRecords) {
     const auto t = play("skill_common", R"({"units": {"u": {}}, "sponsors": ["u"], "params": {"tg": [{"dm": -5}]}})");
     EXPECT_EQ(t.duration, 3);
     EXPECT_EQ(t.records.size(), 2u);
-}
-
-TEST(Ac2, SchedulesNothingAndReturnsZero) {
-    const auto t = play("ac_2", kDuel);
-    EXPECT_EQ(t.duration, 0);
-    EXPECT_TRUE(t.records.empty());
-    EXPECT_TRUE(t.warnings.empty());
 }
 
 }  // namespace

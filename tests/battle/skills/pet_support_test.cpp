@@ -4,7 +4,8 @@
 // point d in front of the foe is x = 700 − d. The hero's "Skill1" lasts 1.25 with "cast" at 0.5,
 // "Skill2" 1.0 with "cast" at 0.375; every skeletal main effect's "Skill" lasts 1.5. Start 10.
 // The expected times below are worked out by hand from the member tables.
-#include "battle/pet_skill_steps.hpp"
+#include "battle/skills/pet_skill_steps.hpp"
+#include "support/duel.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,16 +21,10 @@ namespace {
 using Json = nlohmann::json;
 using namespace pets;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1,
-             "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}},
-                            "Skill2": {"duration": 1.0, "events": {"cast": 0.375}}}},
-    "foe": {"x": 700, "y": 20, "z": 140, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}}, "Skill2": {"duration": 1.0, "events": {"cast": 0.375}}}}
   },
   "effects": {
     "EFF_Pet_1.json": {"animations": {"Skill": {"duration": 1.5}}},
@@ -39,9 +34,7 @@ constexpr std::string_view kScene = R"({
     "EFF_Pet_8.json": {"animations": {"Skill": {"duration": 1.5}}},
     "EFF_Human_3.json": {"animations": {"Skill": {"duration": 1.5}}}
   },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
-  "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1}]}
+  "params": {"sp": [{"acel": 2}]}
 })";
 
 // Buff data under every id that the pet support skills hand over.
@@ -50,7 +43,7 @@ const Json kAllBuffs = {{"920020", 20},   {"920030", 30},   {"920060", 60},   {"
                         {"920134", 134},  {"920135", 135}};
 
 stage::Trace treat(std::string_view name, std::vector<Json> hits, const std::function<void(Json&)>& edit = {}) {
-    Json s = Json::parse(kScene);
+    Json s = duel(kScene);
     s["params"]["tg"] = hits;
     if (edit) edit(s);
     return play(name, s.dump());

@@ -3,6 +3,7 @@
 // counting effects; and a small duel scene to edit per case.
 #pragma once
 
+#include "support/duel.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,19 @@ namespace battlefx::testing::skills {
 
 using Json = nlohmann::json;
 
-/// The hero at (200, 10, 150) facing +x; three foes facing −x: foe (700, 20, 140), foe2 (800, 0,
-/// 100), foe3 (900, 5, 120). The hero's "Skill1" lasts 1.25 with "hurt" at 0.5, its "Skill2"
-/// 1.5 with "cast" at 0.5, its "Skill1B" 1.3 and its "Skill" 2. Start 10; the foe is struck for 120.
+/// The duel (support/duel.hpp) with a third foe, foe3 at (900, 5, 120) facing −x, and what these
+/// skills read: the hero's "Skill1" lasts 1.25 with "hurt" at 0.5, its "Skill2" 1.5 with "cast" at
+/// 0.5, its "Skill1B" 1.3 and its "Skill" 2; the first sponsor's element is 2.
 inline Json duelScene() {
-    return Json::parse(R"({"start": 10,
+    return duel(R"({
       "units": {
-        "hero": {"x": 200, "y": 10, "z": 150, "facing": 1,
-                 "strings": {"ID": "30001", "Attack": "sound/hero_attack.wav", "Fight": "sound/hero_fight.wav"},
+        "hero": {"strings": {"ID": "30001", "Attack": "sound/hero_attack.wav", "Fight": "sound/hero_fight.wav"},
                  "animations": {"Skill1": {"duration": 1.25, "events": {"hurt": 0.5}},
                                 "Skill2": {"duration": 1.5, "events": {"cast": 0.5}},
                                 "Skill1B": {"duration": 1.3}, "Skill": {"duration": 2}}},
-        "foe": {"x": 700, "y": 20, "z": 140, "facing": -1,
-                "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-        "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-                 "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}},
         "foe3": {"x": 900, "y": 5, "z": 120, "facing": -1,
                  "strings": {"Behit1": "sound/foe3_behit1.wav", "Behit2": "sound/foe3_behit2.wav"}}
       },
-      "sponsors": ["hero"], "targets": ["foe"],
       "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1, "kz": 0}]}})");
 }
 

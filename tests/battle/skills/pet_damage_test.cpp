@@ -6,7 +6,8 @@
 // 0.25, except "EFF_Pet_0.json" (0.5, "hurt" 0.25), "EFF_Fairy_1.json" (2.0, "hurt" 0.25) and
 // "EFF_Elf_6.json" (1.5, "hurt" .. "hurt4" at 0.125, 0.25, 0.5, 0.625, 0.875). Start 10, damage
 // 120. The expected times below are worked out by hand from the member tables.
-#include "battle/pet_skill_steps.hpp"
+#include "battle/skills/pet_skill_steps.hpp"
+#include "support/duel.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,16 +26,10 @@ namespace {
 using Json = nlohmann::json;
 using namespace pets;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1,
-             "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}},
-                            "Skill2": {"duration": 1.0, "events": {"cast": 0.375}}}},
-    "foe": {"x": 700, "y": 20, "z": 140, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}}, "Skill2": {"duration": 1.0, "events": {"cast": 0.375}}}}
   },
   "effects": {
     "EFF_Human_0.json": {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.25}}}},
@@ -46,11 +41,8 @@ constexpr std::string_view kScene = R"({
     "EFF_Demon_1.json": {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.25}}}},
     "EFF_Fairy_6.json": {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.25}}}},
     "EFF_Fairy_1.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.25}}}},
-    "EFF_Elf_6.json": {"animations": {"Skill": {"duration": 1.5, "events": {
-        "hurt": 0.125, "hurt1": 0.25, "hurt2": 0.5, "hurt3": 0.625, "hurt4": 0.875}}}}
+    "EFF_Elf_6.json": {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.125, "hurt1": 0.25, "hurt2": 0.5, "hurt3": 0.625, "hurt4": 0.875}}}}
   },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
   "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1, "ct": 0}]}
 })";
 
@@ -59,23 +51,13 @@ const Json kAllBuffs = {{"920000", 1}, {"920010", 10}, {"920080", 80}, {"920090"
                         {"920101", 101}};
 
 stage::Trace strike(std::string_view name, std::vector<Json> hits, const std::function<void(Json&)>& edit = {}) {
-    Json s = Json::parse(kScene);
+    Json s = duel(kScene);
     s["params"]["tg"] = hits;
     if (edit) edit(s);
     return play(name, s.dump());
 }
 stage::Trace strike(std::string_view name, Json hit, const std::function<void(Json&)>& edit = {}) {
     return strike(name, std::vector<Json>{std::move(hit)}, edit);
-}
-Json landed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 1}, {"ct", 0}};
-    h.update(extra);
-    return h;
-}
-Json missed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 0}, {"ct", 0}};
-    h.update(extra);
-    return h;
 }
 
 constexpr int kGreen = 0x60ff55, kBlue = 0x00ccff, kOrange = 0xff6630;

@@ -1,6 +1,10 @@
-// The fifteen pets: each owns one basic attack and two pet skills, which share its voice.
+// The fifteen pets: each owns one basic attack and two pet skills, which share its voice. The
+// table serves the three pet families: attacks/pets.cpp, skills/pet_damage.cpp and
+// skills/pet_support.cpp.
 // Pet number k (0 to 14) owns `attack_` 11000 + 2k and `skill_` 31000 + 2k and 31001 + 2k.
 #pragma once
+
+#include "battle/families.hpp"
 
 #include <array>
 #include <cstddef>
@@ -46,20 +50,22 @@ constexpr const Pet* petOfSkill(int skillId) noexcept {
     return nullptr;
 }
 
-/// The voice of a pet skill, or none for an id that no pet owns. Looked up by index, without a
-/// pointer to compare with null, so that the skills can name their voices while compiling also
-/// under the sanitizers.
+/// The voice of a pet skill, or none for an id that no pet owns.
 constexpr std::string_view petSkillVoice(int skillId) noexcept {
-    for (std::size_t n = 0; n < kPets.size(); ++n)
+    for (const Pet& p : kPets)
         for (std::size_t k = 0; k < 2; ++k)
-            if (kPets[n].skillIds[k] == skillId) return kPets[n].skillVoices[k];
+            if (p.skillIds[k] == skillId) return p.skillVoices[k];
     return {};
 }
 /// The voice of a pet skill by its registry name ("skill_31004"), or none.
-constexpr std::string_view petSkillVoice(std::string_view skillName) noexcept {
-    int id = 0;
-    for (char ch : skillName.substr(skillName.find('_') + 1)) id = id * 10 + (ch - '0');
-    return petSkillVoice(id);
+constexpr std::string_view petSkillVoice(std::string_view skillName) noexcept { return petSkillVoice(idOf(skillName)); }
+
+/// Whether every row of a table is a pet's skill, whose voice it then plays.
+template <class Row, std::size_t N>
+constexpr bool namesPetSkills(const Row (&table)[N]) noexcept {
+    for (const Row& row : table)
+        if (petSkillVoice(row.name).empty()) return false;
+    return true;
 }
 
 // The numbering rule holds row by row.

@@ -2,7 +2,7 @@
 // buffs, and the two Demon skills staged in full. Expected times are worked out by hand from the
 // skills' tables on the duel scene (skill_trace.hpp): start 10, D("Skill1") 1.25, D("Skill2") 1.5,
 // E("Skill2", "cast") 0.5.
-#include "battle/skill_trace.hpp"
+#include "battle/skills/skill_trace.hpp"
 
 #include <battlefx/registry.hpp>
 

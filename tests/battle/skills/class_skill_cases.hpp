@@ -2,6 +2,8 @@
 // family's scene, the sorted timelines they compare, and the checks every template member passes.
 #pragma once
 
+#include "support/duel.hpp"
+#include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -20,23 +22,13 @@ namespace battlefx::testing::class_skills {
 using Json = nlohmann::json;
 
 /// A landed blow of 120, with further fields.
-inline Json landed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 1}};
-    h.update(extra);
-    return h;
-}
 /// A missed blow of 120, with further fields.
-inline Json missed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 0}};
-    h.update(extra);
-    return h;
-}
 
 /// Plays a member on `scene` with these hit records (and these targets: the foe, then foe2 as far
 /// as there are records); `edit` changes the scene further.
 inline stage::Trace castOn(std::string_view scene, std::string_view name, std::vector<Json> hits,
                            const std::function<void(Json&)>& edit = {}) {
-    Json s = Json::parse(scene);
+    Json s = duel(scene);
     Json targets = Json::array();
     for (std::size_t i = 0; i < hits.size(); ++i) targets.push_back(i == 0 ? "foe" : "foe2");
     s["targets"] = targets;

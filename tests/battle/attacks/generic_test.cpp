@@ -1,5 +1,5 @@
-// The generic basic attack ac_0: its timeline, the return moment, the unit-id extras and its
-// targets. Its element-keyed number, its empty lists and missing records are checked with every
+// The generic basic attacks: ac_0's timeline, the return moment, the unit-id extras and its
+// targets, and ac_2, which does nothing. Its element-keyed number, its empty lists and missing records are checked with every
 // other member's in registry_wide_test.cpp.
 #include "support/records.hpp"
 #include "support/trace_helpers.hpp"
@@ -233,6 +233,13 @@ TEST(Ac0Targets, ASponsorListOfTwoIsReportedWhole) {
     const auto t = play("ac_0", sc);
     EXPECT_EQ(brief(events(t, "DECREASE_HP").at(0)), R"(event foe 10.6 DECREASE_HP [120,["hero","foe2"],0])");
     EXPECT_TRUE(actions(t, "moveTo", "foe2").empty()) << "only the first sponsor attacks";
+}
+
+TEST(Ac2, SchedulesNothingAndReturnsZero) {
+    const auto t = play("ac_2", duel({}));
+    EXPECT_EQ(t.duration, 0);
+    EXPECT_TRUE(t.records.empty());
+    EXPECT_TRUE(t.warnings.empty());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // ninjas and the five sword flurries. Expected times are worked out by hand from the skills'
 // steps on the duel scene (skill_trace.hpp): start 10, the foe at (700, 20, 140) facing −x so that
 // the point d in front of it is x = 700 − d, the hero at (200, 10, 150) facing +x.
-#include "battle/skill_trace.hpp"
+#include "battle/skills/skill_trace.hpp"
 
 #include <ostream>
 #include <string>

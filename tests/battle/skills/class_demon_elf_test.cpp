@@ -4,7 +4,8 @@
 // −x, so that the point d in front of it is x = 700 − d; foe2 at (800, 0, 100) facing −x. Start
 // 10. The hero's animations and the effects' "Skill" are listed in kScene; every expected time
 // below is worked out by hand from the member tables.
-#include "battle/class_skill_cases.hpp"
+#include "battle/skills/class_skill_cases.hpp"
+#include "support/duel.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,10 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1, "properties": {"gd": 1},
-             "animations": {"Skill1": {"duration": 1.75, "events": {"cast": 0.5}},
-                            "Skill2": {"duration": 1.0, "events": {"cast": 0.5}},
-                            "Skill3": {"duration": 2.0},
-                            "Skill4": {"duration": 1.25, "events": {"cast": 0.25}}}},
-    "foe": {"x": 700, "y": 20, "z": 140, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"properties": {"gd": 1}, "animations": {"Skill1": {"duration": 1.75, "events": {"cast": 0.5}}, "Skill2": {"duration": 1.0, "events": {"cast": 0.5}}, "Skill3": {"duration": 2.0}, "Skill4": {"duration": 1.25, "events": {"cast": 0.25}}}}
   },
   "effects": {
     "EFF_Human_0.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
@@ -45,14 +38,10 @@ constexpr std::string_view kScene = R"({
     "EFF_Elf_1.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
     "EFF_Elf_3.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
     "EFF_Elf_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
-    "EFF_Elf_6.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.2, "hurt1": 0.4, "hurt2": 0.6,
-                                                                         "hurt3": 0.8, "hurt4": 1.0}}}},
+    "EFF_Elf_6.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.2, "hurt1": 0.4, "hurt2": 0.6, "hurt3": 0.8, "hurt4": 1.0}}}},
     "EFF_Pet_3.json": {"animations": {"Skill": {"duration": 2.0}}},
     "EFF_Demon_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}}
-  },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
-  "params": {"tg": [{"dm": 120, "ht": 1}]}
+  }
 })";
 
 using namespace class_skills;
@@ -267,51 +256,46 @@ TEST(ClassDemonElf, Skill30027FirstBlowMayFallAfterTheOthers) {
 const Json kAllBuffs = {{"920000", 0},   {"920010", 10},  {"920020", 20},  {"920080", 80},  {"920090", 90},
                         {"920100", 100}, {"920102", 102}, {"920122", 122}, {"920123", 123}};
 
-// The flashes as fx2: the standard one, the Demon one (at x of S, or x of S + 50) and the one
-// before the target at d (the members that reach it).
-#define STANDARD_FLASH                                                                   \
-    "spine fx2 guang.json hero 10 200 110 149.9", R"(action fx2 10 spineAnim ["guang",0])", \
-        "action fx2 10.3 remove []"
-#define DEMON_FLASH                                                                            \
-    "spine fx2 guang.json hero 10.2 200 190 149.9", R"(action fx2 10.2 spineAnim ["guang",0])", \
-        "action fx2 10.5 remove []"
-#define DEMON_FLASH_50                                                                         \
-    "spine fx2 guang.json hero 10.2 250 190 149.9", R"(action fx2 10.2 spineAnim ["guang",0])", \
-        "action fx2 10.5 remove []"
-#define ELF_CAST(win, end)                                                                          \
-    R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",)" win "]", \
-        "action hero " end R"( spineAnim ["Skill2E",0])"
+// The flashes as fx2: the standard one, and the Demon one, later and higher (at x of S, or x of
+// S + 50).
+const std::vector<std::string> kStandardFlash = flash("fx2", "hero", {200, 110, 149.9}, 10);
+const std::vector<std::string> kDemonFlash = flash("fx2", "hero", {200, 190, 149.9}, 10.2);
+const std::vector<std::string> kDemonFlashAt50 = flash("fx2", "hero", {250, 190, 149.9}, 10.2);
+// The Elf cast: "Skill2" at once, "Win" at 11 held `win`, "Skill2E" at `end`.
+std::vector<std::string> elfCast(double win, double end) {
+    return {anim("hero", 10, "Skill2"), anim("hero", 11, "Win", win), anim("hero", end, "Skill2E")};
+}
 
 const Member kMembers[] = {
     {"skill_30020",  // c = E("Skill2", "cast") = 0.5, H = 1
-     {"spine fx1 EFF_Human_0.json foe 10.5 700 100 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", DEMON_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Human_0.json foe 10.5 700 100 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", kDemonFlash, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 10.5 sound ["sound/Poison.wav"])",
       R"(action foe 10.9 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.8])",
       "event foe 11 DECREASE_HP [120]", R"(action foe 11 color [6356821,1,0.2,"linear"])",
-      R"(event foe 11 ADD_BUFF ["920000",0])", "display 11 hurt foe [120,1,0] 0", "mask 10 2.5 0 0.4"},
+      R"(event foe 11 ADD_BUFF ["920000",0])", "display 11 hurt foe [120,1,0] 0", "mask 10 2.5 0 0.4"}),
      {"display 11 hurt3 foe [120,1,0] 0"},
      2.5},
     {"skill_30022",  // c = 0.5; particles of life 1.8 made at c − 0.2
-     {"particle fx1 EFF_Demon_2.pe hero 10.3 500 300 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.1])", DEMON_FLASH_50,
+     timeline({"particle fx1 EFF_Demon_2.pe hero 10.3 500 300 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.1])", kDemonFlashAt50,
       "action fx1 12.3 remove []", R"(action hero 10.4 sound ["sound/Fire2.wav"])",
       R"(action foe 10.6 sound ["sound/foe_behit1.wav"])", R"(action foe 10.6 spineAnim ["Hurt",0.2])",
       R"(action foe 10.8 spineAnim ["Hurt",0.2])", R"(action foe 11 spineAnim ["Hurt",0.2])",
       R"(action foe 11.2 spineAnim ["Hurt",0.2])", R"(action foe 11.4 spineAnim ["Hurt",0.9])",
       "event foe 11.4 DECREASE_HP [120]", R"(action foe 11.4 color [16737840,1,0.2,"linear"])",
-      R"(event foe 12.2 ADD_BUFF ["920090",90])", "display 10.6 hurt foe [24,5,0.2] 1", "mask 10 2.3 0 0.4"},
+      R"(event foe 12.2 ADD_BUFF ["920090",90])", "display 10.6 hurt foe [24,5,0.2] 1", "mask 10 2.3 0 0.4"}),
      {"display 10.6 hurt3 foe [24,5,0.2] 1"},
      2.3},
     {"skill_30023",  // c = 0.5, H = 1; the effect is made and plays from c − 0.2
-     {"spine fx1 EFF_Demon_1.json foe 10.3 680 60 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.4])", DEMON_FLASH_50,
+     timeline({"spine fx1 EFF_Demon_1.json foe 10.3 680 60 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.4])", kDemonFlashAt50,
       R"(action fx1 10.3 spineAnim ["Skill",0])", "action fx1 12.5 remove []",
       R"(action hero 10.5 sound ["sound/Fire.wav"])", R"(action foe 11 sound ["sound/foe_behit1.wav"])",
       R"(action foe 10.8 spineAnim ["Hurt",0.2])", R"(action foe 11 spineAnim ["Hurt",0.2])",
       R"(action foe 11.2 spineAnim ["Hurt",0.2])", R"(action foe 11.4 spineAnim ["Hurt",1])",
       "event foe 11.4 DECREASE_HP [120]", R"(action foe 11.4 color [16737840,1,0.2,"linear"])",
-      R"(event foe 12.4 ADD_BUFF ["920090",90])", "display 10.8 hurt foe [30,4,0.2] 0.8", "mask 10 2.5 0 0.4"},
+      R"(event foe 12.4 ADD_BUFF ["920090",90])", "display 10.8 hurt foe [30,4,0.2] 0.8", "mask 10 2.5 0 0.4"}),
      {"display 10.8 hurt3 foe [30,4,0.2] 0.8"},
      2.5},
     {"skill_30024",  // c = E("Skill4", "cast") = 0.25, H = 0.75; the jump to 280 before the foe
@@ -342,35 +326,35 @@ const Member kMembers[] = {
      {"display 10.9 hurt3 foe [24,5,0.2] 1"},
      2.9},
     {"skill_30028",  // c = 0.5, H = 1
-     {"spine fx1 EFF_Demon_6.json foe 10.5 690 0 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.5])", DEMON_FLASH,
+     timeline({"spine fx1 EFF_Demon_6.json foe 10.5 690 0 140", R"(action hero 10 sound ["sound/Demon_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.5])", kDemonFlash,
       R"(action fx1 10.5 spineAnim ["Skill",0])", "action fx1 12.5 remove []",
       R"(action hero 10.5 sound ["sound/FireHit.wav"])", R"(action foe 11 sound ["sound/foe_behit1.wav"])",
       R"(action foe 11 spineAnim ["Hurt",0.2])", R"(action foe 11.2 spineAnim ["Hurt",0.2])",
       R"(action foe 11.4 spineAnim ["Hurt",0.2])", R"(action foe 11.6 spineAnim ["Hurt",0.2])",
       R"(action foe 11.8 spineAnim ["Hurt",0.6])", "event foe 11.8 DECREASE_HP [120]",
-      "display 11 hurt foe [24,5,0.2] 1", "mask 10 2.5 0 0.4"},
+      "display 11 hurt foe [24,5,0.2] 1", "mask 10 2.5 0 0.4"}),
      {"display 11 hurt3 foe [24,5,0.2] 1"},
      2.5},
     {"skill_30030",  // c = E("Skill1", "cast") = 0.5; a status skill, the effect on the foe at the hero
-     {"spine fx1 EFF_Pet_3.json foe 10.5 200 184 150.1", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1",0])", STANDARD_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Pet_3.json foe 10.5 200 184 150.1", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", kStandardFlash, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 10.5 sound ["sound/Buff.wav"])",
-      R"(event foe 12.4 ADD_BUFF ["920102",102])", "mask 10 2.5 0 0.4"},
+      R"(event foe 12.4 ADD_BUFF ["920102",102])", "mask 10 2.5 0 0.4"}),
      {R"(event foe 12.4 ADD_BUFF ["920102",102])"},
      2.5},
     {"skill_30031",  // c = 0.5; the particle effect from 0.2 to D("Skill1") + 1.7
-     {"particle fx1 EFF_Elf_0.pe hero 10.2 700 100 140", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1",0])", STANDARD_FLASH, "action fx1 13.45 remove []",
+     timeline({"particle fx1 EFF_Elf_0.pe hero 10.2 700 100 140", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", kStandardFlash, "action fx1 13.45 remove []",
       R"(action hero 10.4 sound ["sound/Heartmove.wav"])", R"(action hero 10.9 sound ["sound/Poison.wav"])",
       R"(action foe 11 sound ["sound/foe_behit1.wav"])", R"(action foe 11.2 spineAnim ["Hurt",0.8])",
       "event foe 11.2 DECREASE_HP [120]", R"(action foe 11.2 color [6356821,1,0.2,"linear"])",
-      R"(event foe 12.1 ADD_BUFF ["920000",0])", "display 11.2 hurt foe [120,1,0] 0", "mask 10 2.2 0 0.4"},
+      R"(event foe 12.1 ADD_BUFF ["920000",0])", "display 11.2 hurt foe [120,1,0] 0", "mask 10 2.2 0 0.4"}),
      {"display 11.2 hurt3 foe [120,1,0] 0"},
      2.2},
     {"skill_30032",  // c = 0.5, H = 1; the hurt voice sounds on a miss too
-     {"spine fx1 EFF_Elf_1.json foe 10.5 710 60 140", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
-      ELF_CAST("1.5", "12.5"), STANDARD_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Elf_1.json foe 10.5 710 60 140", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
+      elfCast(1.5, 12.5), kStandardFlash, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 10.6 sound ["sound/Chuidizi.wav"])",
       R"(action hero 11 sound ["sound/LightHit.wav"])", R"(action hero 11.3 sound ["sound/LightHit.wav"])",
       R"(action hero 11.6 sound ["sound/LightHit.wav"])", R"(action hero 11.9 sound ["sound/LightHit.wav"])",
@@ -378,34 +362,34 @@ const Member kMembers[] = {
       R"(action foe 11 spineAnim ["Hurt",0.3])", R"(action foe 11.3 spineAnim ["Hurt",0.3])",
       R"(action foe 11.6 spineAnim ["Hurt",0.3])", R"(action foe 11.9 spineAnim ["Hurt",0.3])",
       R"(action foe 12.2 spineAnim ["Hurt",0.8])", "event foe 12.2 DECREASE_HP [120]",
-      "display 11 hurt foe [24,5,0.3] 1.5", "mask 10 2.5 0 0.4"},
+      "display 11 hurt foe [24,5,0.3] 1.5", "mask 10 2.5 0 0.4"}),
      {R"(action foe 11 sound ["sound/foe_behit1.wav"])", "display 11 hurt3 foe [24,5,0.3] 1.5"},
      2.5},
     {"skill_30033",  // c = 0.5, H = 1
-     {"spine fx1 EFF_Elf_5.json hero 10.5 650 0 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
-      ELF_CAST("1.5", "12.5"), STANDARD_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Elf_5.json hero 10.5 650 0 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
+      elfCast(1.5, 12.5), kStandardFlash, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 10.6 sound ["sound/Chuidizi.wav"])",
       R"(action hero 11 sound ["sound/Slash1.wav"])", R"(action hero 11.35 sound ["sound/Slash1.wav"])",
       R"(action hero 11.7 sound ["sound/Slash1.wav"])", R"(action hero 12.05 sound ["sound/Slash1.wav"])",
       R"(action foe 11 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.4])",
       R"(action foe 11 spineAnim ["Hurt",0.3])", R"(action foe 11.3 spineAnim ["Hurt",0.3])",
       R"(action foe 11.6 spineAnim ["Hurt",0.3])", R"(action foe 11.9 spineAnim ["Hurt",0.8])",
-      "event foe 11.9 DECREASE_HP [120]", "display 11.1 hurt foe [30,4,0.35] 1.4", "mask 10 2.5 0 0.4"},
+      "event foe 11.9 DECREASE_HP [120]", "display 11.1 hurt foe [30,4,0.35] 1.4", "mask 10 2.5 0 0.4"}),
      {"display 11.1 hurt3 foe [30,4,0.35] 1.4"},
      2.5},
     {"skill_30034",  // c = 0.5; a particle effect of life 2
-     {"particle fx1 EFF_Elf_4.pe hero 10.5 710 0 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
-      ELF_CAST("1.5", "12.5"), STANDARD_FLASH, "action fx1 12.5 remove []",
+     timeline({"particle fx1 EFF_Elf_4.pe hero 10.5 710 0 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
+      elfCast(1.5, 12.5), kStandardFlash, "action fx1 12.5 remove []",
       R"(action hero 10.6 sound ["sound/Chuidizi.wav"])", R"(action hero 10.5 sound ["sound/Insect.wav"])",
       R"(action foe 10.8 sound ["sound/foe_behit1.wav"])", R"(action foe 10.8 spineAnim ["Hurt",0.2])",
       R"(action foe 11 spineAnim ["Hurt",0.2])", R"(action foe 11.2 spineAnim ["Hurt",0.2])",
       R"(action foe 11.4 spineAnim ["Hurt",0.2])", R"(action foe 11.6 spineAnim ["Hurt",0.8])",
-      "event foe 11.6 DECREASE_HP [120]", "display 10.8 hurt foe [24,5,0.2] 1", "mask 10 2.5 0 0.4"},
+      "event foe 11.6 DECREASE_HP [120]", "display 10.8 hurt foe [24,5,0.2] 1", "mask 10 2.5 0 0.4"}),
      {"display 10.8 hurt3 foe [24,5,0.2] 1"},
      2.5},
     {"skill_30035",  // c = 0.5: H0 .. H4 = 0.7, 0.9, 1.1, 1.3, 1.5
-     {"spine fx1 EFF_Elf_6.json hero 10.5 720 130 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
-      ELF_CAST("1.5", "12.5"), STANDARD_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Elf_6.json hero 10.5 720 130 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
+      elfCast(1.5, 12.5), kStandardFlash, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 10.6 sound ["sound/Chuidizi.wav"])",
       R"(action hero 10.5 sound ["sound/grab.wav"])", R"(action hero 10.9 sound ["sound/LightHit.wav"])",
       R"(action hero 11.1 sound ["sound/LightHit.wav"])", R"(action hero 11.3 sound ["sound/LightHit.wav"])",
@@ -414,36 +398,36 @@ const Member kMembers[] = {
       R"(action foe 11.1 spineAnim ["Hurt",0.2])", R"(action foe 11.3 spineAnim ["Hurt",0.2])",
       R"(action foe 11.5 spineAnim ["Hurt",0.8])", "event foe 11.5 DECREASE_HP [120]",
       R"(event foe 12.4 ADD_BUFF ["920080",80])", "display 10.9 hurt foe [20,3,0.4] 1.2",
-      "display 11.5 hurt foe [60,1,0.2] 0.2", "mask 10 2.5 0 0.4"},
+      "display 11.5 hurt foe [60,1,0.2] 0.2", "mask 10 2.5 0 0.4"}),
      {"display 10.9 hurt3 foe [20,3,0.4] 1.2", "display 11.5 hurt3 foe [60,1,0.2] 0.2"},
      2.5},
     {"skill_30036",  // c = 0.5, H = 1
-     {"spine fx1 EFF_Elf_3.json hero 10.5 630 70 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
-      ELF_CAST("1.5", "12.5"), STANDARD_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Elf_3.json hero 10.5 630 70 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
+      elfCast(1.5, 12.5), kStandardFlash, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 10.6 sound ["sound/Chuidizi.wav"])",
       R"(action hero 10.5 sound ["sound/Toad.wav"])", R"(action hero 11 sound ["sound/LightHit.wav"])",
       R"(action hero 11.3 sound ["sound/LightHit.wav"])", R"(action hero 11.6 sound ["sound/LightHit.wav"])",
       R"(action foe 11 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.3])",
       R"(action foe 11.3 spineAnim ["Hurt",0.3])", R"(action foe 11.6 spineAnim ["Hurt",0.8])",
       "event foe 11.6 DECREASE_HP [120]", R"(action foe 11.6 color [52479,1,0.2,"linear"])",
-      R"(event foe 12.4 ADD_BUFF ["920100",100])", "display 11 hurt foe [40,3,0.3] 0.9", "mask 10 2.5 0 0.4"},
+      R"(event foe 12.4 ADD_BUFF ["920100",100])", "display 11 hurt foe [40,3,0.3] 0.9", "mask 10 2.5 0 0.4"}),
      {"display 11 hurt3 foe [40,3,0.3] 0.9"},
      2.5},
     {"skill_30037",  // c = 0.5; particles of life 2.3
-     {"particle fx1 EFF_Elf_7.pe hero 10.5 600 80 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
-      ELF_CAST("1.8", "12.8"), STANDARD_FLASH, "action fx1 12.8 remove []",
+     timeline({"particle fx1 EFF_Elf_7.pe hero 10.5 600 80 140", R"(action hero 10 sound ["sound/Elf_Skill1_1.wav"])",
+      elfCast(1.8, 12.8), kStandardFlash, "action fx1 12.8 remove []",
       R"(action hero 10.7 sound ["sound/Chuidizi.wav"])", R"(action hero 10.5 sound ["sound/Bee.wav"])",
       R"(action foe 10.8 sound ["sound/foe_behit1.wav"])", R"(action foe 10.8 spineAnim ["Hurt",0.3])",
       R"(action foe 11.1 spineAnim ["Hurt",0.3])", R"(action foe 11.4 spineAnim ["Hurt",0.3])",
       R"(action foe 11.7 spineAnim ["Hurt",0.3])", R"(action foe 12 spineAnim ["Hurt",0.8])",
-      "event foe 12 DECREASE_HP [120]", "display 10.8 hurt foe [24,5,0.3] 1.5", "mask 10 2.8 0 0.4"},
+      "event foe 12 DECREASE_HP [120]", "display 10.8 hurt foe [24,5,0.3] 1.5", "mask 10 2.8 0 0.4"}),
      {"display 10.8 hurt3 foe [24,5,0.3] 1.5"},
      2.8},
     {"skill_30038",  // fixed moments; a status skill
-     {"particle fx1 EFF_Elf_2.pe foe 11 700 100 140", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1",0])", STANDARD_FLASH, "action fx1 12.5 remove []",
+     timeline({"particle fx1 EFF_Elf_2.pe foe 11 700 100 140", R"(action hero 10 sound ["sound/Elf_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", kStandardFlash, "action fx1 12.5 remove []",
       R"(action hero 11.2 sound ["sound/Heartmove.wav"])", R"(action hero 12.1 sound ["sound/Sweet.wav"])",
-      R"(event foe 12.4 ADD_BUFF ["920122",122])", "mask 10 2.5 0 0.4"},
+      R"(event foe 12.4 ADD_BUFF ["920122",122])", "mask 10 2.5 0 0.4"}),
      {"text fx3 Num/Cha.atlas w foe 12.2 700 100 139.9", R"(event foe 12.4 ADD_BUFF ["920122",122])"},
      2.5},
 };

@@ -5,6 +5,7 @@
 // "Skill2" 0.75, "Attack1" 0.75; "EFF_Human_1.json" has "SkillB" of 0.5; "EFF_Fairy_2.json" has
 // "Skill" of 1.5 with "hurt" at 0.75. Start 10, damage 120. The expected times below are worked out
 // by hand from the member tables.
+#include "support/duel.hpp"
 #include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
@@ -23,23 +24,15 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1,
-             "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}},
-                            "Skill2": {"duration": 0.75}, "Attack1": {"duration": 0.75}}},
-    "foe": {"x": 700, "y": 20, "z": 140, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}}, "Skill2": {"duration": 0.75}, "Attack1": {"duration": 0.75}}}
   },
   "effects": {
     "EFF_Human_1.json": {"animations": {"SkillB": {"duration": 0.5}}},
     "EFF_Fairy_2.json": {"animations": {"Skill": {"duration": 1.5, "events": {"hurt": 0.75}}}}
   },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
   "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1, "kz": 0}]}
 })";
 
@@ -49,20 +42,10 @@ constexpr const char* kMembers[] = {"attack_10000", "attack_10001", "attack_1001
 // Plays a member with the given hit record for the foe; `edit` changes the scene further.
 stage::Trace strike(std::string_view name, Json hit, const std::function<void(Json&)>& edit = {},
                     stage::RandomChoice random = {stage::RandomChoice::Mode::low, 1}) {
-    Json s = Json::parse(kScene);
+    Json s = duel(kScene);
     s["params"]["tg"] = Json::array({std::move(hit)});
     if (edit) edit(s);
     return play(name, s.dump(), random);
-}
-Json landed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 1}, {"kz", 0}};
-    h.update(extra);
-    return h;
-}
-Json missed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 0}, {"kz", 0}};
-    h.update(extra);
-    return h;
 }
 
 // ---- reading a trace ----------------------------------------------------------------------------
@@ -112,17 +95,30 @@ struct Outcome {
 };
 
 const Outcome kOutcomes[] = {
-    {"attack_10000", 520, {{11.2, 1}}, 11.2, true, 11.3, 11.2, {120, 1, 0}, 11.2, {120, 1, 0}, 11.6, 1.7},
-    {"attack_10001", 580, {{10.7, 1}}, 10.7, true, 10.8, 10.7, {120, 1, 0}, 10.7, {120, 1, 0}, 11.2, 1.3},
-    {"attack_10010", 500, {{10.75, 1}}, 10.75, true, 10.75, 10.85, {120, 1, 0}, 10.85, {120, 1, 0}, 11.5, 1.5},
-    {"attack_10011", 500, {{11.05, 0.2}, {11.25, 0.2}, {11.45, 1}}, 11.05, false, 11.45, 11.05, {40, 3, 0.2},
-     11.05, {120, 3, 0.2}, 11.85, 2.15},
-    {"attack_10020", 580, {{10.4, 1}}, 10.4, true, 11.4, 10.4, {120, 1, 0.5}, 10.4, {120, 1, 0.5}, 10.85, 0.95},
-    {"attack_10021", 580, {{10.4, 1}}, 10.4, true, 11.4, 10.4, {120, 1, 0.5}, 10.4, {120, 1, 0.5}, 10.85, 0.95},
-    {"attack_10030", 580, {{11.0, 0.2}, {11.2, 0.2}, {11.4, 0.2}, {11.6, 0.2}, {11.8, 1}}, 11.0, false, 11.8, 11.0,
-     {24, 5, 0.2}, 11.0, {24, 5, 0.2}, 11.45, 2.5},
-    {"attack_10031", 580, {{11.0, 0.2}, {11.2, 0.2}, {11.4, 0.2}, {11.6, 0.2}, {11.8, 1}}, 11.0, false, 11.8, 11.0,
-     {24, 5, 0.2}, 11.0, {24, 5, 0.2}, 11.45, 2.5},
+    {.name = "attack_10000", .dashX = 520, .hurts = {{11.2, 1}}, .hurtVoiceAt = 11.2, .spark = true,
+     .hpLossAt = 11.3, .showAt = 11.2, .show = {120, 1, 0}, .missAt = 11.2, .missShow = {120, 1, 0}, .returnAt = 11.6,
+     .duration = 1.7},
+    {.name = "attack_10001", .dashX = 580, .hurts = {{10.7, 1}}, .hurtVoiceAt = 10.7, .spark = true,
+     .hpLossAt = 10.8, .showAt = 10.7, .show = {120, 1, 0}, .missAt = 10.7, .missShow = {120, 1, 0}, .returnAt = 11.2,
+     .duration = 1.3},
+    {.name = "attack_10010", .dashX = 500, .hurts = {{10.75, 1}}, .hurtVoiceAt = 10.75, .spark = true,
+     .hpLossAt = 10.75, .showAt = 10.85, .show = {120, 1, 0}, .missAt = 10.85, .missShow = {120, 1, 0}, .returnAt = 11.5,
+     .duration = 1.5},
+    {.name = "attack_10011", .dashX = 500, .hurts = {{11.05, 0.2}, {11.25, 0.2}, {11.45, 1}}, .hurtVoiceAt = 11.05, .spark = false,
+     .hpLossAt = 11.45, .showAt = 11.05, .show = {40, 3, 0.2}, .missAt = 11.05, .missShow = {120, 3, 0.2}, .returnAt = 11.85,
+     .duration = 2.15},
+    {.name = "attack_10020", .dashX = 580, .hurts = {{10.4, 1}}, .hurtVoiceAt = 10.4, .spark = true,
+     .hpLossAt = 11.4, .showAt = 10.4, .show = {120, 1, 0.5}, .missAt = 10.4, .missShow = {120, 1, 0.5}, .returnAt = 10.85,
+     .duration = 0.95},
+    {.name = "attack_10021", .dashX = 580, .hurts = {{10.4, 1}}, .hurtVoiceAt = 10.4, .spark = true,
+     .hpLossAt = 11.4, .showAt = 10.4, .show = {120, 1, 0.5}, .missAt = 10.4, .missShow = {120, 1, 0.5}, .returnAt = 10.85,
+     .duration = 0.95},
+    {.name = "attack_10030", .dashX = 580, .hurts = {{11.0, 0.2}, {11.2, 0.2}, {11.4, 0.2}, {11.6, 0.2}, {11.8, 1}}, .hurtVoiceAt = 11.0, .spark = false,
+     .hpLossAt = 11.8, .showAt = 11.0, .show = {24, 5, 0.2}, .missAt = 11.0, .missShow = {24, 5, 0.2}, .returnAt = 11.45,
+     .duration = 2.5},
+    {.name = "attack_10031", .dashX = 580, .hurts = {{11.0, 0.2}, {11.2, 0.2}, {11.4, 0.2}, {11.6, 0.2}, {11.8, 1}}, .hurtVoiceAt = 11.0, .spark = false,
+     .hpLossAt = 11.8, .showAt = 11.0, .show = {24, 5, 0.2}, .missAt = 11.0, .missShow = {24, 5, 0.2}, .returnAt = 11.45,
+     .duration = 2.5},
 };
 
 class RaceHeroAttackOutcome : public ::testing::TestWithParam<Outcome> {};

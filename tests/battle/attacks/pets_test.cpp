@@ -4,7 +4,8 @@
 // point d in front of the foe is x = 700 − d. The hero's "Skill1" lasts 1.25 with "cast" at 0.5,
 // "Skill2" 1.0 with "cast" at 0.375; "EFF_Pet_0.json" has "Skill" of 0.5 with "hurt" at 0.25.
 // Start 10, damage 120. The expected times below are worked out by hand from the member tables.
-#include "battle/attacks/pets.hpp"
+#include "battle/pets.hpp"
+#include "support/duel.hpp"
 #include "support/records.hpp"
 #include "support/trace_helpers.hpp"
 
@@ -23,22 +24,14 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1,
-             "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}},
-                            "Skill2": {"duration": 1.0, "events": {"cast": 0.375}}}},
-    "foe": {"x": 700, "y": 20, "z": 140, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}}, "Skill2": {"duration": 1.0, "events": {"cast": 0.375}}}}
   },
   "effects": {
     "EFF_Pet_0.json": {"animations": {"Skill": {"duration": 0.5, "events": {"hurt": 0.25}}}}
   },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
   "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1, "kz": 0}]}
 })";
 
@@ -46,20 +39,10 @@ constexpr std::string_view kScene = R"({
 const Json kAllBuffs = {{"920010", 10}, {"920030", 30}, {"920080", 80}, {"920090", 90}, {"920101", 101}};
 
 stage::Trace strike(std::string_view name, Json hit, const std::function<void(Json&)>& edit = {}) {
-    Json s = Json::parse(kScene);
+    Json s = duel(kScene);
     s["params"]["tg"] = Json::array({std::move(hit)});
     if (edit) edit(s);
     return play(name, s.dump());
-}
-Json landed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 1}, {"kz", 0}};
-    h.update(extra);
-    return h;
-}
-Json missed(Json extra = Json::object()) {
-    Json h = {{"dm", 120}, {"ht", 0}, {"kz", 0}};
-    h.update(extra);
-    return h;
 }
 
 // ---- reading a trace ----------------------------------------------------------------------------

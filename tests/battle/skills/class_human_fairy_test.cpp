@@ -5,7 +5,8 @@
 // the hero to it is 45 degrees; foe2 at (800, 0, 100) facing −x. Start 10. The hero's animations
 // and the effects' "Skill" are listed in kScene; every expected time below is worked out by hand
 // from the member tables.
-#include "battle/class_skill_cases.hpp"
+#include "battle/skills/class_skill_cases.hpp"
+#include "support/duel.hpp"
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,11 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What this family's members read, over the duel (support/duel.hpp).
 constexpr std::string_view kScene = R"({
-  "start": 10,
   "units": {
-    "hero": {"x": 200, "y": 10, "z": 150, "facing": 1, "properties": {"gd": 1},
-             "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}},
-                            "Skill1B": {"duration": 1.5},
-                            "Skill2": {"duration": 1.0, "events": {"cast": 0.25}},
-                            "Skill3": {"duration": 2.5},
-                            "Skill3B": {"duration": 1.0, "events": {"fly": 0.75}}}},
-    "foe": {"x": 700, "y": 20, "z": 640, "facing": -1,
-            "strings": {"Behit1": "sound/foe_behit1.wav", "Behit2": "sound/foe_behit2.wav"}},
-    "foe2": {"x": 800, "y": 0, "z": 100, "facing": -1,
-             "strings": {"Behit1": "sound/foe2_behit1.wav", "Behit2": "sound/foe2_behit2.wav"}}
+    "hero": {"properties": {"gd": 1}, "animations": {"Skill1": {"duration": 1.25, "events": {"cast": 0.5}}, "Skill1B": {"duration": 1.5}, "Skill2": {"duration": 1.0, "events": {"cast": 0.25}}, "Skill3": {"duration": 2.5}, "Skill3B": {"duration": 1.0, "events": {"fly": 0.75}}}},
+    "foe": {"z": 640}
   },
   "effects": {
     "EFF_Human_0.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.5}}}},
@@ -54,10 +47,7 @@ constexpr std::string_view kScene = R"({
     "EFF_Fairy_1.json": {"animations": {"Skill": {"duration": 2.5, "events": {"hurt": 0.5}}}},
     "EFF_Fairy_5.json": {"animations": {"Skill": {"duration": 2.0, "events": {"hurt": 0.75}}}},
     "EFF_Fairy_7.json": {"animations": {"Skillbefore": {"duration": 0.75}, "Skill": {"duration": 1.25}}}
-  },
-  "sponsors": ["hero"],
-  "targets": ["foe"],
-  "params": {"tg": [{"dm": 120, "ht": 1}]}
+  }
 })";
 
 using namespace class_skills;
@@ -310,81 +300,77 @@ const Json kAllBuffs = {{"920000", 0},   {"920010", 10},  {"920020", 20},  {"920
                         {"920100", 100}, {"920102", 102}, {"920122", 122}, {"920123", 123}};
 
 // The standard flash as fx2, and its variant at x of S − 10.
-#define STANDARD_FLASH                                                                   \
-    "spine fx2 guang.json hero 10 200 110 149.9", R"(action fx2 10 spineAnim ["guang",0])", \
-        "action fx2 10.3 remove []"
-#define FLASH_LEFT_10                                                                    \
-    "spine fx2 guang.json hero 10 190 110 149.9", R"(action fx2 10 spineAnim ["guang",0])", \
-        "action fx2 10.3 remove []"
+const std::vector<std::string> kStandardFlash = flash("fx2", "hero", {200, 110, 149.9}, 10);
+const std::vector<std::string> kFlashLeftOf10 = flash("fx2", "hero", {190, 110, 149.9}, 10);
 
 const Member kMembers[] = {
     {"skill_30000",  // c = E("Skill1", "cast") = 0.5, H = 1
-     {"spine fx1 EFF_Human_0.json foe 10.5 700 100 640", R"(action hero 10 sound ["sound/Human_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1",0])", FLASH_LEFT_10, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Human_0.json foe 10.5 700 100 640", R"(action hero 10 sound ["sound/Human_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", kFlashLeftOf10, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 10.5 sound ["sound/Poison.wav"])",
       R"(action foe 10.88 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.7])",
       "event foe 11 DECREASE_HP [120]", R"(action foe 11 color [6356821,1,0.2,"linear"])",
-      R"(event foe 11 ADD_BUFF ["920000",0])", "display 11 hurt foe [120,1,0] 0", "mask 10 2.5 0 0.4"},
+      R"(event foe 11 ADD_BUFF ["920000",0])", "display 11 hurt foe [120,1,0] 0", "mask 10 2.5 0 0.4"}),
      {"display 11 hurt3 foe [120,1,0] 0"},
      2.5},
     {"skill_30001",  // c = 0.5, b = De("SkillB") = 0.5, h = c + b + 0.3 = 1.3
-     {"spine fx1 EFF_Human_1.json hero 10.5 500 0 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1",0])", FLASH_LEFT_10, R"(action fx1 10.5 spineAnim ["SkillB",0])",
+     timeline({"spine fx1 EFF_Human_1.json hero 10.5 500 0 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", kFlashLeftOf10, R"(action fx1 10.5 spineAnim ["SkillB",0])",
       R"(action fx1 11 spineAnim ["SkillE",0.6])", R"(action fx1 11 moveBy [500,10,0,0.6,"pow2In"])",
       "action fx1 11.6 remove []", R"(action hero 10.7 sound ["sound/Jianqi.wav"])",
       R"(action foe 11.28 sound ["sound/foe_behit1.wav"])", R"(action foe 11.3 spineAnim ["Hurt",0.5])",
-      "event foe 11.3 DECREASE_HP [120]", "display 11.3 hurt foe [120,1,0] 0", "mask 10 1.9 0 0.4"},
+      "event foe 11.3 DECREASE_HP [120]", "display 11.3 hurt foe [120,1,0] 0", "mask 10 1.9 0 0.4"}),
      {"display 11.3 hurt3 foe [120,1,0] 0"},
      1.9},
     {"skill_30003",  // c = D("Skill2") = 1; a status skill
-     {"spine fx1 EFF_Human_3.json hero 11 200 100 150", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", STANDARD_FLASH, R"(action fx1 11 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Human_3.json hero 11 200 100 150", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", kStandardFlash, R"(action fx1 11 spineAnim ["Skill",0])",
       "action fx1 13 remove []", R"(action hero 11 sound ["sound/Adddefense.wav"])",
-      R"(event foe 12.9 ADD_BUFF ["920020",20])", "mask 10 3 0 0.4"},
+      R"(event foe 12.9 ADD_BUFF ["920020",20])", "mask 10 3 0 0.4"}),
      {R"(event foe 12.9 ADD_BUFF ["920020",20])"},
      3},
     {"skill_30004",  // c = D("Skill2") = 1; "Win" for De − 0.8
-     {"spine fx1 EFF_Human_4.json hero 11 620 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.2])", STANDARD_FLASH,
+     timeline({"spine fx1 EFF_Human_4.json hero 11 620 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.2])", kStandardFlash,
       R"(action fx1 11 spineAnim ["Skill",0])", "action fx1 13 remove []", R"(action hero 11.1 sound ["sound/Hit.wav"])",
       R"(action foe 11.1 sound ["sound/foe_behit1.wav"])", R"(action foe 11.1 spineAnim ["Hurt",0.4])",
-      R"(action foe 11.5 spineAnim ["Hurt",1.3])", R"(event foe 12.9 ADD_BUFF ["920080",80])", "mask 10 3 0 0.4"},
+      R"(action foe 11.5 spineAnim ["Hurt",1.3])", R"(event foe 12.9 ADD_BUFF ["920080",80])", "mask 10 3 0 0.4"}),
      {"text fx3 Num/Cha.atlas w foe 12 700 100 639.9"},
      3},
     {"skill_30005",  // c = 0.5, H = 1; the effect slides by x of T − front x of T at 100 = 100
-     {"spine fx1 EFF_Human_5.json foe 10.5 500 100 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1",0])", STANDARD_FLASH, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Human_5.json foe 10.5 500 100 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", kStandardFlash, R"(action fx1 10.5 spineAnim ["Skill",0])",
       R"(action fx1 10.5 moveBy [100,0,0,0.3,"pow2In"])", "action fx1 12.5 remove []",
       R"(action hero 11 sound ["sound/Slash1.wav"])", R"(action hero 11.2 sound ["sound/Slash1.wav"])",
       R"(action hero 11.4 sound ["sound/Slash1.wav"])", R"(action hero 11.6 sound ["sound/Slash1.wav"])",
       R"(action foe 11 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.2])",
       R"(action foe 11.2 spineAnim ["Hurt",0.2])", R"(action foe 11.4 spineAnim ["Hurt",0.2])",
       R"(action foe 11.6 spineAnim ["Hurt",0.7])", "event foe 11.6 DECREASE_HP [120]",
-      R"(event foe 12.4 ADD_BUFF ["920010",10])", "display 11 hurt foe [30,4,0.2] 0.8", "mask 10 2.5 0 0.4"},
+      R"(event foe 12.4 ADD_BUFF ["920010",10])", "display 11 hurt foe [30,4,0.2] 0.8", "mask 10 2.5 0 0.4"}),
      {"display 11 hurt3 foe [120,4,0.2] 0.8"},
      2.5},
     {"skill_30006",  // c = E("Skill2", "cast") = 0.25, H = 0.75; "Win" from D("Skill2") = 1
-     {"spine fx1 EFF_Human_6.json hero 10.25 700 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.25])", STANDARD_FLASH,
+     timeline({"spine fx1 EFF_Human_6.json hero 10.25 700 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.25])", kStandardFlash,
       R"(action fx1 10.25 spineAnim ["Skill",0])", "action fx1 12.25 remove []",
       R"(action hero 10.35 sound ["sound/Lagong.wav"])", R"(action hero 10.55 sound ["sound/Cut.wav"])",
       R"(action foe 10.75 sound ["sound/foe_behit1.wav"])", R"(action foe 10.75 spineAnim ["Hurt",0.6])",
-      "event foe 10.75 DECREASE_HP [120]", "display 10.75 hurt foe [120,1,0] 0", "mask 10 2.25 0 0.4"},
+      "event foe 10.75 DECREASE_HP [120]", "display 10.75 hurt foe [120,1,0] 0", "mask 10 2.25 0 0.4"}),
      {"display 10.75 hurt3 foe [120,1,0] 0"},
      2.25},
     {"skill_30007",  // c = 0.5, H = 1
-     {"spine fx1 EFF_Human_7.json foe 10.5 690 0 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1",0])", FLASH_LEFT_10, R"(action fx1 10.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Human_7.json foe 10.5 690 0 640", R"(action hero 10 sound ["sound/Human_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1",0])", kFlashLeftOf10, R"(action fx1 10.5 spineAnim ["Skill",0])",
       "action fx1 12.5 remove []", R"(action hero 11 sound ["sound/Slash1.wav"])",
       R"(action hero 11.1 sound ["sound/Slash1.wav"])", R"(action hero 11.2 sound ["sound/Slash1.wav"])",
       R"(action foe 11 sound ["sound/foe_behit1.wav"])", R"(action foe 11 spineAnim ["Hurt",0.1])",
       R"(action foe 11.1 spineAnim ["Hurt",0.1])", R"(action foe 11.2 spineAnim ["Hurt",0.6])",
-      "event foe 11.2 DECREASE_HP [120]", "display 11.1 hurt foe [40,3,0.2] 0.6", "mask 10 2.5 0 0.4"},
+      "event foe 11.2 DECREASE_HP [120]", "display 11.1 hurt foe [40,3,0.2] 0.6", "mask 10 2.5 0 0.4"}),
      {"display 11.1 hurt3 foe [120,3,0.2] 0.6"},
      2.5},
     {"skill_30008",  // c = 0.25, H = 0.75
-     {"spine fx1 EFF_Human_8.json hero 10.25 700 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.25])", STANDARD_FLASH,
+     timeline({"spine fx1 EFF_Human_8.json hero 10.25 700 0 640", R"(action hero 10 sound ["sound/Human_Skill3_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", R"(action hero 11 spineAnim ["Win",1.25])", kStandardFlash,
       R"(action fx1 10.25 spineAnim ["Skill",0])", "action fx1 12.25 remove []",
       R"(action hero 10.25 sound ["sound/Yingzi.wav"])", R"(action hero 10.75 sound ["sound/Slash1.wav"])",
       R"(action hero 10.85 sound ["sound/Slash1.wav"])", R"(action hero 10.95 sound ["sound/Slash1.wav"])",
@@ -392,47 +378,47 @@ const Member kMembers[] = {
       R"(action foe 10.75 sound ["sound/foe_behit1.wav"])", R"(action foe 10.75 spineAnim ["Hurt",0.1])",
       R"(action foe 10.85 spineAnim ["Hurt",0.1])", R"(action foe 10.95 spineAnim ["Hurt",0.1])",
       R"(action foe 11.05 spineAnim ["Hurt",0.1])", R"(action foe 11.15 spineAnim ["Hurt",0.5])",
-      "event foe 11.15 DECREASE_HP [120]", "display 10.85 hurt foe [24,5,0.1] 0.5", "mask 10 2.25 0 0.4"},
+      "event foe 11.15 DECREASE_HP [120]", "display 10.85 hurt foe [24,5,0.1] 0.5", "mask 10 2.25 0 0.4"}),
      {"display 10.85 hurt3 foe [120,5,0.1] 0.5"},
      2.25},
     {"skill_30010",  // set B: c = D("Skill1B") = 1.5; the particle effect is made at c − 0.2
-     {"particle fx1 EFF_Fairy_0.pe hero 11.3 220 165 150", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1B",1.1])", R"(action hero 11 spineAnim ["Skill1E",0.6])", STANDARD_FLASH,
+     timeline({"particle fx1 EFF_Fairy_0.pe hero 11.3 220 165 150", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",1.1])", R"(action hero 11 spineAnim ["Skill1E",0.6])", kStandardFlash,
       "action fx1 13.6 remove []", R"(action hero 11.4 sound ["sound/Heal1.wav"])",
-      R"(event foe 13.5 ADD_BUFF ["920123",123])", "mask 10 3.6 0 0.4"},
+      R"(event foe 13.5 ADD_BUFF ["920123",123])", "mask 10 3.6 0 0.4"}),
      {R"(event foe 13.5 ADD_BUFF ["920123",123])"},
      3.6},
     {"skill_30011",  // set B: c = D("Skill2") = 1, H = 1.5
-     {"spine fx1 EFF_Human_0.json foe 11 700 100 640", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", STANDARD_FLASH, R"(action fx1 11 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Human_0.json foe 11 700 100 640", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", kStandardFlash, R"(action fx1 11 spineAnim ["Skill",0])",
       "action fx1 13 remove []", R"(action hero 11 sound ["sound/Poison.wav"])",
       R"(action foe 11.4 sound ["sound/foe_behit1.wav"])", R"(action foe 11.5 spineAnim ["Hurt",0.7])",
       "event foe 11.5 DECREASE_HP [120]", R"(action foe 11.5 color [6356821,1,0.2,"linear"])",
-      R"(event foe 11.5 ADD_BUFF ["920000",0])", "display 11.5 hurt foe [120,1,0] 0", "mask 10 3 0 0.4"},
+      R"(event foe 11.5 ADD_BUFF ["920000",0])", "display 11.5 hurt foe [120,1,0] 0", "mask 10 3 0 0.4"}),
      {"display 11.5 hurt3 foe [120,1,0] 0"},
      3},
     {"skill_30013",  // set B: c = 0, the effect shows at once; H = 0.5
-     {"spine fx1 EFF_Fairy_2.json hero 10 750 100 640", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1B",1.3])", R"(action hero 11.3 spineAnim ["Skill1E",0.6])", STANDARD_FLASH,
+     timeline({"spine fx1 EFF_Fairy_2.json hero 10 750 100 640", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",1.3])", R"(action hero 11.3 spineAnim ["Skill1E",0.6])", kStandardFlash,
       R"(action fx1 10 spineAnim ["Skill",0])", "action fx1 12 remove []",
       R"(action hero 10.5 sound ["sound/Lagong.wav"])", R"(action hero 10.5 sound ["sound/Slash0.wav"])",
       R"(action foe 10.5 sound ["sound/foe_behit1.wav"])", R"(action foe 10.5 spineAnim ["Hurt",0.5])",
       "event foe 10.5 DECREASE_HP [120]", R"(action foe 10.5 color [52479,1,0.2,"linear"])",
-      R"(event foe 11.9 ADD_BUFF ["920100",100])", "display 10.6 hurt foe [120,1,0] 0", "mask 10 2 0 0.4"},
+      R"(event foe 11.9 ADD_BUFF ["920100",100])", "display 10.6 hurt foe [120,1,0] 0", "mask 10 2 0 0.4"}),
      {"display 10.6 hurt3 foe [120,1,0] 0"},
      2},
     {"skill_30014",  // set B: c = D("Skill1B") = 1.5; a particle effect of life 1.2
-     {"particle fx1 EFF_Fairy_3.pe hero 11.5 510 50 640", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1B",0])", R"(action hero 11.5 spineAnim ["Skill1E",0.8])", STANDARD_FLASH,
+     timeline({"particle fx1 EFF_Fairy_3.pe hero 11.5 510 50 640", R"(action hero 10 sound ["sound/Fairy_Skill0_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",0])", R"(action hero 11.5 spineAnim ["Skill1E",0.8])", kStandardFlash,
       "action fx1 12.7 remove []", R"(action hero 11.7 sound ["sound/ice.wav"])",
       R"(action foe 11.6 sound ["sound/foe_behit1.wav"])", R"(action foe 11.6 spineAnim ["Hurt",0.2])",
       R"(action foe 11.8 spineAnim ["Hurt",0.2])", R"(action foe 12 spineAnim ["Hurt",0.5])",
-      "event foe 12 DECREASE_HP [120]", "display 11.6 hurt foe [40,3,0.2] 0.6", "mask 10 2.7 0 0.4"},
+      "event foe 12 DECREASE_HP [120]", "display 11.6 hurt foe [40,3,0.2] 0.6", "mask 10 2.7 0 0.4"}),
      {"display 11.6 hurt3 foe [120,3,0.2] 0.6"},
      2.7},
     {"skill_30015",  // one set: c = D("Skill2") = 1, H = 1.5
-     {"spine fx1 EFF_Fairy_4.json hero 11 690 140 640", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill2",0])", STANDARD_FLASH, R"(action fx1 11 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Fairy_4.json hero 11 690 140 640", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill2",0])", kStandardFlash, R"(action fx1 11 spineAnim ["Skill",0])",
       "action fx1 13 remove []", R"(action hero 11.4 sound ["sound/Slash0.wav"])",
       R"(action hero 11.6 sound ["sound/Slash0.wav"])", R"(action hero 11.8 sound ["sound/Slash0.wav"])",
       R"(action hero 12 sound ["sound/Slash0.wav"])", R"(action hero 11.5 sound ["sound/Slash1.wav"])",
@@ -441,17 +427,17 @@ const Member kMembers[] = {
       R"(action foe 11.5 sound ["sound/foe_behit1.wav"])", R"(action foe 11.5 spineAnim ["Hurt",0.1])",
       R"(action foe 11.6 spineAnim ["Hurt",0.1])", R"(action foe 11.7 spineAnim ["Hurt",0.1])",
       R"(action foe 11.8 spineAnim ["Hurt",0.1])", R"(action foe 11.9 spineAnim ["Hurt",0.5])",
-      "event foe 11.9 DECREASE_HP [120]", "display 11.5 hurt foe [24,5,0.15] 0.75", "mask 10 3 0 0.4"},
+      "event foe 11.9 DECREASE_HP [120]", "display 11.5 hurt foe [24,5,0.15] 0.75", "mask 10 3 0 0.4"}),
      {"display 11.5 hurt3 foe [120,5,0.15] 0.75"},
      3},
     {"skill_30017",  // set B: c = D("Skill1B") = 1.5, H = 2
-     {"spine fx1 EFF_Fairy_6.json foe 11.5 710 230 639.9", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
-      R"(action hero 10 spineAnim ["Skill1B",2])", STANDARD_FLASH, R"(action fx1 11.5 spineAnim ["Skill",0])",
+     timeline({"spine fx1 EFF_Fairy_6.json foe 11.5 710 230 639.9", R"(action hero 10 sound ["sound/Fairy_Skill1_1.wav"])",
+      R"(action hero 10 spineAnim ["Skill1B",2])", kStandardFlash, R"(action fx1 11.5 spineAnim ["Skill",0])",
       "action fx1 13.5 remove []", R"(action hero 11.5 sound ["sound/guangzhu.wav"])",
       R"(action foe 12 sound ["sound/foe_behit1.wav"])", R"(action foe 11.7 spineAnim ["Hurt",0.2])",
       R"(action foe 11.9 spineAnim ["Hurt",0.2])", R"(action foe 12.1 spineAnim ["Hurt",0.2])",
       R"(action foe 12.3 spineAnim ["Hurt",0.2])", R"(action foe 12.5 spineAnim ["Hurt",0.8])",
-      "event foe 12.5 DECREASE_HP [120]", "display 12 hurt foe [24,5,0.2] 1", "mask 10 3.5 0 0.4"},
+      "event foe 12.5 DECREASE_HP [120]", "display 12 hurt foe [24,5,0.2] 1", "mask 10 3.5 0 0.4"}),
      {"display 12.1 hurt3 foe [120,5,0.2] 1"},
      3.5},
 };

@@ -3,7 +3,7 @@
 // targets), the unit flourishes, and the joint bursts with one and three sponsors. Expected times
 // are worked out by hand from the family's tables on the duel scene (skill_trace.hpp): start 10,
 // the hero at (200, 10, 150) facing +x, the foes facing −x.
-#include "battle/skill_trace.hpp"
+#include "battle/skills/skill_trace.hpp"
 
 #include <ostream>
 #include <string>
