@@ -28,6 +28,15 @@ constexpr double kMaxDisplayInterval = 60;  // seconds between them
 constexpr std::size_t kBuffDataDepth = 4;
 constexpr std::size_t kMaxSceneDepth = kBuffDataDepth + kMaxValueTextNesting;
 
+// "scene", or "fx" and digits: the names the trace gives the stage and the effects.
+bool isStageName(std::string_view name) {
+    if (name == "scene") return true;
+    if (name.size() < 3 || name.substr(0, 2) != "fx") return false;
+    for (const char c : name.substr(2))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 class Reader : public FieldReader {
 public:
     Reader(std::string_view file, std::vector<std::string>* ignored, std::vector<std::string>* warnings)
@@ -62,6 +71,10 @@ public:
     }
 
     Unit unit(const std::string& name, const Json& j, const std::string& path) const {
+        // The trace names effects fx1, fx2, ... and the stage "scene": a unit of such a name
+        // would be taken for them.
+        if (isStageName(name))
+            fail(path, "a unit cannot be named \"scene\" or fx and a number: the trace names the stage and its effects so");
         object(j, path);
         known(j, {"x", "y", "z", "facing", "hp", "strings", "properties", "animations", "skeleton"}, path);
         Unit u;
@@ -138,7 +151,8 @@ public:
                 const std::string rp = item(p, i);
                 const Json& r = object((*tg)[i], rp);
                 known(r, {"dm", "ht", "kz", "ct", "ba"}, rp);
-                HitRecord h{optNumber(r, "dm", rp), optNumber(r, "ht", rp), optNumber(r, "kz", rp),
+                // Damage is bounded as hit points are, so that HP sums stay whole and finite.
+                HitRecord h{optBounded(r, "dm", rp, kMaxHitPoints), optNumber(r, "ht", rp), optNumber(r, "kz", rp),
                             optNumber(r, "ct", rp), nullptr};
                 if (auto ba = r.find("ba"); ba != r.end() && !ba->is_null()) {
                     object(*ba, child(rp, "ba"));

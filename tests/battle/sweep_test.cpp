@@ -53,6 +53,11 @@ private:
 double oddNumber(Dice& d) {
     return d.pick({0.0, 1.0, -1.0, 2.0, 0.5, -0.25, 120.0, -120.0, 3.75, 1e-9, 1e15, -1e15, 9.5e15, 1e300, 7.0, 20.0});
 }
+// A damage as odd, within the whole numbers a scene allows for it (±10^15).
+double oddDamage(Dice& d) {
+    return d.pick({0.0, 1.0, -1.0, 2.0, 0.5, -0.25, 120.0, -120.0, 3.75, 1e-9, 1e15, -1e15, 999999999999999.0,
+                   -999999999999999.0, 7.0, 20.0});
+}
 // A time, duration or coordinate: as odd, within the million that a scene allows.
 double oddBounded(Dice& d) {
     return d.pick({0.0, 1.0, -1.0, 2.0, 0.5, -0.25, 120.0, -120.0, 3.75, 1e-9, 1e6, -1e6, 999999.5, -1e-300, 7.0, 20.0});
@@ -112,7 +117,7 @@ Json baField(Dice& d) {
 
 Json hitRecord(Dice& d) {
     Json r = Json::object();
-    if (d.chance(80)) r["dm"] = d.chance(40) ? Json(d.pick({120, 80, -50, 0})) : Json(oddNumber(d));
+    if (d.chance(80)) r["dm"] = d.chance(40) ? Json(d.pick({120, 80, -50, 0})) : Json(oddDamage(d));
     if (d.chance(80)) r["ht"] = flagField(d);
     if (d.chance(60)) r["kz"] = flagField(d);
     if (d.chance(60)) r["ct"] = flagField(d);
@@ -167,7 +172,7 @@ Json unit(Dice& d) {
     return u;
 }
 
-constexpr std::string_view kUnitNames[] = {"hero", "foe", "foe2", "9", "unit with spaces", "\xc3\xbcnit", "scene"};
+constexpr std::string_view kUnitNames[] = {"hero", "foe", "foe2", "9", "unit with spaces", "\xc3\xbcnit", "fx"};
 
 Json effects(Dice& d) {
     Json e = Json::object();

@@ -27,6 +27,11 @@ TEST(SceneErrors, NameTheFieldPathAndTheReason) {
         {"start", R"({"start": "10"})", "s.json: start: expected a number"},
         {"unit position", R"({"units": {"hero": {"x": "200"}}})", "s.json: units.hero.x: expected a number"},
         {"unit itself", R"({"units": {"hero": 3}})", "s.json: units.hero: expected an object"},
+        // The trace names the stage "scene" and effects fx1, fx2, ...: units may not take those names.
+        {"a unit named scene", R"({"units": {"scene": {}}})",
+         "s.json: units.scene: a unit cannot be named \"scene\" or fx and a number: the trace names the stage and its effects so"},
+        {"a unit named like an effect", R"({"units": {"hero": {}, "fx12": {}}})",
+         "s.json: units.fx12: a unit cannot be named \"scene\" or fx and a number"},
         {"facing", R"({"units": {"hero": {"facing": true}}})", "s.json: units.hero.facing: expected a number"},
         {"a string", R"({"units": {"hero": {"strings": {"ID": 21070}}}})", "s.json: units.hero.strings.ID: expected a string"},
         {"a property", R"({"units": {"hero": {"properties": {"gd": "1"}}}})", "s.json: units.hero.properties.gd: expected a number"},
@@ -83,7 +88,10 @@ TEST(SceneErrors, NumbersOutsideTheSceneBoundsAreRefused) {
          "s.json: params[2]: expected a number from 0 to 60 (a display's interval in seconds)"},
         {"an interval below 0", R"({"params": [1, 3, -0.1]})", "s.json: params[2]: expected a number from 0 to 60"},
         {"an amount is not bounded", R"({"params": [1e300, 1, 0]})", nullptr},
-        {"a damage is not bounded", R"({"params": {"tg": [{"dm": 1e300}]}})", nullptr},
+        // Damage is bounded as hit points are: a heal or loss built from it keeps HP whole and finite.
+        {"damage at the bound", R"({"params": {"tg": [{"dm": -1000000000000000}]}})", nullptr},
+        {"damage beyond", R"({"params": {"tg": [{"dm": 1e300}]}})",
+         "s.json: params.tg[0].dm: expected a number from -1000000000000000 to 1000000000000000"},
         // Hit points stay where whole numbers are exact, and their sums finite.
         {"hit points at the bound", R"({"units": {"u": {"hp": 1000000000000000}}})", nullptr},
         {"hit points beyond", R"({"units": {"u": {"hp": 1.7e308}}})",
