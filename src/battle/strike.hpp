@@ -333,13 +333,16 @@ struct Strike {
 
 /// A member's step beyond its template, with the values that it reads (a formula listing them,
 /// `A + e`, or nothing), so that the row check sees them.
+/// Whether a step is given is kept beside it, so that the row check asks a flag, not the step's
+/// address: that check holds in every build, the sanitizers' included.
 using Extra = void (*)(const Strike&);
 struct Hook {
     Extra run = nullptr;
     Formula reads{};
-    constexpr bool given() const noexcept { return run != nullptr; }
+    bool present = false;
+    constexpr bool given() const noexcept { return present; }
 };
-constexpr Hook step(Extra run, Formula reads = {}) { return {run, reads}; }
+constexpr Hook step(Extra run, Formula reads = {}) { return {run, reads, true}; }
 
 // ---- cells --------------------------------------------------------------------------------------
 
