@@ -60,7 +60,7 @@ double RecordingHost::getFrontX(Actor a, double d) {
 const Animation* RecordingHost::animation(const ActorInfo& who, std::string_view name) {
     const Animations* set = nullptr;
     if (who.kind == ActorKind::unit) {
-        set = &who.unit->animations;
+        set = &who.unit->animations();
     } else if (who.kind == ActorKind::spine) {
         auto it = scene_.effects.find(who.file);
         if (it != scene_.effects.end()) set = &it->second;

@@ -61,13 +61,19 @@ public:
 
     // A `skeleton` field: the animations of the file it names, with the entries given inline
     // over the file's.
-    void skeleton(const Json& holder, Animations& animations, const std::string& path) const {
+    // Without entries of its own, the holder shares the file's data with every other that names it.
+    void skeleton(const Json& holder, std::shared_ptr<const Animations>& animations, const std::string& path) const {
         auto k = holder.find("skeleton");
         if (k == holder.end() || k->is_null()) return;
         const std::string kp = child(path, "skeleton");
-        Animations all = sceneSkeleton(file(), kp, string(*k, kp), &skeletons_, warnings());
-        for (auto& [name, a] : animations) all.insert_or_assign(name, std::move(a));
-        animations = std::move(all);
+        std::shared_ptr<const Animations> fromFile = sceneSkeleton(file(), kp, string(*k, kp), &skeletons_, warnings());
+        if (animations->empty()) {
+            animations = std::move(fromFile);
+            return;
+        }
+        Animations all = *fromFile;
+        for (const auto& [name, a] : *animations) all.insert_or_assign(name, a);
+        animations = std::make_shared<const Animations>(std::move(all));
     }
 
     Unit unit(const std::string& name, const Json& j, const std::string& path) const {
@@ -93,8 +99,8 @@ public:
             for (auto& [k, v] : object(*s, pp).items()) u.properties[k] = number(v, child(pp, k));
         }
         if (auto a = j.find("animations"); a != j.end() && !a->is_null())
-            u.animations = animations(*a, child(path, "animations"));
-        skeleton(j, u.animations, path);
+            u.sharedAnimations = std::make_shared<const Animations>(animations(*a, child(path, "animations")));
+        skeleton(j, u.sharedAnimations, path);
         return u;
     }
 
@@ -182,8 +188,10 @@ public:
                 object(j, p);
                 known(j, {"animations", "skeleton"}, p);
                 auto a = j.find("animations");
-                s.effects[file] = (a == j.end() || a->is_null()) ? Animations{} : animations(*a, child(p, "animations"));
-                skeleton(j, s.effects[file], p);
+                auto shared = std::make_shared<const Animations>(
+                    (a == j.end() || a->is_null()) ? Animations{} : animations(*a, child(p, "animations")));
+                skeleton(j, shared, p);
+                s.effects[file] = *shared;
             }
         }
         s.sponsors = unitList(index, root, "sponsors");

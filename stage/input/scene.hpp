@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,7 +31,10 @@ struct Unit {
     double hp = 1000;  ///< hit points, for playback and a scripted battle; no choreography reads it
     std::map<std::string, std::string, std::less<>> strings;
     std::map<std::string, double, std::less<>> properties;
-    Animations animations;
+    /// Its animation data: the entries given inline over those of its skeleton file. Units that
+    /// name one skeleton file and give no entries of their own share one copy of the file's.
+    std::shared_ptr<const Animations> sharedAnimations = std::make_shared<const Animations>();
+    const Animations& animations() const noexcept { return *sharedAnimations; }
 };
 
 /// A scene: what the stage answers from and what the choreography is called with.

@@ -115,7 +115,7 @@ Animations animationsOf(const Skeleton& skeleton) {
     return out;
 }
 
-Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
+std::shared_ptr<const Animations> sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
                          SkeletonCache* cache, std::vector<std::string>* warnings) {
     const auto fail = [&](std::string_view reason) -> void {
         throw SceneError(std::string(sceneFile) + ": " + field + ": " + std::string(reason));
@@ -140,7 +140,8 @@ Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, s
     else if (const fs::path inside = real.lexically_relative(base); inside.empty() || *inside.begin() == "..")
         fail("the path leads out of the scene file's folder through a symbolic link");
     try {
-        Animations a = animationsOf(parseSkeleton(readInputFile(real.string(), "skeleton file", file), file, warnings));
+        auto a = std::make_shared<const Animations>(
+            animationsOf(parseSkeleton(readInputFile(real.string(), "skeleton file", file), file, warnings)));
         if (cache) cache->emplace(file, a);
         return a;
     } catch (const SceneError& e) {

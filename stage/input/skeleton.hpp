@@ -5,6 +5,7 @@
 #include "stage/input/scene.hpp"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,7 @@ Animations animationsOf(const Skeleton& skeleton);
 
 /// Skeleton files already read while reading one scene, by path: units that share a skeleton
 /// read it once.
-using SkeletonCache = std::map<std::string, Animations, std::less<>>;
+using SkeletonCache = std::map<std::string, std::shared_ptr<const Animations>, std::less<>>;
 
 /// The animation data of the skeleton file that the field `field` of the scene file
 /// `sceneFile` names by `relative`, a path taken from the scene file's folder. An absolute
@@ -54,7 +55,8 @@ using SkeletonCache = std::map<std::string, Animations, std::less<>>;
 /// links are resolved), is refused; so is a file that cannot be read.
 /// The error names the scene file and the field, then the skeleton file, its field and the
 /// reason ("s.json: units.hero.skeleton: skel/hero.json: animations: expected an object").
-Animations sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
+/// Files already read are taken from `cache`, one copy for every field that names them.
+std::shared_ptr<const Animations> sceneSkeleton(std::string_view sceneFile, const std::string& field, std::string_view relative,
                          SkeletonCache* cache = nullptr, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace battlefx::stage

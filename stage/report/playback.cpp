@@ -282,8 +282,8 @@ Playback::Playback(const Trace& trace, const Scene& scene) : impl_(std::make_uni
                     const Animation* anim = nullptr;
                     if (who.kind == ActorKind::unit) {
                         if (const Unit* u = scene.findUnit(who.id)) {
-                            auto a = u->animations.find(name);
-                            if (a != u->animations.end()) anim = &a->second;
+                            auto a = u->animations().find(name);
+                            if (a != u->animations().end()) anim = &a->second;
                         }
                     } else if (who.kind == ActorKind::spine) {
                         auto set = scene.effects.find(who.file);

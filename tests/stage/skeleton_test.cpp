@@ -72,10 +72,10 @@ TEST(SkeletonScene, GivesTheSameTraceAsTheSameNumbersInline) {
     Scene inlined = parseScene(kInlineScene, "inline.json");
     ASSERT_EQ(files.units.size(), 3u);
     // The lengths come from the latest key of each animation, wherever it lies.
-    EXPECT_EQ(files.units[0].animations.at("Attack").duration, 1.2);  // a slot timeline
-    EXPECT_EQ(files.units[0].animations.at("Attack1").duration, 1.0);  // a deform timeline
-    EXPECT_EQ(files.units[0].animations.at("Hurt").duration, 0.25);    // the inline entry over the file's
-    EXPECT_EQ(files.units[1].animations.at("Hurt").duration, 0.4);     // an attachments timeline
+    EXPECT_EQ(files.units[0].animations().at("Attack").duration, 1.2);  // a slot timeline
+    EXPECT_EQ(files.units[0].animations().at("Attack1").duration, 1.0);  // a deform timeline
+    EXPECT_EQ(files.units[0].animations().at("Hurt").duration, 0.25);    // the inline entry over the file's
+    EXPECT_EQ(files.units[1].animations().at("Hurt").duration, 0.4);     // an attachments timeline
     EXPECT_EQ(files.effects.at("EFF_Human_1.json").at("SkillE").duration, 0.6);  // a physics timeline
 
     // Every choreography with the hero acting on both foes, then with a foe acting on the
@@ -284,7 +284,23 @@ TEST_F(SkeletonSceneErrors, KeysGivenTwiceInASkeletonFileAreWarnedAboutOnce) {
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             scenePath() + ": units.hero: duplicate key, the last one is used",
                             in("skel/twice.json") + ": animations.Attack: duplicate key, the last one is used"}));
-    EXPECT_EQ(s.units[0].animations.at("Attack").events.at("hurt"), 0.7);
+    EXPECT_EQ(s.units[0].animations().at("Attack").events.at("hurt"), 0.7);
+}
+
+TEST_F(SkeletonSceneErrors, UnitsThatNameOneFileShareOneCopyOfIt) {
+    // A hundred units of one skeleton hold its data once; a unit with entries of its own has its copy.
+    std::string units;
+    for (int i = 0; i < 100; ++i) units += "\"u" + std::to_string(i) + "\": {\"skeleton\": \"skel/good.json\"}, ";
+    write("scene.json", R"({"units": {)" + units +
+                            R"("own": {"skeleton": "skel/good.json", "animations": {"Idle": {"duration": 2}}}}})");
+    const Scene s = loadScene(scenePath());
+    ASSERT_EQ(s.units.size(), 101u);
+    for (std::size_t i = 1; i < 100; ++i) EXPECT_EQ(s.units[i].sharedAnimations.get(), s.units[0].sharedAnimations.get());
+    EXPECT_EQ(s.units[0].animations().at("Attack").duration, 0.5);
+    EXPECT_NE(s.units[100].sharedAnimations.get(), s.units[0].sharedAnimations.get());
+    EXPECT_EQ(s.units[100].animations().at("Attack").duration, 0.5);
+    EXPECT_EQ(s.units[100].animations().at("Idle").duration, 2);
+    EXPECT_EQ(s.units[0].animations().count("Idle"), 0u);
 }
 
 TEST_F(SkeletonSceneErrors, EffectsTooAndRelativeToTheSceneFileNotTheWorkingFolder) {
