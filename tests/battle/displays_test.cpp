@@ -113,11 +113,11 @@ TEST(DisplayTimeline, TheShakeEndsWhereItBeganAndOnlyTheRiseMovesTheNumber) {
     int shakes = 0, at028 = 0, at030 = 0;
     for (const auto& r : actions(t, "moveBy", "fx2")) {
         const double off = r["t"].get<double>() - 10;
-        const auto& a = r["args"];
-        dx += a[0].get<double>(), dy += a[1].get<double>(), dz += a[2].get<double>();
+        const Action a = typed(r).action();
+        dx += a.x(), dy += a.y(), dz += a.z();
         if (off < 0.5) {
             ++shakes;
-            shakeDx += a[0].get<double>(), shakeDy += a[1].get<double>();
+            shakeDx += a.x(), shakeDy += a.y();
             at028 += std::fabs(off - 0.28) < 1e-9;
             at030 += std::fabs(off - 0.30) < 1e-9;
         }
@@ -213,7 +213,7 @@ TEST_F(DisplayCall, ThreeAtOnceEachWithItsOwnJitterAndDepth) {
         EXPECT_EQ(brief(sparks[i]), "particle " + sparks[i]["id"].get<std::string>() + " HitSpark_1.pe foe 10 700 0 149.9");
     }
     int reflects = 0;
-    for (const auto& r : recordsOf("action")) reflects += r["action"] == "sound" && r["args"][0] == "sound/Reflect.wav";
+    for (const auto& r : recordsOf("action")) reflects += r["action"] == "sound" && typed(r).action().sound() == "sound/Reflect.wav";
     EXPECT_EQ(reflects, 3);
 
     // Each repetition is whole before the next begins: sound, spark, number, its actions.

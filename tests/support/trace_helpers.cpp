@@ -1,5 +1,7 @@
 #include "support/trace_helpers.hpp"
 
+#include "stage/input/trace_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,6 +106,25 @@ std::vector<std::string> briefs(const std::vector<TraceJson>& rs) {
     std::vector<std::string> out;
     for (const auto& r : rs) out.push_back(brief(r));
     return out;
+}
+
+stage::ActionRecord typed(const TraceJson& r) {
+    const TraceJson doc = {{"name", "record"}, {"start", 0}, {"duration", 0}, {"records", {r}}};
+    const stage::Trace t = stage::parseTrace(doc.dump(), "record");
+    const auto* a = std::get_if<stage::ActionRecord>(&t.records.at(0));
+    if (!a) {
+        ADD_FAILURE() << "not an action: " << r.dump();
+        return {};
+    }
+    return *a;
+}
+
+std::vector<double> linearMove(const TraceJson& r) {
+    const stage::ActionRecord rec = typed(r);
+    const Action a = rec.action();
+    EXPECT_TRUE(a.kind == ActionKind::moveTo || a.kind == ActionKind::moveBy) << r.dump();
+    EXPECT_EQ(a.easing, Easing::linear) << r.dump();
+    return {a.x(), a.y(), a.z(), a.duration()};
 }
 
 TraceJson firstArg(const TraceJson& r) {

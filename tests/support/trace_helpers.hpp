@@ -41,6 +41,13 @@ std::string brief(const stage::Record& r);
 std::vector<std::string> briefs(const std::vector<TraceJson>& rs);
 std::vector<std::string> briefs(const std::vector<stage::Record>& rs);
 
+/// An action record as the trace format wrote it, read back into its typed form, so that a test
+/// reads its values by name: `typed(r).action().sound()`, `.playLength()`, `.x()` ...
+stage::ActionRecord typed(const TraceJson& r);
+/// A move's target (or offset) and duration, {x, y, z, duration}, for comparing in one assertion;
+/// fails the test when the record is not a moveTo or moveBy with a linear easing.
+std::vector<double> linearMove(const TraceJson& r);
+
 /// The first argument of an action record, or null.
 TraceJson firstArg(const TraceJson& r);
 /// The records a choreography made itself: the records of each nested display (its numbers,

@@ -99,7 +99,7 @@ TEST(Ac0Timeline, TheHurtVoiceIsDrawnFromOneOrTwo) {
     const auto high = play("ac_0", duel({}), {stage::RandomChoice::Mode::high, 1});
     const auto voice = actions(high, "sound", "foe");
     ASSERT_EQ(voice.size(), 1u);
-    EXPECT_EQ(voice[0]["args"][0], "sound/foe_behit2.wav");
+    EXPECT_EQ(typed(voice[0]).action().sound(), "sound/foe_behit2.wav");
 }
 
 TEST(Ac0ReturnMoment, LongFollowThroughWaitsForTheAnimationShortOneHalfASecond) {
@@ -122,7 +122,7 @@ TEST(Ac0ReturnMoment, LongFollowThroughWaitsForTheAnimationShortOneHalfASecond) 
         const auto moves = actions(t, "moveTo", "hero");
         ASSERT_EQ(moves.size(), 2u);
         EXPECT_NEAR(moves[1]["t"].get<double>(), 3 + c.back, 1e-9);
-        EXPECT_EQ(moves[1]["args"], TraceJson::parse(R"([200,0,150,0.1,"linear"])"));
+        EXPECT_EQ(linearMove(moves[1]), (std::vector<double>{200, 0, 150, 0.1}));
     }
 }
 
@@ -184,7 +184,7 @@ TEST(Ac0UnitExtras, TheIdIsReadAsANumber) {
         const auto extra = extraRecords(t);
         if (c.swordOf21070) {
             ASSERT_EQ(extra.size(), 6u);
-            EXPECT_EQ(extra.back()["args"][0], "sound/Sword_In.wav");
+            EXPECT_EQ(typed(extra.back()).action().sound(), "sound/Sword_In.wav");
         } else {
             EXPECT_TRUE(extra.empty()) << ::testing::PrintToString(briefs(extra));
         }

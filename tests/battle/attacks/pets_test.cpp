@@ -439,7 +439,7 @@ TEST(PetAttack, PetTableNamesEachPetsAttackSkillsAndVoices) {
         const std::string name = "attack_" + std::to_string(p.attackId);
         const auto voices = actions(strike(name, landed()), "sound", "hero");
         ASSERT_FALSE(voices.empty()) << name;
-        EXPECT_EQ(voices[0]["args"][0], p.attackVoice) << name;
+        EXPECT_EQ(typed(voices[0]).action().sound(), p.attackVoice) << name;
     }
 }
 

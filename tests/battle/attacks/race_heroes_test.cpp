@@ -56,7 +56,7 @@ std::vector<std::string> steps(const stage::Trace& t) { return steps(own(t)); }
 // Times and play lengths of the foe's "Hurt".
 std::vector<std::pair<double, double>> hurts(const stage::Trace& t) {
     std::vector<std::pair<double, double>> out;
-    for (const auto& r : actions(t, "spineAnim", "foe")) out.emplace_back(r["t"], r["args"][1]);
+    for (const auto& r : actions(t, "spineAnim", "foe")) out.emplace_back(r["t"], typed(r).action().playLength());
     return out;
 }
 std::vector<double> times(const std::vector<TraceJson>& rs) {
@@ -131,9 +131,9 @@ TEST_P(RaceHeroAttackOutcome, LandedBlowStrikesReportsAndShowsOnce) {
     const auto moves = actions(t, "moveTo", "hero");
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0]["t"], 10);
-    EXPECT_EQ(moves[0]["args"], Json({o.dashX, 0, 139.9, 0.1, "linear"}));
+    EXPECT_EQ(linearMove(moves[0]), (std::vector<double>{o.dashX, 0, 139.9, 0.1}));
     EXPECT_NEAR(moves[1]["t"].get<double>(), o.returnAt, 1e-9);
-    EXPECT_EQ(moves[1]["args"], Json({200, 10, 150, 0.1, "linear"}));
+    EXPECT_EQ(linearMove(moves[1]), (std::vector<double>{200, 10, 150, 0.1}));
 
     const auto got = hurts(t);
     ASSERT_EQ(got.size(), o.hurts.size());
@@ -393,7 +393,7 @@ TEST(RaceHeroAttack, FairyIceAndDemonAxeStaging) {
     // The other Demon member has the voice ending in "_0" and no fire.
     const auto plain = strike("attack_10021", landed());
     EXPECT_TRUE(records(plain, "particle", "hero").empty());
-    EXPECT_EQ(actions(plain, "sound", "hero")[0]["args"][0], "sound/Demon_Skill2_0.wav");
+    EXPECT_EQ(typed(actions(plain, "sound", "hero")[0]).action().sound(), "sound/Demon_Skill2_0.wav");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_P(BurstTemplate, OpensStrikesEveryTargetAndDims) {
             }
         for (const auto& r : actions(t, "spineAnim", unit)) {
             hurtAt.push_back(r["t"]);
-            hurtLength.push_back(r["args"][1]);
+            hurtLength.push_back(typed(r).action().playLength());
         }
         for (const auto& r : actions(t, "sound", unit)) voiceAt.push_back(r["t"]);
         ASSERT_EQ(at.size(), m.hits.size()) << unit;

@@ -498,7 +498,7 @@ TEST(MeteorRain, EveryStartIsDrawnBeforeTheLandingPlacesAndTheSponsorsStrengthSe
                 if (rec["op"] == "action" && rec["actor"] == id) moves.push_back(rec);
             ASSERT_GE(moves.size(), 1u);
             EXPECT_NEAR(moves[0]["t"].get<double>(), at, 1e-9);
-            EXPECT_EQ(moves[0]["args"], TraceJson({c.to.first + 16 + 2 * n, 156 + 17 + 2 * n, 0, 0.8, "linear"}))
+            EXPECT_EQ(linearMove(moves[0]), (std::vector<double>{c.to.first + 16.0 + 2 * n, 156 + 17.0 + 2 * n, 0, 0.8}))
                 << c.what << " meteor " << n;
             // Only the last meteor is removed, at E + 2.9.
             ASSERT_EQ(moves.size(), n == 14 ? 2u : 1u);

@@ -370,8 +370,9 @@ TEST(PetDamage, QilinBladeTurnsFromTheSponsorTowardTheTarget) {
     const auto t = strike("skill_31012", landed(), [](Json& s) { s["units"]["foe"]["y"] = 120; });
     const auto turns = actions(t, "rotateTo");
     ASSERT_EQ(turns.size(), 1u);
-    EXPECT_NEAR(turns[0]["args"][0].get<double>(), std::atan2(100.0, 500.0) * 180 / std::acos(-1.0) + 180, 1e-9);
-    EXPECT_EQ(turns[0]["args"][1], 0);
+    const Action turn = typed(turns[0]).action();
+    EXPECT_NEAR(turn.degrees(), std::atan2(100.0, 500.0) * 180 / std::acos(-1.0) + 180, 1e-9);
+    EXPECT_EQ(turn.duration(), 0);
 }
 
 TEST(PetDamage, QilinClosingStepsEndAtTheBladesLengthNotAfterIt) {

@@ -418,7 +418,7 @@ TEST_P(SwordFlurry, BranchOfTheUnitIdStrikesTheFirstTarget) {
               f.quake ? std::vector<std::string>{"quake 10.6 0.4 90 2 0.1"} : std::vector<std::string>{});
 
     std::vector<std::pair<double, double>> hurts;
-    for (const auto& r : actions(t, "spineAnim", "foe")) hurts.emplace_back(r["t"], r["args"][1]);
+    for (const auto& r : actions(t, "spineAnim", "foe")) hurts.emplace_back(r["t"], typed(r).action().playLength());
     ASSERT_EQ(hurts.size(), f.hurts.size());
     for (std::size_t i = 0; i < hurts.size(); ++i) {
         EXPECT_NEAR(hurts[i].first, f.hurts[i].first, 1e-9);
