@@ -192,7 +192,11 @@ void RecordingHost::displayEnded(double returned) {
 }
 
 void RecordingHost::onEvent(Actor u, double time, EventType type, const EventParams& p) {
-    EventRecord e{actorName(u), time, type, p.form};
+    EventRecord e;
+    e.actor = actorName(u);
+    e.t = time;
+    e.type = type;
+    e.form = p.form;
     switch (p.form) {
         case EventParams::Form::amount: e.amount = p.amount; break;
         case EventParams::Form::amountSponsorsStagger:

@@ -88,7 +88,9 @@ TEST(Diff, ATargetAddedShowsAsAddedRecords) {
     const auto got = diffLines("skill_common", duel(), "skill_common", b);
     for (const auto& l : got) {
         EXPECT_EQ(l.find("on foe "), std::string::npos) << l;
-        if (l.rfind("duration", 0) != 0) EXPECT_EQ(l.rfind("+ ", 0), 0u) << l;
+        if (l.rfind("duration", 0) != 0) {
+            EXPECT_EQ(l.rfind("+ ", 0), 0u) << l;
+        }
     }
 }
 

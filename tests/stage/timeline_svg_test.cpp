@@ -22,7 +22,8 @@ Trace oneAnimation(double start, double length) {
     t.name = "ac_0";
     t.start = start;
     t.duration = 1;
-    ActionRecord r{.actor = "hero", .t = start, .kind = ActionKind::spineAnim, .numbers = {length}, .text = "Attack"};
+    ActionRecord r;
+    r.actor = "hero", r.t = start, r.kind = ActionKind::spineAnim, r.numbers[0] = length, r.text = "Attack";
     t.records.push_back(r);
     return t;
 }
