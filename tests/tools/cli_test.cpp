@@ -118,7 +118,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
         {"a misspelt list", "lst", "battlefx: unknown command 'lst'; closest: list\n"},
         {"a misspelt value write", "value writ", "battlefx value: unknown command 'writ'; closest: write\n"},
         {"play without a name", "play", "name"},
-        {"list with an argument", "list ac_0", "ac_0"},
+        {"list with two patterns", "list ac_0 extra", "extra"},
         {"a negative seed", "play skill_common --seed -1", "--seed: expected a whole number from 0 to 18446744073709551615"},
         {"a seed past 2^64 - 1", "play skill_common --seed 18446744073709551616", "--seed: expected a whole number"},
         {"a seed that is no number", "play skill_common --seed 0x10", "--seed: expected a whole number"},
@@ -200,8 +200,8 @@ TEST(Cli, RunningOutOfMemoryPartWayNeverAborts) {
     for (int megabytes = 16; megabytes <= 96; megabytes += 4) {
         for (const char* output : {"--json", "", "--svg /dev/null"}) {
             const ToolRun r = tool("play hurt5 '" + path + "' " + output, "", megabytes);
-            ASSERT_TRUE(r.code == 0 || r.code == 1) << megabytes << " MB " << output << ": " << r.code << " " << r.err;
-            if (r.code == 1) {
+            ASSERT_TRUE(r.code == 0 || r.code == 2) << megabytes << " MB " << output << ": " << r.code << " " << r.err;
+            if (r.code == 2) {
                 EXPECT_NE(r.err.find("battlefx: out of memory"), std::string::npos) << r.err;
                 ++outOfMemory;
             } else {
