@@ -225,9 +225,21 @@ TEST(Cli, DrawsTheTimelineAsAPicture) {
     EXPECT_EQ(tool("play skill_common --svg /nonexistent/dir/t.svg").code, 2);
 }
 
-// ---- the README, as a new user reads it ------------------------------------------------------
+// ---- the README and the docs, as a new user reads them ----------------------------------------
 
 std::string readme() { return slurp(std::filesystem::path(BATTLEFX_SOURCE_DIR) / "README.md"); }
+std::string doc(const char* name) { return slurp(std::filesystem::path(BATTLEFX_SOURCE_DIR) / "docs" / name); }
+
+// The text with each run of spaces and line breaks as one space, as a reader reads it.
+std::string flowing(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n';
+        if (space && !out.empty() && out.back() == ' ') continue;
+        out += space ? ' ' : c;
+    }
+    return out;
+}
 
 // The first command builds the command it runs, not the test suite.
 TEST(Readme, TheFirstCommandBuildsOnlyTheCommand) {
@@ -241,7 +253,7 @@ TEST(Readme, TheFirstCommandBuildsOnlyTheCommand) {
 
 // The example scene holds everything the example command reads: a timeline with no warning.
 TEST(Readme, TheExampleScenePlaysWithNoWarning) {
-    const std::string text = readme();
+    const std::string text = doc("command.md");
     const auto command = text.find("`./build/battlefx play ac_0 scene.json`");
     ASSERT_NE(command, std::string::npos);
     const auto begin = text.find("```json\n", command);
@@ -261,6 +273,23 @@ TEST(Readme, TheExampleScenePlaysWithNoWarning) {
     EXPECT_FALSE(doc["records"].empty());
 }
 
+// The README leads to pages that exist; `battlefx help scene` is the scene reference as the docs
+// hold it, with a row for every record field a designer fills in.
+TEST(Readme, LinksLeadToTheDocsAndHelpSceneIsTheSceneReference) {
+    const std::string text = readme();
+    std::size_t links = 0;
+    for (auto at = text.find("](docs/"); at != std::string::npos; at = text.find("](docs/", at + 1), ++links) {
+        const std::string target = text.substr(at + 2, text.find(')', at) - at - 2);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(BATTLEFX_SOURCE_DIR) / target)) << target;
+    }
+    EXPECT_GE(links, 4u);
+    const ToolRun r = tool("help scene");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, doc("scene-and-script.md"));
+    for (const char* field : {"dm", "ht", "kz", "ct", "ba", "acel", "ak"})
+        EXPECT_NE(r.out.find(std::string("| `") + field + "`"), std::string::npos) << field;
+}
+
 // `battlefx value --help` says what the value text is and what the JSON conversion drops.
 TEST(Readme, ValueHelpDescribesTheValueText) {
     const ToolRun r = tool("value --help");
@@ -268,7 +297,7 @@ TEST(Readme, ValueHelpDescribesTheValueText) {
     for (const char* fact : {"14 significant digits", "longer integers are rounded", "\\000", "200 levels",
                              "never evaluated", "drops nulls", "order of object keys"})
         EXPECT_NE(r.out.find(fact), std::string::npos) << fact << "\n" << r.out;
-    const std::string text = readme();
+    const std::string text = flowing(doc("value-text.md") + doc("scene-and-script.md"));
     for (const char* fact : {"14 significant digits", "200 levels", "never evaluated", "drops what the value text",
                              "a display's count is a whole number from 0 to 1000", "within ±1000000"})
         EXPECT_NE(text.find(fact), std::string::npos) << fact;
