@@ -43,6 +43,7 @@ TEST(CliHabits, EachCaseExitsWithItsCodeAndSaysWhy) {
         {"help of a subcommand", "help value read", 0, ""},
         {"the scene reference", "help scene", 0, ""},
         {"the demo scene", "scene --demo", 0, ""},
+        {"the bash completion", "completion bash", 0, ""},
         {"a check that finds nothing", "check ac_0", 0, ""},
         {"a check as JSON that finds nothing", "check ac_0 --json", 0, ""},
         // 1: findings only
@@ -68,6 +69,7 @@ TEST(CliHabits, EachCaseExitsWithItsCodeAndSaysWhy) {
         {"the table's filters with --json", "play ac_0 --only sound --json", 2, "excludes"},
         {"only the failing rows of one run", "check ac_0 --failing", 2, "--failing requires --all"},
         {"scene without --demo", "scene", 2, "--demo is required"},
+        {"a shell with no completion", "completion zsh", 2, "shell: zsh not in {bash}"},
         {"a misspelt family", "list --family \"pet atack\"", 2, "--family: no family 'pet atack'; did you mean pet attack?"},
         {"no such kind", "list --kind nope", 2, "--kind: no kind 'nope'; the kinds are: attack, display, buff, skill"},
         // 2: input that cannot be read, in every subcommand alike

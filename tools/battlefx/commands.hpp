@@ -36,6 +36,8 @@ bool refuseUnknownOption(CLI::App& app, int argc, const char* const* argv);
 Command addHelpCommand(CLI::App& parent);
 /// `battlefx scene --demo`: the built-in demo scene as a file to start from.
 Command addSceneCommand(CLI::App& parent);
+/// `battlefx completion bash`: a completion script made from the command table.
+Command addCompletionCommand(CLI::App& parent);
 
 Command addListCommand(CLI::App& parent);
 Command addPlayCommand(CLI::App& parent);

@@ -1,8 +1,10 @@
-// battlefx help, battlefx scene: the command's own help by name, the references it carries, and
-// the demo scene as a file to start from.
+// battlefx help, battlefx scene, battlefx completion: the command's own help by name, the references
+// it carries, the demo scene as a file to start from, and a completion script from its table.
 #include "commands.hpp"
 
 #include "stage/input/scene.hpp"
+
+#include <battlefx/registry.hpp>
 
 #include <iostream>
 #include <memory>
@@ -72,6 +74,84 @@ Command addHelpCommand(CLI::App& parent) {
                                                   "(battlefx help scene: the scene format)");
     app->add_option("command", *words, "A command, a command and its subcommand, or a topic");
     return {app, [words, &parent] { return help(parent, *words); }};
+}
+
+namespace {
+
+// The words after `battlefx` that select a command: each command's path and its options.
+void collectCommands(const CLI::App& app, const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
+    for (const CLI::App* sub : app.get_subcommands({})) {
+        const std::string at = path.empty() ? sub->get_name() : path + " " + sub->get_name();
+        std::string words;
+        for (const CLI::App* s : sub->get_subcommands({})) words += s->get_name() + " ";
+        for (const CLI::Option* o : sub->get_options())
+            if (!o->get_positional()) {
+                for (const std::string& l : o->get_lnames()) words += "--" + l + " ";
+                for (const std::string& n : o->get_snames()) words += "-" + n + " ";
+            }
+        if (!words.empty()) words.pop_back();
+        out.emplace_back(at, words);
+        collectCommands(*sub, at, out);
+    }
+}
+
+// A bash completion script made from the command table: the commands, each one's options, the
+// registered names where a command takes a choreography, the topics of `help`, and files.
+std::string bashCompletion(const CLI::App& root) {
+    std::vector<std::pair<std::string, std::string>> commands;
+    collectCommands(root, "", commands);
+    std::string top;
+    for (const CLI::App* sub : root.get_subcommands({})) top += sub->get_name() + " ";
+    std::string names;
+    for (const Choreography* c : battlefx::root().entries()) names += std::string(c->name) + " ";
+    std::string topics;
+    for (const Topic& t : kTopics)
+        if (root.get_subcommands([&](const CLI::App* s) { return s->get_name() == t.name; }).empty())
+            topics += std::string(t.name) + " ";
+    std::string out = "# bash completion for battlefx, written by `battlefx completion bash`.\n"
+                      "_battlefx() {\n"
+                      "    local cur=${COMP_WORDS[COMP_CWORD]} path=\"\" word i\n"
+                      "    for ((i = 1; i < COMP_CWORD; ++i)); do\n"
+                      "        word=${COMP_WORDS[i]}\n"
+                      "        [[ $word == -* ]] && continue\n"
+                      "        case \"${path:+$path }$word\" in\n";
+    std::string cases;
+    for (const auto& [path, words] : commands) cases += "            \"" + path + "\") path=\"" + path + "\" ;;\n";
+    out += cases +
+           "            *) break ;;\n"
+           "        esac\n"
+           "    done\n"
+           "    local words\n"
+           "    case \"$path\" in\n"
+           "        \"\") words=\"" + top + "--help --version\" ;;\n";
+    for (const auto& [path, words] : commands) {
+        std::string extra;
+        if (path == "play" || path == "view" || path == "check" || path == "diff") extra = names;
+        if (path == "help") extra = top + topics;
+        out += "        \"" + path + "\") words=\"" + extra + words + "\" ;;\n";
+    }
+    out += "    esac\n"
+           "    if [[ $cur == -* || -z $path ]]; then\n"
+           "        COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
+           "    else\n"
+           "        COMPREPLY=($(compgen -W \"$words\" -- \"$cur\") $(compgen -f -- \"$cur\"))\n"
+           "    fi\n"
+           "}\n"
+           "complete -o filenames -F _battlefx battlefx\n";
+    return out;
+}
+
+}  // namespace
+
+Command addCompletionCommand(CLI::App& parent) {
+    auto shell = std::make_shared<std::string>();
+    CLI::App* app = parent.add_subcommand("completion", "Print a shell completion script "
+                                                        "(battlefx completion bash > /etc/bash_completion.d/battlefx)");
+    app->add_option("shell", *shell, "The shell")->required()->check(CLI::IsMember({"bash"}));
+    return {app, [&parent] {
+                std::cout << bashCompletion(parent);
+                return 0;
+            }};
 }
 
 Command addSceneCommand(CLI::App& parent) {

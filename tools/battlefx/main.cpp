@@ -46,7 +46,8 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     const Command commands[] = {addListCommand(app),  addPlayCommand(app),  addValueCommand(app),
                                 addViewCommand(app),  addCheckCommand(app), addBattleCommand(app),
-                                addDiffCommand(app),  addSceneCommand(app), addHelpCommand(app)};
+                                addDiffCommand(app),  addSceneCommand(app), addHelpCommand(app),
+                                addCompletionCommand(app)};
     if (refuseUnknownCommand(app, argc, argv) || refuseUnknownOption(app, argc, argv)) return kUsageError;
     try {
         app.parse(argc, argv);
