@@ -1,6 +1,7 @@
 # Builds the Debian package as a release would (a Release build and cpack -G DEB), unpacks it into a
 # scratch root with dpkg -x, and builds the small client against the unpacked files with
-# find_package(battlefx); then runs the packaged command's --version.
+# find_package(battlefx); then runs the packaged command's --version, and looks for what a user
+# of the command finds beside it: the man page, the bash completion and /usr/share/doc/battlefx.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G Ninja
                   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX}
@@ -34,6 +35,44 @@ execute_process(COMMAND ${WORK_DIR}/root/usr/bin/battlefx --version OUTPUT_VARIA
 if(rc OR NOT out MATCHES "^${VERSION}")
   message(FATAL_ERROR "the packaged command's --version printed '${out}' (${rc})")
 endif()
+# The man page, when the build machine has help2man (scripts/setup.sh installs it).
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+  set(man ${WORK_DIR}/root/usr/share/man/man1/battlefx.1)
+  if(NOT EXISTS ${man})
+    message(FATAL_ERROR "the package holds no man page usr/share/man/man1/battlefx.1")
+  endif()
+  file(READ ${man} page)
+  foreach(part ".TH BATTLEFX \"1\"" "${VERSION}" "EXIT STATUS" "battlefx help scene")
+    string(FIND "${page}" "${part}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the man page lacks '${part}':\n${page}")
+    endif()
+  endforeach()
+endif()
+# The bash completion completes the commands, a command's options and the registered names.
+set(completion ${WORK_DIR}/root/usr/share/bash-completion/completions/battlefx)
+if(NOT EXISTS ${completion})
+  message(FATAL_ERROR "the package holds no bash completion usr/share/bash-completion/completions/battlefx")
+endif()
+find_program(BASH bash)
+if(BASH)
+  foreach(check "play;ac_|ac_0" "check;--a|--all" "value;w|write" "list;--lo|--long" "help;sc|scene" "sc|scene")
+    string(REPLACE "|" ";" parts "${check}")
+    list(POP_BACK parts want)
+    execute_process(COMMAND ${BASH} ${SOURCE_DIR}/tests/install/complete.sh ${completion} battlefx ${parts}
+                    OUTPUT_VARIABLE words RESULT_VARIABLE rc)
+    if(rc OR NOT words MATCHES "(^|\n)${want}\n")
+      message(FATAL_ERROR "completing 'battlefx ${parts}' offered no ${want}:\n${words}")
+    endif()
+  endforeach()
+endif()
+# /usr/share/doc/battlefx: the copyright, the changelog and the reference pages.
+foreach(doc copyright changelog README.md command.md scene-and-script.md value-text.md embedding.md)
+  if(NOT EXISTS ${WORK_DIR}/root/usr/share/doc/battlefx/${doc})
+    message(FATAL_ERROR "the package holds no usr/share/doc/battlefx/${doc}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/client -B ${WORK_DIR}/client -G Ninja
                   -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr
                   -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON

@@ -175,10 +175,10 @@ TEST(PageHtml, IsSelfContainedAndKeepsRecordTextInsideItsData) {
 namespace battlefx::testing {
 namespace {
 
-// The example scene of the README is complete: on it no choreography lacks data, so that
+// The example scene of the command's reference (docs/command.md) is complete: on it no choreography lacks data, so that
 // `battlefx check --all` fires only what the choreographies themselves cause.
 TEST(ReadmeScene, GivesEveryChoreographyTheDataItReads) {
-    const auto readme = std::filesystem::path(BATTLEFX_TEST_DATA).parent_path().parent_path() / "README.md";
+    const auto readme = std::filesystem::path(BATTLEFX_TEST_DATA).parent_path().parent_path() / "docs" / "command.md";
     std::ifstream in(readme);
     ASSERT_TRUE(in) << readme;
     std::stringstream text;
@@ -191,13 +191,13 @@ TEST(ReadmeScene, GivesEveryChoreographyTheDataItReads) {
         if (block.find("\"units\"") != std::string::npos) json = block;
     }
     ASSERT_FALSE(json.empty()) << "no example scene in " << readme;
-    const stage::Scene sc = stage::parseScene(json, "README.md");
+    const stage::Scene sc = stage::parseScene(json, "docs/command.md");
     for (const Choreography* c : root().entries()) {
         const stage::Trace t = stage::run(*c, sc);
         const stage::Playback p(t, sc);
         for (const auto& f : stage::checkRun(t, p))
             EXPECT_NE(f.check, "missing-data")
-                << c->name << ": " << f.message << " (complete the example scene in README.md)";
+                << c->name << ": " << f.message << " (complete the example scene in docs/command.md)";
     }
 }
 

@@ -118,7 +118,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndSayWhy) {
         {"a misspelt list", "lst", "battlefx: unknown command 'lst'; closest: list\n"},
         {"a misspelt value write", "value writ", "battlefx value: unknown command 'writ'; closest: write\n"},
         {"play without a name", "play", "name"},
-        {"list with an argument", "list ac_0", "ac_0"},
+        {"list with two patterns", "list ac_0 extra", "extra"},
         {"a negative seed", "play skill_common --seed -1", "--seed: expected a whole number from 0 to 18446744073709551615"},
         {"a seed past 2^64 - 1", "play skill_common --seed 18446744073709551616", "--seed: expected a whole number"},
         {"a seed that is no number", "play skill_common --seed 0x10", "--seed: expected a whole number"},
@@ -200,8 +200,8 @@ TEST(Cli, RunningOutOfMemoryPartWayNeverAborts) {
     for (int megabytes = 16; megabytes <= 96; megabytes += 4) {
         for (const char* output : {"--json", "", "--svg /dev/null"}) {
             const ToolRun r = tool("play hurt5 '" + path + "' " + output, "", megabytes);
-            ASSERT_TRUE(r.code == 0 || r.code == 1) << megabytes << " MB " << output << ": " << r.code << " " << r.err;
-            if (r.code == 1) {
+            ASSERT_TRUE(r.code == 0 || r.code == 2) << megabytes << " MB " << output << ": " << r.code << " " << r.err;
+            if (r.code == 2) {
                 EXPECT_NE(r.err.find("battlefx: out of memory"), std::string::npos) << r.err;
                 ++outOfMemory;
             } else {
@@ -225,9 +225,21 @@ TEST(Cli, DrawsTheTimelineAsAPicture) {
     EXPECT_EQ(tool("play skill_common --svg /nonexistent/dir/t.svg").code, 2);
 }
 
-// ---- the README, as a new user reads it ------------------------------------------------------
+// ---- the README and the docs, as a new user reads them ----------------------------------------
 
 std::string readme() { return slurp(std::filesystem::path(BATTLEFX_SOURCE_DIR) / "README.md"); }
+std::string doc(const char* name) { return slurp(std::filesystem::path(BATTLEFX_SOURCE_DIR) / "docs" / name); }
+
+// The text with each run of spaces and line breaks as one space, as a reader reads it.
+std::string flowing(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n';
+        if (space && !out.empty() && out.back() == ' ') continue;
+        out += space ? ' ' : c;
+    }
+    return out;
+}
 
 // The first command builds the command it runs, not the test suite.
 TEST(Readme, TheFirstCommandBuildsOnlyTheCommand) {
@@ -241,7 +253,7 @@ TEST(Readme, TheFirstCommandBuildsOnlyTheCommand) {
 
 // The example scene holds everything the example command reads: a timeline with no warning.
 TEST(Readme, TheExampleScenePlaysWithNoWarning) {
-    const std::string text = readme();
+    const std::string text = doc("command.md");
     const auto command = text.find("`./build/battlefx play ac_0 scene.json`");
     ASSERT_NE(command, std::string::npos);
     const auto begin = text.find("```json\n", command);
@@ -261,6 +273,23 @@ TEST(Readme, TheExampleScenePlaysWithNoWarning) {
     EXPECT_FALSE(doc["records"].empty());
 }
 
+// The README leads to pages that exist; `battlefx help scene` is the scene reference as the docs
+// hold it, with a row for every record field a designer fills in.
+TEST(Readme, LinksLeadToTheDocsAndHelpSceneIsTheSceneReference) {
+    const std::string text = readme();
+    std::size_t links = 0;
+    for (auto at = text.find("](docs/"); at != std::string::npos; at = text.find("](docs/", at + 1), ++links) {
+        const std::string target = text.substr(at + 2, text.find(')', at) - at - 2);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(BATTLEFX_SOURCE_DIR) / target)) << target;
+    }
+    EXPECT_GE(links, 4u);
+    const ToolRun r = tool("help scene");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, doc("scene-and-script.md"));
+    for (const char* field : {"dm", "ht", "kz", "ct", "ba", "acel", "ak"})
+        EXPECT_NE(r.out.find(std::string("| `") + field + "`"), std::string::npos) << field;
+}
+
 // `battlefx value --help` says what the value text is and what the JSON conversion drops.
 TEST(Readme, ValueHelpDescribesTheValueText) {
     const ToolRun r = tool("value --help");
@@ -268,7 +297,7 @@ TEST(Readme, ValueHelpDescribesTheValueText) {
     for (const char* fact : {"14 significant digits", "longer integers are rounded", "\\000", "200 levels",
                              "never evaluated", "drops nulls", "order of object keys"})
         EXPECT_NE(r.out.find(fact), std::string::npos) << fact << "\n" << r.out;
-    const std::string text = readme();
+    const std::string text = flowing(doc("value-text.md") + doc("scene-and-script.md"));
     for (const char* fact : {"14 significant digits", "200 levels", "never evaluated", "drops what the value text",
                              "a display's count is a whole number from 0 to 1000", "within ±1000000"})
         EXPECT_NE(text.find(fact), std::string::npos) << fact;

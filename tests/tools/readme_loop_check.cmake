@@ -1,11 +1,11 @@
-# The client's battle loop that README.md shows as the embedding example compiles against the
-# public headers: the code block that begins with "// One action as the battle logic" is taken
-# out of the README, put after declarations of the client's own battle logic, and compiled.
+# The client's battle loop that docs/embedding.md shows as the embedding example compiles against
+# the public headers: the code block that begins with "// One action as the battle logic" is taken
+# out of the page, put after declarations of the client's own battle logic, and compiled.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -P readme_loop_check.cmake
-file(READ "${SOURCE_DIR}/README.md" readme)
+file(READ "${SOURCE_DIR}/docs/embedding.md" readme)
 string(FIND "${readme}" "```cpp\n// One action as the battle logic" begin)
 if(begin EQUAL -1)
-  message(FATAL_ERROR "README.md shows no battle loop")
+  message(FATAL_ERROR "docs/embedding.md shows no battle loop")
 endif()
 math(EXPR begin "${begin} + 7")
 string(SUBSTRING "${readme}" ${begin} -1 rest)
@@ -24,5 +24,5 @@ execute_process(COMMAND "${CXX}" -std=c++20 -Wall -Wextra -Werror -fsyntax-only 
                         "${WORK_DIR}/readme_loop.cpp"
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the README's battle loop does not compile")
+  message(FATAL_ERROR "the battle loop of docs/embedding.md does not compile")
 endif()

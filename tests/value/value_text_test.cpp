@@ -1289,13 +1289,13 @@ TEST_F(ValueCommand, BadInputExitCodes) {
         int code;
         std::string errorHas;
     } cases[] = {
-        {"not a value", "value read '" + file("bad.txt", "{[1]=2") + "'", 1, "not a value"},
-        {"trailing text", "value read '" + file("trail.txt", "5 6") + "'", 1, "not a value"},
+        {"not a value", "value read '" + file("bad.txt", "{[1]=2") + "'", 2, "not a value"},
+        {"trailing text", "value read '" + file("trail.txt", "5 6") + "'", 2, "not a value"},
         {"missing file to read", "value read '" + missing + "'", 2, missing},
         {"missing file to write", "value write '" + missing + "'", 2, missing},
         {"invalid JSON", "value write '" + file("bad.json", "{\"a\":") + "'", 2, "bad.json"},
         {"no subcommand", "value", 2, ""},
-        {"where and why a text is no value", "value read '" + file("open.txt", "{\n[1]=2,\n[2 3]=4,\n}") + "'", 1,
+        {"where and why a text is no value", "value read '" + file("open.txt", "{\n[1]=2,\n[2 3]=4,\n}") + "'", 2,
          "open.txt: not a value text: line 3, column 4: expected ']'"},
         {"a directory to read", "value read '" + dir_.string() + "'", 2, dir_.string() + ": can not read: it is a directory"},
         {"a directory to write", "value write '" + dir_.string() + "'", 2, ": can not read: it is a directory"},

@@ -41,13 +41,14 @@ private:
 
 int run(int argc, char** argv) {
     using namespace battlefx::tool;
-    CLI::App app{"battlefx: run a battle choreography on the reference stage and print its timeline"};
+    CLI::App app{"battlefx: run a battle choreography on the reference stage and print its timeline", "battlefx"};
     app.set_version_flag("--version", std::string(battlefx::libraryVersion().text), "Print the version and exit");
     app.require_subcommand(1);
     const Command commands[] = {addListCommand(app),  addPlayCommand(app),  addValueCommand(app),
                                 addViewCommand(app),  addCheckCommand(app), addBattleCommand(app),
-                                addDiffCommand(app)};
-    if (refuseUnknownCommand(app, argc, argv)) return kUsageError;
+                                addDiffCommand(app),  addSceneCommand(app), addHelpCommand(app),
+                                addCompletionCommand(app)};
+    if (refuseUnknownCommand(app, argc, argv) || refuseUnknownOption(app, argc, argv)) return kUsageError;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -65,10 +66,10 @@ int run(int argc, char** argv) {
             if (c.app->parsed()) return c.run();
     } catch (const std::bad_alloc&) {
         std::cerr << "battlefx: out of memory\n";
-        return 1;
+        return kUsageError;
     } catch (const std::exception& e) {
         std::cerr << "battlefx: " << e.what() << "\n";
-        return 1;
+        return kUsageError;
     }
     return kUsageError;
 }
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
     // Out of memory while the commands are set up or parsed ends with the same message as a run.
     EscapingBuffer escaping(std::cerr.rdbuf());
     std::streambuf* const plain = std::cerr.rdbuf(&escaping);
-    int code = 1;
+    // Exit 1 means a check or a comparison found something; every failure is 2.
+    int code = battlefx::tool::kUsageError;
     try {
         code = run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -64,12 +64,12 @@ int write(const ValueOptions& o) {
         const auto text = serialize(json::toValue(doc));
         if (!text) {
             std::cerr << "battlefx: " << inputName(o) << ": null has no value text\n";
-            return 1;
+            return kUsageError;
         }
         std::cout << *text << "\n";
     } catch (const ValueTextError& e) {
         std::cerr << "battlefx: " << inputName(o) << ": " << e.what() << "\n";
-        return 1;
+        return kUsageError;
     }
     return 0;
 }
@@ -83,14 +83,14 @@ int read(const ValueOptions& o) {
         if (const auto fault = explainValueText(*input))
             std::cerr << ": line " << fault->line << ", column " << fault->column << ": " << fault->reason;
         std::cerr << "\n";
-        return 1;
+        return kUsageError;
     }
     std::string out;
     try {
         out = json::fromValue(v).dump(2);
     } catch (const ValueTextError& e) {
         std::cerr << "battlefx: " << inputName(o) << ": " << e.what() << "\n";
-        return 1;
+        return kUsageError;
     } catch (const json::Json::type_error&) {  // the only one dump raises: a string that is not UTF-8
         std::cerr << "battlefx: " << inputName(o) << ": can not write as JSON: a string or key is not UTF-8 text\n";
         return kUsageError;
