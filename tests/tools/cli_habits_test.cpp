@@ -170,7 +170,9 @@ TEST(CliHabits, CheckFindingsAsDataAndOnlyTheFailingRows) {
     for (const auto& f : doc["findings"]) {
         EXPECT_NE(text.out.find(f["check"].get<std::string>() + ": " + f["message"].get<std::string>()), std::string::npos)
             << f;
-        if (!f["index"].is_null()) EXPECT_NE(text.out.find("    " + f["record"].dump()), std::string::npos) << f;
+        if (!f["index"].is_null()) {
+            EXPECT_NE(text.out.find("    " + f["record"].dump()), std::string::npos) << f;
+        }
     }
 
     const ToolRun table = tool("check --all");
