@@ -36,3 +36,22 @@ run("running the JSON client" ${WORK_DIR}/json_client/json_client)
 if(NOT out MATCHES "\"920010\"")
   message(FATAL_ERROR "the JSON client did not print what was expected: ${out}")
 endif()
+
+# The complete minimal client of examples/, against the installed package and, as a project that
+# holds battlefx's source, through add_subdirectory.
+run("configuring the example with find_package(battlefx)"
+    ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/minimal_client -B ${WORK_DIR}/example -G Ninja
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+run("building the example" ${CMAKE_COMMAND} --build ${WORK_DIR}/example)
+run("running the example" ${WORK_DIR}/example/battlefx_minimal_client)
+if(NOT out MATCHES "battle ends at 2.6; HP hero 930, foe 880")
+  message(FATAL_ERROR "the example did not print what was expected: ${out}")
+endif()
+run("configuring the example beside battlefx's source"
+    ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/subdirectory -B ${WORK_DIR}/subdirectory -G Ninja
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX} -DBATTLEFX_SOURCE_DIR=${SOURCE_DIR})
+run("building the example beside battlefx's source" ${CMAKE_COMMAND} --build ${WORK_DIR}/subdirectory -j 2)
+run("running the example built beside battlefx's source" ${WORK_DIR}/subdirectory/example/battlefx_minimal_client)
+if(NOT out MATCHES "battle ends at 2.6; HP hero 930, foe 880")
+  message(FATAL_ERROR "the example built with add_subdirectory did not print what was expected: ${out}")
+endif()

@@ -11,6 +11,12 @@ math(EXPR begin "${begin} + 7")
 string(SUBSTRING "${readme}" ${begin} -1 rest)
 string(FIND "${rest}" "```" end)
 string(SUBSTRING "${rest}" 0 ${end} loop)
+# The page's loop is the example client's, word for word, so that the two cannot drift apart.
+file(READ "${SOURCE_DIR}/examples/minimal_client/main.cpp" example)
+string(FIND "${example}" "${loop}" inExample)
+if(inExample EQUAL -1)
+  message(FATAL_ERROR "the battle loop of docs/embedding.md is not the one of examples/minimal_client/main.cpp")
+endif()
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(WRITE "${WORK_DIR}/readme_loop.cpp" "#include <battlefx/registry.hpp>
 #include <algorithm>
