@@ -2,6 +2,7 @@
 #include "commands.hpp"
 #include "output_file.hpp"
 #include "run_options.hpp"
+#include "watch_server.hpp"
 
 #include "stage/report/report.hpp"
 
@@ -14,12 +15,41 @@ namespace {
 
 struct ViewOptions {
     RunOptions run;
-    std::string output;  // empty: NAME.html
+    std::string output;  // empty: NAME.html (with --watch: no file)
+    bool watch = false;
+    WatchOptions served;
 };
+
+std::string summaryOf(const stage::Trace& trace, const stage::Report& report) {
+    const auto& findings = report.findings;
+    return std::to_string(trace.records.size()) + " records, " + std::to_string(findings.size()) +
+           (findings.size() == 1 ? " timing check" : " timing checks");
+}
+
+// The page of one run, made again on every save of the scene or its skeleton files.
+int watchView(const ViewOptions& o, const Choreography& c) {
+    WatchOptions served = o.served;
+    served.watched = o.run.scene.empty() ? std::string("the demo scene") : o.run.scene;
+    served.output = o.output;
+    return serveWatched(served, [&]() -> WatchRun {
+        WatchRun made;
+        made.files = {o.run.scene};
+        const auto scene = loadRunScene(o.run.scene);
+        if (!scene) return made;
+        made.files = inputFiles(o.run.scene, *scene);
+        if (!o.output.empty() && refuseInputAsOutput(o.output, "page", made.files)) return made;
+        const stage::Trace trace = stage::run(c, *scene, o.run.start, randomChoice(o.run));
+        const stage::Report report = stage::report(trace, *scene);
+        made.page = stage::reportPage(trace, report);
+        made.summary = summaryOf(trace, report);
+        return made;
+    });
+}
 
 int view(const ViewOptions& o) {
     const Choreography* c = findChoreography(o.run.name);
     if (!c) return kUsageError;
+    if (o.watch) return watchView(o, *c);
     const auto scene = loadRunScene(o.run.scene);
     if (!scene) return kUsageError;
     const std::string file = o.output.empty() ? o.run.name + ".html" : o.output;
@@ -27,9 +57,7 @@ int view(const ViewOptions& o) {
     const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
     const stage::Report report = stage::report(trace, *scene);
     if (!writeOutputFile(file, stage::reportPage(trace, report), "page")) return kUsageError;
-    const auto& findings = report.findings;
-    std::cout << "wrote " << file << " (" << trace.records.size() << " records, " << findings.size()
-              << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";
+    std::cout << "wrote " << file << " (" << summaryOf(trace, report) << ")\n";
     return 0;
 }
 
@@ -40,7 +68,8 @@ Command addViewCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "view", "Write a run's page: its timeline, a stage that plays it back, and its timing checks");
     addRunOptions(*app, o->run, true);
-    app->add_option("-o,--output", o->output, "The HTML file to write (default NAME.html)");
+    app->add_option("-o,--output", o->output, "The HTML file to write (default NAME.html; with --watch, none)");
+    addWatchOptions(*app, o->watch, o->served);
     return {app, [o] { return view(*o); }};
 }
 
