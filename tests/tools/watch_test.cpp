@@ -1,0 +1,178 @@
+// The watch mode: its file watcher on a scratch folder, the script the served page gets, the
+// events it pushes, and the command's refusals before it serves.
+#include "battlefx/file_watcher.hpp"
+#include "battlefx/watch_page.hpp"
+#include "support/tool_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using battlefx::tool::FileWatcher;
+using battlefx::testing::slurp;
+
+fs::path scratch() { return battlefx::testing::scratchDir("watch"); }
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::trunc) << text; }
+
+// Each way of watching: the system's notifications (where it has them) and polling.
+class WatcherTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        dir = scratch() / (GetParam() ? "polled" : "notified");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        scene = dir / "scene.json";
+        write(scene, "{\"start\": 0}");
+        write(dir / "other.json", "{}");
+        watcher.watch({scene.string()});
+        // A file written within the same tick as the watch began keeps its time: let it age.
+        std::this_thread::sleep_for(20ms);
+    }
+    fs::path dir, scene;
+    FileWatcher watcher{GetParam()};
+};
+
+TEST_P(WatcherTest, NothingSavedIsNoChange) { EXPECT_FALSE(watcher.waitForChange(150ms)); }
+
+TEST_P(WatcherTest, ASaveInPlaceCountsOnce) {
+    std::thread saver([&] { std::this_thread::sleep_for(50ms); write(scene, "{\"start\": 1}"); });
+    EXPECT_TRUE(watcher.waitForChange(2000ms));
+    saver.join();
+    EXPECT_FALSE(watcher.waitForChange(300ms));
+}
+
+TEST_P(WatcherTest, ASaveByRenameIsSeen) {
+    std::thread saver([&] {
+        std::this_thread::sleep_for(50ms);
+        write(dir / ".scene.json.swp", "{\"start\": 2, \"sponsors\": []}");
+        fs::rename(dir / ".scene.json.swp", scene);
+    });
+    EXPECT_TRUE(watcher.waitForChange(2000ms));
+    saver.join();
+    EXPECT_FALSE(watcher.waitForChange(300ms));
+}
+
+TEST_P(WatcherTest, ASaveWrittenInPiecesCountsOnceItIsWhole) {
+    std::thread saver([&] {
+        std::ofstream out(scene, std::ios::trunc);
+        for (const char* piece : {"{\"start\"", ": 3", "}"}) {
+            std::this_thread::sleep_for(40ms);
+            out << piece << std::flush;
+        }
+    });
+    EXPECT_TRUE(watcher.waitForChange(2000ms));
+    saver.join();
+    EXPECT_EQ(slurp(scene), "{\"start\": 3}") << "the wait ended before the save did";
+    EXPECT_FALSE(watcher.waitForChange(300ms));
+}
+
+TEST_P(WatcherTest, OtherFilesOfTheFolderAreNotWatched) {
+    std::thread saver([&] { std::this_thread::sleep_for(50ms); write(dir / "other.json", "{\"x\": 1}"); });
+    EXPECT_FALSE(watcher.waitForChange(400ms));
+    saver.join();
+}
+
+TEST_P(WatcherTest, AWatchOnNewFilesReplacesTheOld) {
+    const fs::path skeleton = dir / "hero.json";
+    write(skeleton, "{}");
+    watcher.watch({skeleton.string()});
+    std::this_thread::sleep_for(20ms);
+    write(scene, "{\"start\": 4}");
+    EXPECT_FALSE(watcher.waitForChange(300ms)) << "the scene is no longer watched";
+    write(skeleton, "{\"bones\": []}");
+    EXPECT_TRUE(watcher.waitForChange(2000ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileWatcher, WatcherTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& way) { return way.param ? "Polling" : "Notified"; });
+
+TEST(WatchPage, TheScriptGoesBeforeTheLastClosingBodyAndNothingElseChanges) {
+    const std::string page = "<html><body><script>const s = \"<\\/body>\";</script>\n</body>\n</html>\n";
+    const std::string served = battlefx::tool::servedPage(page, 7);
+    const auto at = served.find("<script id=\"battlefx-watch\">");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(served.substr(0, at), page.substr(0, page.rfind("</body>")));
+    EXPECT_EQ(served.substr(served.size() - 16), "</body>\n</html>\n");
+    const auto end = served.find("</script>\n", at) + 10;
+    EXPECT_EQ(served.substr(0, at) + served.substr(end), page);
+    EXPECT_NE(served.find("const run = 7;", at), std::string::npos);
+    EXPECT_NE(served.find("new EventSource(\"/events?run=\" + run)", at), std::string::npos);
+}
+
+TEST(WatchPage, APageWithoutABodyGetsTheScriptAtItsEnd) {
+    const std::string served = battlefx::tool::servedPage("<p>run</p>", 1);
+    EXPECT_EQ(served.rfind("<p>run</p><script id=\"battlefx-watch\">", 0), 0u);
+}
+
+TEST(WatchPage, AnEventPutsEachLineOfItsDataOnADataLine) {
+    struct Case {
+        const char* data;
+        const char* event;
+    } cases[] = {
+        {"3", "event: run\ndata: 3\n\n"},
+        {"a: 1\nb: 2", "event: run\ndata: a: 1\ndata: b: 2\n\n"},
+        {"x\n\ny", "event: run\ndata: x\ndata: \ndata: y\n\n"},
+        {"one\rtwo\x1b", "event: run\ndata: one\\x0dtwo\\x1b\n\n"},
+        {"", "event: run\ndata: \n\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(battlefx::tool::serverSentEvent("run", c.data), c.event) << c.data;
+}
+
+// The command with `args`, stopped after a while should it serve when it must not.
+battlefx::testing::ToolRun watchTool(const std::string& args) {
+    const fs::path dir = scratch();
+    const std::string cmd = "cd '" + dir.string() + "' && timeout 20 '" + BATTLEFX_TOOL_PATH + "' " + args +
+                            " </dev/null >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+}
+
+TEST(WatchCommand, AnUnreadableInputAtStartEndsWithItsMessage) {
+#ifndef BATTLEFX_HAVE_HTTPLIB
+    GTEST_SKIP() << "built without cpp-httplib";
+#endif
+    write(scratch() / "broken.json", "{\"start\": ");
+    write(scratch() / "broken_battle.json", "{\"units\": 3}");
+    for (const char* args : {"view ac_0 broken.json --watch", "view ac_0 broken.json --watch --port 0 -o p.html",
+                             "battle broken_battle.json --watch"}) {
+        const battlefx::testing::ToolRun r = watchTool(args);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("broken"), std::string::npos) << args << "\n" << r.err;
+        EXPECT_EQ(r.out.find("watching"), std::string::npos) << args << "\n" << r.out;
+    }
+}
+
+TEST(WatchCommand, PortsAndFlagsItCannotServeWithAreRefused) {
+    struct Case {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"view ac_0 --watch --port 65536", "--port"},
+        {"view ac_0 --watch --port -1", "--port"},
+        {"view ac_0 --watch --port http", "--port"},
+        {"view ac_0 --port 8080", "--watch"},
+        {"view ac_0 --open", "--watch"},
+        {"battle --watch --port 99999", "--port"},
+        {"battle --watch --json", "--json"},
+    };
+    for (const Case& c : cases) {
+        const battlefx::testing::ToolRun r = watchTool(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out.find("watching"), std::string::npos) << c.args;
+    }
+}
+
+}  // namespace
