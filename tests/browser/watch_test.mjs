@@ -9,10 +9,10 @@
 // Every step has a time limit, the page talks to 127.0.0.1 only, and the server is stopped by
 // the test whatever happens. Exits 0 when every check passes, 1 when one fails, and 77
 // (skipped) when Chromium or playwright-core is missing or the command has no --watch.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -163,6 +163,29 @@ try {
 
   check(requested.every((u) => u.startsWith(address)), "the page asks only its server",
         requested.filter((u) => !u.startsWith(address)).join(" "));
+
+  // The page of --against lists the changes from the other scene; clicking one scrubs to it.
+  fs.writeFileSync(path.join(dir, "longer.json"), longer);
+  const changesPage = path.join(dir, "changes.html");
+  execFileSync(tool, ["view", "ac_0", path.join(dir, "longer.json"), "--against", scene, "-o", changesPage],
+               { timeout: 20000, stdio: "ignore" });
+  const want = JSON.parse(/<script type="application\/json" id="battlefx-changes">([\s\S]*?)<\/script>/
+    .exec(fs.readFileSync(changesPage, "utf8"))[1]).diff.changes;
+  await page.goto(pathToFileURL(changesPage).href);
+  const items = page.locator("#changes-panel li");
+  check(want.length > 1 && (await items.count()) === want.length, "the panel lists every change",
+        (await items.count()) + " of " + want.length);
+  check(/^Changes from .*scene\.json \(\d+\)$/.test(await page.locator("#changes-panel h2").textContent()),
+        "the panel names the other scene", await page.locator("#changes-panel h2").textContent());
+  const at = want.findIndex((c) => c.kind === "moved");
+  await items.nth(at).click();
+  const scrubbed = await page.evaluate(() => window.battlefx.time());
+  check(Math.abs(scrubbed - want[at].after) < 0.02, "clicking a change scrubs to its time", scrubbed + " for " + want[at].after);
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.screenshot({ path: path.join(out, "against-1600.png") });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.screenshot({ path: path.join(out, "against-390.png") });
+
   await browser.close();
   browser = null;
 

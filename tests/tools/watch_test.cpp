@@ -116,6 +116,22 @@ TEST(WatchPage, APageWithoutABodyGetsTheScriptAtItsEnd) {
     EXPECT_EQ(served.rfind("<p>run</p><script id=\"battlefx-watch\">", 0), 0u);
 }
 
+TEST(WatchPage, TheChangesGoInADataBlockThatNoStringCanEnd) {
+    const std::string page = "<html><body><main></main>\n</body>\n</html>\n";
+    const std::string diff = R"({"same": false, "changes": [{"kind": "added", "what": "sound </script><!-- on hero"}]})";
+    const std::string served = battlefx::tool::pageWithChanges(page, diff, "a\"</script>.json");
+    const std::string open = "<script type=\"application/json\" id=\"battlefx-changes\">";
+    const auto at = served.find(open);
+    ASSERT_NE(at, std::string::npos);
+    const auto from = at + open.size(), to = served.find("</script>", from);
+    const std::string data = served.substr(from, to - from);
+    EXPECT_EQ(data.find('<'), std::string::npos) << data;
+    EXPECT_NE(data.find(R"("against": "a\"\u003c/script>.json")"), std::string::npos) << data;
+    EXPECT_NE(data.find(R"("what": "sound \u003c/script>\u003c!-- on hero")"), std::string::npos) << data;
+    EXPECT_LT(at, served.rfind("</body>"));
+    EXPECT_EQ(served.substr(0, at), page.substr(0, page.rfind("</body>")));
+}
+
 TEST(WatchPage, AnEventPutsEachLineOfItsDataOnADataLine) {
     struct Case {
         const char* data;
@@ -173,6 +189,37 @@ TEST(WatchCommand, PortsAndFlagsItCannotServeWithAreRefused) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.out.find("watching"), std::string::npos) << c.args;
     }
+}
+
+TEST(ViewAgainst, ThePageListsTheChangesFromTheOtherScene) {
+    const fs::path dir = scratch();
+    const std::string scene = slurp(fs::path(BATTLEFX_TEST_DATA) / "skeleton_scene.json");
+    fs::copy(fs::path(BATTLEFX_TEST_DATA) / "skeletons", dir / "skeletons",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    write(dir / "a.json", scene);
+    std::string longer = scene;
+    const std::string hurt = "\"Hurt\": {\"duration\": 0.25}";
+    longer.replace(longer.find(hurt), hurt.size(), hurt + ", \"Attack\": {\"duration\": 3}");
+    write(dir / "b.json", longer);
+
+    battlefx::testing::ToolRun r = watchTool("view ac_0 b.json --against a.json -o b.html");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("changes from a.json"), std::string::npos) << r.out;
+    const std::string page = slurp(dir / "b.html");
+    EXPECT_NE(page.find(R"("kind": "duration")"), std::string::npos);
+    EXPECT_NE(page.find(R"("before": 1.5)"), std::string::npos);
+    EXPECT_NE(page.find(R"("after": 3.3)"), std::string::npos);
+
+    r = watchTool("view ac_0 a.json --against a.json -o a.html");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("0 changes from a.json"), std::string::npos) << r.out;
+    EXPECT_NE(slurp(dir / "a.html").find(R"("same": true)"), std::string::npos);
+
+    write(dir / "broken.json", "{");
+    r = watchTool("view ac_0 a.json --against broken.json -o c.html");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("broken.json"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "c.html"));
 }
 
 }  // namespace

@@ -55,16 +55,110 @@ constexpr std::string_view kScript = R"(<script id="battlefx-watch">
 </script>
 )";
 
+// Lists the changes (read from the data block before it) in a panel at the top of the page;
+// clicking one scrubs to its time in this run, or in the other where this run has none.
+constexpr std::string_view kChangesScript = R"page(<style>
+  #changes-panel { margin: 0 0 12px; padding: 8px 12px; background: #fff; border: 1px solid #dde3ea; border-radius: 6px; }
+  #changes-panel h2 { margin: 0 0 6px; }
+  #changes-panel ul { list-style: none; margin: 0; padding: 0; max-height: 220px; overflow: auto; font-size: 13px; }
+  #changes-panel li { padding: 3px 6px; margin-bottom: 3px; border-left: 3px solid #8a96a3; background: #f6f8fa;
+    cursor: pointer; overflow-wrap: anywhere; }
+  #changes-panel li.moved { border-color: #d9822b; } #changes-panel li.changed { border-color: #3a78c2; }
+  #changes-panel li.added { border-color: #3f9c35; } #changes-panel li.removed { border-color: #d64545; }
+  #changes-panel li.none { cursor: default; border-color: #3f9c35; }
+  #changes-panel .kind { font-weight: 600; margin-right: 6px; }
+</style>
+<script id="battlefx-changes-panel">
+(() => {
+  const D = JSON.parse(document.getElementById("battlefx-changes").textContent);
+  const C = { against: D.against, changes: D.diff.changes };
+  const num = (x) => String(Math.round(x * 1e6) / 1e6);
+  const shift = (c) => c.shift !== undefined ? "  (" + (c.shift > 0 ? "+" : "") + num(c.shift) + " s)" : "";
+  const text = (c) => {
+    switch (c.kind) {
+      case "moved": return c.what + "  " + num(c.before) + " → " + num(c.after) + shift(c);
+      case "changed": return c.what + " at " + num(c.after ?? c.before) + ": " + (c.valuesBefore || "") + " → " +
+        (c.valuesAfter || "") + (c.before !== c.after ? shift(c) : "");
+      case "added": return c.what + " at " + num(c.after);
+      case "removed": return c.what + " at " + num(c.before) + " (before)";
+      default: return "duration " + num(c.before) + " → " + num(c.after) + shift(c);
+    }
+  };
+  const panel = document.createElement("section");
+  panel.id = "changes-panel";
+  const title = document.createElement("h2");
+  const named = document.createElement("span");
+  named.style.textTransform = "none";
+  named.textContent = C.against;
+  title.append(C.changes.length ? "Changes from " : "No changes from ", named,
+               C.changes.length ? " (" + C.changes.length + ")" : "");
+  const list = document.createElement("ul");
+  for (const c of C.changes) {
+    const item = document.createElement("li");
+    item.className = c.kind;
+    const kind = document.createElement("span");
+    kind.className = "kind";
+    kind.textContent = c.kind;
+    item.append(kind, document.createTextNode(text(c)));
+    const t = c.kind === "duration" ? null : (c.after ?? c.before);
+    if (t !== null && window.battlefx) item.addEventListener("click", () => window.battlefx.setTime(t));
+    else item.style.cursor = "default";
+    list.append(item);
+  }
+  panel.append(title, list);
+  const main = document.querySelector("main");
+  (main || document.body).prepend(panel);
+})();
+</script>
+)page";
+
+std::string insertBeforeBodyEnd(std::string_view page, std::string_view what) {
+    std::string out(page);
+    const std::size_t at = out.rfind("</body>");
+    out.insert(at == std::string::npos ? out.size() : at, what);
+    return out;
+}
+
+// `text` as a JSON string.
+std::string jsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (b < 0x20) {
+            out += "\\u00";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
 }  // namespace
+
+std::string pageWithChanges(std::string_view page, std::string_view changesJson, std::string_view against) {
+    std::string data = "{\"against\": " + jsonString(against) + ", \"diff\": " + std::string(changesJson) + "}";
+    // No "<" in a data block, so that no string in it can end the block or open a comment: in JSON
+    // a "<" stands only inside a string, where \u003c reads as the same character.
+    std::string safe;
+    for (const char ch : data) {
+        if (ch == '<') safe += "\\u003c";
+        else safe += ch;
+    }
+    return insertBeforeBodyEnd(page, "<script type=\"application/json\" id=\"battlefx-changes\">" + safe +
+                                         "</script>\n" + std::string(kChangesScript));
+}
 
 std::string servedPage(std::string_view page, std::uint64_t run) {
     std::string script(kScript);
     const std::string_view mark = "@@RUN@@";
     script.replace(script.find(mark), mark.size(), std::to_string(run));
-    std::string out(page);
-    const std::size_t at = out.rfind("</body>");
-    out.insert(at == std::string::npos ? out.size() : at, script);
-    return out;
+    return insertBeforeBodyEnd(page, script);
 }
 
 std::string serverSentEvent(std::string_view name, std::string_view data) {

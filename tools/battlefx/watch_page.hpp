@@ -14,6 +14,11 @@ namespace battlefx::tool {
 /// it missed while loading.
 std::string servedPage(std::string_view page, std::uint64_t run);
 
+/// `page` with a panel listing the changes from another run: `changesJson` is the document of
+/// stage::diffJson, `against` names the other run ("A.json"). Both go into the page as data
+/// that the panel's script reads; the page's own script is left as it is.
+std::string pageWithChanges(std::string_view page, std::string_view changesJson, std::string_view against);
+
 /// One server-sent event: `event: NAME` and `data` line by line, ended by an empty line.
 std::string serverSentEvent(std::string_view name, std::string_view data);
 
