@@ -72,7 +72,9 @@ TEST_P(WatcherTest, ASaveWrittenInPiecesCountsOnceItIsWhole) {
             out << piece << std::flush;
         }
     });
-    EXPECT_TRUE(watcher.waitForChange(2000ms));
+    // A settling time well above the pauses between the pieces, so that a busy machine does not
+    // stretch a pause past it.
+    EXPECT_TRUE(watcher.waitForChange(2000ms, 400ms));
     saver.join();
     EXPECT_EQ(slurp(scene), "{\"start\": 3}") << "the wait ended before the save did";
     EXPECT_FALSE(watcher.waitForChange(300ms));

@@ -26,15 +26,9 @@ struct ViewOptions {
     WatchOptions served;
 };
 
-// The page of one making, and the files it read (those it got to when it could not be made).
-struct Made {
-    std::optional<std::string> page;
-    std::string summary;
-    std::vector<std::string> files;
-};
-
-Made makePage(const ViewOptions& o, const Choreography& c, const std::string& output) {
-    Made made;
+// The page of the options, and the files it read (those it got to when it could not be made).
+WatchRun makePage(const ViewOptions& o, const Choreography& c, const std::string& output) {
+    WatchRun made;
     made.files = {o.run.scene};
     if (!o.against.empty()) made.files.push_back(o.against);
     const auto scene = loadRunScene(o.run.scene);
@@ -73,13 +67,10 @@ int view(const ViewOptions& o) {
         WatchOptions served = o.served;
         served.watched = o.run.scene.empty() ? std::string("the demo scene") : o.run.scene;
         served.output = o.output;
-        return serveWatched(served, [&]() -> WatchRun {
-            Made made = makePage(o, *c, o.output);
-            return {std::move(made.page), std::move(made.summary), std::move(made.files)};
-        });
+        return serveWatched(served, [&] { return makePage(o, *c, o.output); });
     }
     const std::string file = o.output.empty() ? o.run.name + ".html" : o.output;
-    const Made made = makePage(o, *c, file);
+    const WatchRun made = makePage(o, *c, file);
     if (!made.page) return kUsageError;
     if (!writeOutputFile(file, *made.page, "page")) return kUsageError;
     std::cout << "wrote " << file << " (" << made.summary << ")\n";
