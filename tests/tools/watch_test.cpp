@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -170,6 +174,26 @@ TEST(WatchCommand, AnUnreadableInputAtStartEndsWithItsMessage) {
         EXPECT_NE(r.err.find("broken"), std::string::npos) << args << "\n" << r.err;
         EXPECT_EQ(r.out.find("watching"), std::string::npos) << args << "\n" << r.out;
     }
+}
+
+TEST(WatchCommand, ATakenPortEndsWithItsMessage) {
+#ifndef BATTLEFX_HAVE_HTTPLIB
+    GTEST_SKIP() << "built without cpp-httplib";
+#endif
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(s, 1), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    const std::string port = std::to_string(ntohs(at.sin_port));
+    const battlefx::testing::ToolRun r = watchTool("view ac_0 --watch --port " + port);
+    ::close(s);
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.err.find("cannot serve on 127.0.0.1:" + port), std::string::npos) << r.err;
 }
 
 TEST(WatchCommand, PortsAndFlagsItCannotServeWithAreRefused) {
