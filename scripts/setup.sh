@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config help2man
   nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
+  libcpp-httplib-dev
   clang libclang-rt-14-dev
   chromium
 )

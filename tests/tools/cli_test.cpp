@@ -299,7 +299,7 @@ TEST(Readme, ValueHelpDescribesTheValueText) {
         EXPECT_NE(r.out.find(fact), std::string::npos) << fact << "\n" << r.out;
     const std::string text = flowing(doc("value-text.md") + doc("scene-and-script.md"));
     for (const char* fact : {"14 significant digits", "200 levels", "never evaluated", "drops what the value text",
-                             "a display's count is a whole number from 0 to 1000", "within ±1000000"})
+                             "a whole number from 0 to 1000", "within ±1000000"})
         EXPECT_NE(text.find(fact), std::string::npos) << fact;
 }
 

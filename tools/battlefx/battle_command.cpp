@@ -3,6 +3,7 @@
 #include "commands.hpp"
 #include "output_file.hpp"
 #include "run_options.hpp"
+#include "watch_server.hpp"
 
 #include "stage/script/battle.hpp"
 #include "stage/report/report.hpp"
@@ -19,9 +20,51 @@ struct BattleOptions {
     std::string output;  // empty: no page
     bool json = false;
     RunOptions run;  // only its random source
+    bool watch = false;
+    WatchOptions served;
 };
 
+// The battle's page, made again on every save of the script or its skeleton files.
+int watchBattle(const BattleOptions& o) {
+    WatchOptions served = o.served;
+    served.watched = o.script.empty() ? std::string("the demo battle") : o.script;
+    served.output = o.output;
+    return serveWatched(served, [&]() -> WatchRun {
+        WatchRun made;
+        made.files = {o.script};
+        stage::BattleScript script;
+        std::vector<std::string> ignored, warnings;
+        try {
+            script = o.script.empty() ? stage::demoBattle()
+                                      : stage::loadBattle(o.script, &ignored, stage::registered, &warnings);
+        } catch (const stage::SceneError& e) {
+            sayInputNotes(o.script, ignored, warnings);
+            std::cerr << "battlefx: " << e.what() << "\n";
+            return made;
+        }
+        sayInputNotes(o.script, ignored, warnings);
+        made.files = inputFiles(o.script, script.scene);
+        if (!o.output.empty() && refuseInputAsOutput(o.output, "page", made.files)) return made;
+        stage::BattleRun run;
+        try {
+            run = stage::runBattle(script, randomChoice(o.run));
+        } catch (const stage::BattleLimitError& e) {
+            std::cerr << "battlefx: " << (o.script.empty() ? std::string("the demo battle") : o.script) << ": "
+                      << e.what() << "\n";
+            return made;
+        }
+        const stage::Report report = stage::report(run.trace, script.scene);
+        made.page = stage::reportPage(run.trace, report);
+        const auto& findings = report.findings;
+        made.summary = std::to_string(run.steps.size()) + " steps, " + std::to_string(run.trace.records.size()) +
+                       " records, " + std::to_string(findings.size()) +
+                       (findings.size() == 1 ? " timing check" : " timing checks");
+        return made;
+    });
+}
+
 int battle(const BattleOptions& o) {
+    if (o.watch) return watchBattle(o);
     stage::BattleScript script;
     std::vector<std::string> ignored, warnings;
     try {
@@ -62,7 +105,9 @@ Command addBattleCommand(CLI::App& parent) {
     app->add_option("script", o->script, "Battle script (JSON); without one, the built-in demo battle")
         ->check(CLI::ExistingFile);
     app->add_option("-o,--output", o->output, "Also write the whole battle's page (HTML) into this file");
-    app->add_flag("--json", o->json, "Write the battle as one trace document (JSON)");
+    auto* json = app->add_flag("--json", o->json, "Write the battle as one trace document (JSON)");
+    addWatchOptions(*app, o->watch, o->served);
+    json->excludes("--watch");
     addRandomOptions(*app, o->run);
     return {app, [o] { return battle(*o); }};
 }
