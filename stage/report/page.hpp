@@ -5,6 +5,8 @@
 #include "stage/report/checks.hpp"
 #include "stage/report/playback.hpp"
 
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 
 namespace battlefx::stage {
@@ -22,14 +24,31 @@ inline constexpr int kPageMaxFrames = 60 * 300;
 ///   more a bar; `t` is when the record takes effect;
 /// - `warnings`: [{`check`, `message`, `record`}];
 /// - `frames`: {`fps`, `t0`, `count`, `actors`: [{`id`, `kind`, `file`, `owner`, `text`, `first`,
-///   a unit's `hp0`, a text's `colour` (told by its atlas, "#rrggbb", before any tint), and per
-///   frame from `first`: `x`, `y`, `z`, `sx`, `sy`, `rot`, `op`, `tint`, `facing`, `anim`,
-///   `animT`, `animLen`, `hp`}], `masks`: [{`rgb`, `opacity`}], `maskOn`: per frame the active
-///   masks, `shakeX`, `shakeY`: per frame}.
+///   `last` (the frames of its life on the stage: a unit's are the whole run), a unit's `hp0`, a
+///   text's `colour` (told by its atlas, "#rrggbb", before any tint), and as change points `x`,
+///   `y`, `z`, `sx`, `sy`, `rot`, `op`, `tint`, `facing`, `anim`, `animT`, `animLen`, `hp`}],
+///   `masks`: [{`rgb`, `opacity`}], and as change points `maskOn` (the active masks), `shakeX`,
+///   `shakeY`}. Change points are [frame, value, frame, value, ...] in frame order: each value
+///   holds from its frame until the next; an actor's null `x` is a frame it is not on the stage.
 TraceJson pageData(const Trace& trace, const Playback& playback, const std::vector<Finding>& findings);
 
+/// The largest page written: past it a browser opens the page blank or not at all.
+inline constexpr std::size_t kPageMaxBytes = std::size_t{64} << 20;
+
+/// A page past the largest a browser opens. Its message: "the page would be N MB, past the
+/// 64 MB a browser opens; ...".
+class PageTooLarge : public std::runtime_error {
+public:
+    PageTooLarge(std::size_t bytes, std::size_t limit);
+    std::size_t bytes() const noexcept { return bytes_; }
+
+private:
+    std::size_t bytes_;
+};
+
 /// The page as HTML: the data above and a script that only draws it. The data and the title are
-/// written so that no string in them can change how the browser parses the page.
-std::string pageHtml(const TraceJson& data);
+/// written so that no string in them can change how the browser parses the page. Throws
+/// PageTooLarge when the page would be longer than `limit` bytes.
+std::string pageHtml(const TraceJson& data, std::size_t limit = kPageMaxBytes);
 
 }  // namespace battlefx::stage

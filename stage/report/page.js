@@ -20,6 +20,24 @@
   const frameAt = (t) => Math.max(0, Math.min(F.count - 1, Math.round((t - F.t0) * F.fps)));
   const timeOf = (f) => F.t0 + f / F.fps;
   const endT = D.start + D.duration;
+  // The frames hold each field as change points [frame, value, ...]: a value holds until the next.
+  function valueAt(c, f) {
+    let lo = 0, hi = (c.length >> 1) - 1;
+    if (hi < 0 || f < c[0]) return null;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (c[2 * mid] <= f) lo = mid; else hi = mid - 1;
+    }
+    return c[2 * lo + 1];
+  }
+  const FIELDS = ["x", "y", "z", "sx", "sy", "rot", "op", "tint", "facing", "anim", "animT", "animLen", "hp"];
+  // An actor's state at frame f, or null when it is not on the stage then.
+  function stateOf(a, f) {
+    if (f < a.first || f > a.last) return null;
+    const s = {};
+    for (const k of FIELDS) s[k] = valueAt(a[k], f);
+    return s.x === null ? null : s;
+  }
 
   $("name").textContent = D.name;
   $("facts").textContent = "starts at " + fmt(D.start) + " · returns " + fmt(D.duration) + " s (ends at " + fmt(endT) +
@@ -30,11 +48,14 @@
   const stage = $("stage");
   let minX = Infinity, maxX = -Infinity, minH = Infinity, maxH = -Infinity;
   for (const a of F.actors) {
-    for (let i = 0; i < a.x.length; i++) {
-      if (a.x[i] === null) continue;
-      const h = a.y[i] + a.z[i];
-      minX = Math.min(minX, a.x[i]); maxX = Math.max(maxX, a.x[i]);
-      minH = Math.min(minH, h); maxH = Math.max(maxH, h + (a.kind === "unit" ? 110 : 10));
+    for (const c of [a.x, a.y, a.z]) {
+      for (let i = 0; i < c.length; i += 2) {
+        const s = stateOf(a, c[i]);
+        if (s === null) continue;
+        const h = s.y + s.z;
+        minX = Math.min(minX, s.x); maxX = Math.max(maxX, s.x);
+        minH = Math.min(minH, h); maxH = Math.max(maxH, h + (a.kind === "unit" ? 110 : 10));
+      }
     }
   }
   if (!isFinite(minX)) { minX = 0; maxX = 1; minH = 0; maxH = 1; }
@@ -56,41 +77,41 @@
     return "rgb(" + c(16) + "," + c(8) + "," + c(0) + ")";
   };
 
-  function drawActor(a, i) {
-    const x = a.x[i], y = a.y[i], z = a.z[i];
+  function drawActor(a, s) {
+    const x = s.x, y = s.y, z = s.z;
     const px = sxOf(x), py = syOf(y + z);
     const g = el("g", {
       class: "actor " + a.kind, "data-actor": a.id, "data-x": x, "data-y": y, "data-z": z,
-      "data-facing": a.facing[i], "data-opacity": a.op[i], "data-tint": hex(a.tint[i]),
-      transform: "translate(" + px.toFixed(2) + " " + py.toFixed(2) + ")", opacity: a.op[i]
+      "data-facing": s.facing, "data-opacity": s.op, "data-tint": hex(s.tint),
+      transform: "translate(" + px.toFixed(2) + " " + py.toFixed(2) + ")", opacity: s.op
     }, world);
-    if (a.hp[i] !== null) g.setAttribute("data-hp", a.hp[i]);
-    if (a.anim[i] !== null) g.setAttribute("data-anim", a.anim[i]);
-    const body = el("g", { transform: "scale(" + (a.facing[i] * a.sx[i] * size) + " " + (a.sy[i] * size) + ") rotate(" + (-a.rot[i]) + ")" }, g);
+    if (s.hp !== null) g.setAttribute("data-hp", s.hp);
+    if (s.anim !== null) g.setAttribute("data-anim", s.anim);
+    const body = el("g", { transform: "scale(" + (s.facing * s.sx * size) + " " + (s.sy * size) + ") rotate(" + (-s.rot) + ")" }, g);
     if (a.kind === "unit") {
-      const fill = tinted("#8fa3b8", a.tint[i]);
+      const fill = tinted("#8fa3b8", s.tint);
       el("ellipse", { cx: 0, cy: 2, rx: 26, ry: 6, fill: "rgba(0,0,0,.18)" }, body);
       el("path", { d: "M-16 0 L-18 -52 Q0 -62 18 -52 L16 0 Z", fill: fill, stroke: "#3e4c59", "stroke-width": 1.5 }, body);
       el("circle", { cx: 0, cy: -72, r: 14, fill: fill, stroke: "#3e4c59", "stroke-width": 1.5 }, body);
       el("circle", { cx: 7, cy: -74, r: 2.6, fill: "#1f2933" }, body);
       el("path", { d: "M18 -40 L30 -34 L18 -28 Z", fill: "#3e4c59" }, body);  // faces this way
-      const hp0 = a.hp0 || 1, hp = a.hp[i] || 0;
+      const hp0 = a.hp0 || 1, hp = s.hp || 0;
       el("rect", { x: -28, y: -108 * size, width: 56, height: 6, fill: "#fff", stroke: "#3e4c59", "stroke-width": 1 }, g);
       el("rect", { x: -28, y: -108 * size, width: Math.max(0, Math.min(1, hp / hp0)) * 56, height: 6, fill: hp / hp0 > 0.3 ? "#3f9c35" : "#d64545" }, g);
       text(g, 0, -113 * size, a.id + "  HP " + fmt(hp), { "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933" });
-      if (a.anim[i] !== null)
-        text(g, 0, 16, a.anim[i] + " " + fmt(a.animT[i]) + "/" + fmt(a.animLen[i]) + " s", { "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" });
+      if (s.anim !== null)
+        text(g, 0, 16, s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) + " s", { "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" });
     } else if (a.kind === "spine") {
-      const fill = tinted("#ffd36b", a.tint[i]);
+      const fill = tinted("#ffd36b", s.tint);
       el("circle", { cx: 0, cy: 0, r: 16, fill: fill, "fill-opacity": 0.55, stroke: "#b7791f", "stroke-dasharray": "3 2" }, body);
       el("circle", { cx: 0, cy: 0, r: 6, fill: fill, stroke: "#b7791f" }, body);
-      text(g, 0, 28, a.file + (a.anim[i] !== null ? " · " + a.anim[i] : ""), { "text-anchor": "middle", "font-size": 9.5, fill: "#7c5a12" });
+      text(g, 0, 28, a.file + (s.anim !== null ? " · " + s.anim : ""), { "text-anchor": "middle", "font-size": 9.5, fill: "#7c5a12" });
     } else if (a.kind === "particle") {
-      const fill = tinted("#ff9f43", a.tint[i]);
+      const fill = tinted("#ff9f43", s.tint);
       el("path", { d: "M0 -13 L3 -4 L13 -4 L5 2 L8 12 L0 6 L-8 12 L-5 2 L-13 -4 L-3 -4 Z", fill: fill, stroke: "#c05621" }, body);
       text(g, 0, 24, a.file, { "text-anchor": "middle", "font-size": 9.5, fill: "#9c4221" });
     } else {
-      const colour = tinted(a.colour, a.tint[i]);
+      const colour = tinted(a.colour, s.tint);
       const t = text(body, 0, 0, a.text, { "text-anchor": "middle", "dominant-baseline": "central", "font-size": 20, "font-weight": 800,
         fill: colour, stroke: "#1f2933", "stroke-width": 1.2, "paint-order": "stroke" });
       t.setAttribute("class", "number");
@@ -101,21 +122,21 @@
   function drawState(f) {
     stateBody.textContent = "";
     for (const a of F.actors) {
-      const i = f - a.first;
-      if (i < 0 || i >= a.x.length || a.x[i] === null) continue;
+      const s = stateOf(a, f);
+      if (s === null) continue;
       const tr = document.createElement("tr");
       tr.dataset.actor = a.id;
-      const cells = [a.kind === "text" ? a.id + " “" + a.text + "”" : a.id, fmt(a.x[i]), fmt(a.y[i]), fmt(a.z[i]), fmt(a.op[i]),
-        fmt(a.sx[i]) + "×" + fmt(a.sy[i]), null, a.facing[i] > 0 ? "→" : "←",
-        a.anim[i] !== null ? a.anim[i] + " " + fmt(a.animT[i]) + "/" + fmt(a.animLen[i]) : "", a.hp[i] !== null ? fmt(a.hp[i]) : ""];
+      const cells = [a.kind === "text" ? a.id + " “" + a.text + "”" : a.id, fmt(s.x), fmt(s.y), fmt(s.z), fmt(s.op),
+        fmt(s.sx) + "×" + fmt(s.sy), null, s.facing > 0 ? "→" : "←",
+        s.anim !== null ? s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) : "", s.hp !== null ? fmt(s.hp) : ""];
       cells.forEach((c, k) => {
         const td = document.createElement("td");
         if (k === 6) {
-          const s = document.createElement("span");
-          s.className = "swatch";
-          s.style.background = hex(a.tint[i]);
-          td.appendChild(s);
-          td.append(" " + (a.tint[i] === 0xffffff ? "none" : hex(a.tint[i])));
+          const swatch = document.createElement("span");
+          swatch.className = "swatch";
+          swatch.style.background = hex(s.tint);
+          td.appendChild(swatch);
+          td.append(" " + (s.tint === 0xffffff ? "none" : hex(s.tint)));
         } else td.textContent = c;
         if (k === 8) td.className = "anim";
         tr.appendChild(td);
@@ -126,20 +147,20 @@
 
   function drawStage(f) {
     maskLayer.textContent = "";
-    for (const m of F.maskOn[f]) {
+    for (const m of valueAt(F.maskOn, f)) {
       const mask = F.masks[m];
       el("rect", { x: 0, y: 0, width: W, height: H, fill: mask.rgb, "fill-opacity": mask.opacity, class: "mask", "data-mask": m }, maskLayer);
     }
     world.textContent = "";
-    world.setAttribute("transform", "translate(" + (F.shakeX[f] * scale).toFixed(2) + " " + (-F.shakeY[f] * scale).toFixed(2) + ")");
+    world.setAttribute("transform", "translate(" + (valueAt(F.shakeX, f) * scale).toFixed(2) + " " + (-valueAt(F.shakeY, f) * scale).toFixed(2) + ")");
     const shown = [];
     F.actors.forEach((a, k) => {
-      const i = f - a.first;
-      if (i >= 0 && i < a.x.length && a.x[i] !== null) shown.push([a, i, k]);
+      const s = stateOf(a, f);
+      if (s !== null) shown.push([a, s, k]);
     });
     // A smaller z is drawn in front: draw from the largest z down.
-    shown.sort((p, q) => (q[0].z[q[1]] - p[0].z[p[1]]) || (p[2] - q[2]));
-    for (const [a, i] of shown) drawActor(a, i);
+    shown.sort((p, q) => (q[1].z - p[1].z) || (p[2] - q[2]));
+    for (const [a, s] of shown) drawActor(a, s);
   }
 
   // ---- the timeline ----------------------------------------------------------------------------

@@ -70,10 +70,18 @@ function frameOf(data, t) {
   const F = data.frames;
   return Math.max(0, Math.min(F.count - 1, Math.round((t - F.t0) * F.fps)));
 }
+// A field's value at frame f: its last change point [frame, value, ...] at or before f.
+function valueAt(points, f) {
+  let v = null;
+  for (let i = 0; i + 1 < points.length && points[i] <= f; i += 2) v = points[i + 1];
+  return v;
+}
 function played(data, id, t) {
   const a = data.frames.actors.find((x) => x.id === id);
-  const i = frameOf(data, t) - a.first;
-  return { x: a.x[i], y: a.y[i], z: a.z[i], hp: a.hp[i], op: a.op[i] };
+  const f = frameOf(data, t);
+  if (f < a.first || f > a.last) return {};
+  const at = (k) => valueAt(a[k], f);
+  return { x: at("x"), y: at("y"), z: at("z"), hp: at("hp"), op: at("op") };
 }
 
 const isRoot = typeof process.getuid === "function" && process.getuid() === 0;

@@ -26,7 +26,14 @@ int view(const ViewOptions& o) {
     if (refuseInputAsOutput(file, "page", inputFiles(o.run.scene, *scene))) return kUsageError;
     const stage::Trace trace = stage::run(*c, *scene, o.run.start, randomChoice(o.run));
     const stage::Report report = stage::report(trace, *scene);
-    if (!writeOutputFile(file, stage::reportPage(trace, report), "page")) return kUsageError;
+    std::string page;
+    try {
+        page = stage::reportPage(trace, report);
+    } catch (const stage::PageTooLarge& e) {
+        std::cerr << "battlefx: " << file << ": " << e.what() << "\n";
+        return kUsageError;
+    }
+    if (!writeOutputFile(file, page, "page")) return kUsageError;
     const auto& findings = report.findings;
     std::cout << "wrote " << file << " (" << trace.records.size() << " records, " << findings.size()
               << (findings.size() == 1 ? " timing check" : " timing checks") << ")\n";
