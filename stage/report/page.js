@@ -164,10 +164,18 @@
   }
 
   // ---- the timeline ----------------------------------------------------------------------------
-  const wrap = $("timeline-wrap"), tl = $("timeline"), labels = $("labels");
+  const box = $("timeline-box"), wrap = $("timeline-wrap"), tl = $("timeline"), labels = $("labels");
   const span = Math.max(D.end - D.begin, 0.5);
-  const pxs = Math.max(160, (Math.max(wrap.clientWidth, 600) - 150) / span);
+  // The label column is narrow where the page stacks.
+  const labelW = window.innerWidth < 700 ? 120 : 270;
+  labels.style.flexBasis = labelW + "px";
+  // Pixels per second: at first a scale where marks of a tenth of a second stand apart; "fit"
+  // shows the whole run in the width there is.
+  const basePxs = Math.max(160, (Math.max(wrap.clientWidth, 600) - 150) / span);
+  const fitPxs = () => Math.max((wrap.clientWidth - 40) / span, 1e-3);
+  let pxs = basePxs;
   const X = (t) => 14 + (t - D.begin) * pxs;
+  const timeAtX = (x) => D.begin + (x - 14) / pxs;
   const measure = document.createElement("canvas").getContext("2d");
   measure.font = "11px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
   const tw = (s) => measure.measureText(s).width;
@@ -185,7 +193,32 @@
     $("legend").appendChild(s);
   }
 
+  const tip = $("tip");
+  function showTip(ev, m) {
+    const r = D.records[m.record];
+    const b = document.createElement("b");
+    b.textContent = m.label + " at " + fmt(m.t) + (r && typeof r.t === "number" && Math.abs(r.t - m.t) > 1e-9 ? " (scheduled at " + fmt(r.t) + ")" : "");
+    tip.textContent = "";
+    tip.appendChild(b);
+    tip.append("\n" + JSON.stringify(r, null, 2));
+    tip.hidden = false;
+    moveTip(ev);
+  }
+  function moveTip(ev) {
+    const w = tip.offsetWidth, h = tip.offsetHeight;
+    tip.style.left = Math.min(ev.clientX + 14, window.innerWidth - w - 8) + "px";
+    tip.style.top = (ev.clientY + 16 + h > window.innerHeight ? ev.clientY - h - 10 : ev.clientY + 16) + "px";
+  }
+  function hook(node, m) {
+    node.addEventListener("mouseenter", (ev) => showTip(ev, m));
+    node.addEventListener("mousemove", moveTip);
+    node.addEventListener("mouseleave", () => { tip.hidden = true; });
+    node.addEventListener("click", () => setFrame(frameAt(m.t)));
+  }
   const rowH = 20, rulerH = 42;
+  let totalH = 0, playhead = null, rulerLayer = null, laneHead = null, rangeBand = null, rangeMarks = null;
+  function drawTimeline() {
+  tl.textContent = ""; labels.textContent = "";
   const plural = { move: "moves", look: "scale and rotation steps", fade: "fades", tint: "tints", anim: "animations",
     bind: "attachments", life: "effects", mask: "masks", quake: "quakes" };
   const byLane = D.lanes.map(() => []);
@@ -252,66 +285,55 @@
     for (const g of groups) items.push({ lane: l, top: y + 4 + g.row * rowH, g: g });
     y += height;
   });
-  const totalH = y + 6;
+  totalH = y + 6;
   const width = right + 24;
   tl.setAttribute("width", width); tl.setAttribute("height", totalH);
-  labels.setAttribute("width", 270); labels.setAttribute("height", totalH);
+  labels.setAttribute("width", labelW); labels.setAttribute("height", totalH);
   labels.style.height = totalH + "px";
 
   // Ruler: a tick every step, labelled every fifth.
   const steps = [0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 30, 60];
   const step = steps.find((s) => s * pxs >= 12) || 60;
-  const ruler = el("g", { id: "ruler" }, tl);
+  // The grid lies under the lanes; the ruler, drawn over them, stays at the top of the box as
+  // the lanes scroll under it.
+  const grid = el("g", { id: "grid" }, tl);
+  rangeBand = el("rect", { x: 0, y: 0, width: 0, height: totalH, fill: "#0b6bcb", "fill-opacity": 0.07, class: "range-band" }, grid);
+  rulerLayer = el("g", { id: "ruler" });
+  el("rect", { x: 0, y: 0, width: width, height: rulerH, fill: "#fff", class: "ruler-bg" }, rulerLayer);
+  rangeMarks = el("rect", { x: 0, y: 0, width: 0, height: rulerH, fill: "#0b6bcb", "fill-opacity": 0.18, class: "range" }, rulerLayer);
   const firstTick = Math.ceil((D.begin - 1e-9) / step);
   for (let n = firstTick; n * step <= D.begin + span + 1e-9; n++) {
     const t = n * step, x = X(t), major = n % 5 === 0;
-    el("line", { x1: x, y1: major ? 14 : 20, x2: x, y2: totalH, stroke: major ? "#c5ccd4" : "#eceff2" }, ruler);
-    if (major) text(ruler, x + 2, 12, fmt(t) + " s", { "font-size": 10, fill: "#6b7785" });
+    el("line", { x1: x, y1: rulerH, x2: x, y2: totalH, stroke: major ? "#c5ccd4" : "#eceff2" }, grid);
+    el("line", { x1: x, y1: major ? 14 : 20, x2: x, y2: rulerH, stroke: major ? "#c5ccd4" : "#eceff2" }, rulerLayer);
+    if (major) text(rulerLayer, x + 2, 12, fmt(t) + " s", { "font-size": 10, fill: "#6b7785" });
   }
+  const ruler = rulerLayer;
   const startLabel = "start " + fmt(D.start);
   // The end's label goes a line lower when it would run into the start's.
   const endLow = X(endT) >= X(D.start) && X(endT) - X(D.start) < tw(startLabel) + 10;
   for (const [t, name, colour, lineY] of [[D.start, startLabel, "#3f9c35", 26],
        [endT, "end " + fmt(endT) + " (returns " + fmt(D.duration) + ")", "#d64545", endLow ? 38 : 26]]) {
-    el("line", { x1: X(t), y1: 14, x2: X(t), y2: totalH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3", class: "ruler-mark" }, ruler);
+    el("line", { x1: X(t), y1: 14, x2: X(t), y2: totalH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3", class: "ruler-mark" }, grid);
+    el("line", { x1: X(t), y1: 14, x2: X(t), y2: rulerH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3" }, ruler);
     text(ruler, X(t) + 3, lineY, name, { "font-size": 10.5, fill: colour, "font-weight": 600, class: "ruler-label" });
   }
-  text(labels, 8, 22, "lane", { "font-size": 10, fill: "#6b7785" });
+  laneHead = el("g", { id: "lane-head" });
+  el("rect", { x: 0, y: 0, width: labelW, height: rulerH, fill: "#f6f7f9" }, laneHead);
+  text(laneHead, 8, 22, "lane", { "font-size": 10, fill: "#6b7785" });
   D.lanes.forEach((lane, l) => {
     const [top, h] = laneTops[l];
     el("line", { x1: 0, y1: top + h, x2: width, y2: top + h, stroke: "#e3e7eb" }, tl);
-    el("line", { x1: 0, y1: top + h, x2: 270, y2: top + h, stroke: "#e3e7eb" }, labels);
+    el("line", { x1: 0, y1: top + h, x2: labelW, y2: top + h, stroke: "#e3e7eb" }, labels);
     const g = el("g", { class: "lane-label", "data-lane": lane.id, "data-kind": lane.kind }, labels);
     let name = lane.label;
-    while (tw(name) > 250 && name.length > 4) name = name.slice(0, -2);
+    while (tw(name) > labelW - 20 && name.length > 4) name = name.slice(0, -2);
     if (name !== lane.label) name = name.slice(0, -1) + "…";
     const t = text(g, 8, top + 15, name, { "font-size": 11.5, "font-weight": lane.kind === "unit" || lane.kind === "stage" ? 700 : 400 });
     el("title", {}, g).textContent = lane.label;
     t.setAttribute("fill", lane.kind === "unit" ? "#1f2933" : "#3e4c59");
   });
 
-  const tip = $("tip");
-  function showTip(ev, m) {
-    const r = D.records[m.record];
-    const b = document.createElement("b");
-    b.textContent = m.label + " at " + fmt(m.t) + (r && typeof r.t === "number" && Math.abs(r.t - m.t) > 1e-9 ? " (scheduled at " + fmt(r.t) + ")" : "");
-    tip.textContent = "";
-    tip.appendChild(b);
-    tip.append("\n" + JSON.stringify(r, null, 2));
-    tip.hidden = false;
-    moveTip(ev);
-  }
-  function moveTip(ev) {
-    const w = tip.offsetWidth, h = tip.offsetHeight;
-    tip.style.left = Math.min(ev.clientX + 14, window.innerWidth - w - 8) + "px";
-    tip.style.top = (ev.clientY + 16 + h > window.innerHeight ? ev.clientY - h - 10 : ev.clientY + 16) + "px";
-  }
-  function hook(node, m) {
-    node.addEventListener("mouseenter", (ev) => showTip(ev, m));
-    node.addEventListener("mousemove", moveTip);
-    node.addEventListener("mouseleave", () => { tip.hidden = true; });
-    node.addEventListener("click", () => setFrame(frameAt(m.t)));
-  }
   const marksLayer = el("g", { id: "marks" }, tl);
   for (const { top, g } of items) {
     if (g.run) {
@@ -351,7 +373,19 @@
       });
     }
   }
-  const playhead = el("line", { id: "playhead", x1: 0, y1: 0, x2: 0, y2: totalH, stroke: "#0b6bcb", "stroke-width": 2 }, tl);
+  tl.appendChild(rulerLayer);
+  labels.appendChild(laneHead);
+  playhead = el("line", { id: "playhead", x1: 0, y1: 0, x2: 0, y2: totalH, stroke: "#0b6bcb", "stroke-width": 2, "pointer-events": "none" }, tl);
+  stickRuler();
+  }
+  // The ruler and the lanes' heading follow the box's vertical scroll.
+  function stickRuler() {
+    const top = box.scrollTop;
+    rulerLayer.setAttribute("transform", "translate(0 " + top + ")");
+    laneHead.setAttribute("transform", "translate(0 " + top + ")");
+  }
+  box.addEventListener("scroll", stickRuler);
+  drawTimeline();
 
   // ---- the checks ------------------------------------------------------------------------------
   const list = $("warnings");
@@ -381,10 +415,58 @@
     list.appendChild(li);
   }
 
-  // ---- time: the scrubber, play and pause --------------------------------------------------------
+  // ---- time: the scrubber, play and pause, the view of the time axis, keys and the address ----
   const scrub = $("scrub"), playBtn = $("play"), speed = $("speed");
   scrub.max = F.count - 1;
   let frame = 0, playing = false, clock = F.t0, last = 0;
+  let inT = null, outT = null, looping = false;
+  const lastT = timeOf(F.count - 1);
+  const clampT = (t) => Math.max(F.t0, Math.min(lastT, t));
+  const num = (v) => String(Math.round(v * 1e6) / 1e6);
+
+  // The view in the address: "#t=1.25&in=0.5&out=2&zoom=240&loop=1" (zoom in pixels a second),
+  // written as it changes and read on load, so that a copied link opens the same view.
+  let hashWritten = 0, hashTimer = 0;
+  function writeHash() {
+    const parts = ["t=" + num(timeOf(frame))];
+    if (inT !== null) parts.push("in=" + num(inT));
+    if (outT !== null) parts.push("out=" + num(outT));
+    if (Math.abs(pxs - basePxs) > 1e-9) parts.push("zoom=" + num(pxs));
+    if (looping) parts.push("loop=1");
+    const hash = "#" + parts.join("&");
+    if (location.hash !== hash) history.replaceState(null, "", hash);
+    hashWritten = performance.now();
+  }
+  // While playing the address is written a few times a second (browsers throttle more).
+  function noteView() {
+    clearTimeout(hashTimer);
+    if (!playing || performance.now() - hashWritten > 250) writeHash();
+    else hashTimer = setTimeout(writeHash, 260);
+  }
+  function readHash() {
+    const q = {};
+    for (const part of location.hash.replace(/^#/, "").split("&")) {
+      const at = part.indexOf("=");
+      if (at > 0) q[part.slice(0, at)] = part.slice(at + 1);
+    }
+    const n = (k) => (k in q && isFinite(parseFloat(q[k])) ? parseFloat(q[k]) : null);
+    return { t: n("t"), in: n("in"), out: n("out"), zoom: n("zoom"), loop: q.loop === "1" };
+  }
+
+  function drawRange() {
+    const a = inT !== null ? inT : D.begin, b = outT !== null ? outT : D.begin + span;
+    const shown = inT !== null || outT !== null;
+    for (const r of [rangeBand, rangeMarks]) {
+      r.setAttribute("x", X(a)); r.setAttribute("width", shown ? Math.max(X(b) - X(a), 1) : 0);
+    }
+    $("range").textContent = shown ? "range " + fmt(a) + " to " + fmt(b) + " s" + (looping ? " · looping" : "") : (looping ? "looping" : "");
+    $("zoom").textContent = Math.round(pxs) + " px/s";
+  }
+  // Keeps the playhead in view: when it leaves the visible part, the view turns to it.
+  function follow(t) {
+    const x = X(t), left = wrap.scrollLeft, w = wrap.clientWidth;
+    if (x < left + 8 || x > left + w - 24) wrap.scrollLeft = Math.max(0, x - w * 0.15);
+  }
   function setFrame(f, keepClock) {
     frame = Math.max(0, Math.min(F.count - 1, f));
     if (!keepClock) clock = timeOf(frame);
@@ -395,25 +477,111 @@
     playhead.setAttribute("x1", X(t)); playhead.setAttribute("x2", X(t));
     drawStage(frame);
     drawState(frame);
+    if (playing) follow(t);
+    noteView();
   }
+  const setTime = (t) => setFrame(frameAt(t));
   function tick(now) {
     if (!playing) return;
     clock += (now - last) / 1000 * parseFloat(speed.value);
     last = now;
-    if (clock >= timeOf(F.count - 1)) { setFrame(F.count - 1); pause(); return; }
+    if (looping && inT !== null && outT !== null && outT > inT && clock >= outT) clock = inT + (clock - outT) % (outT - inT);
+    if (clock >= lastT) { setFrame(F.count - 1); pause(); return; }
     setFrame(frameAt(clock), true);
     requestAnimationFrame(tick);
   }
-  function pause() { playing = false; playBtn.textContent = "▶ Play"; }
-  playBtn.addEventListener("click", () => {
-    if (playing) { pause(); return; }
-    if (frame >= F.count - 1) setFrame(0);
+  function pause() { playing = false; playBtn.textContent = "▶ Play"; writeHash(); }
+  function play() {
+    if (looping && inT !== null && outT !== null && (timeOf(frame) < inT || timeOf(frame) >= outT)) setTime(inT);
+    else if (frame >= F.count - 1) setFrame(0);
     playing = true; playBtn.textContent = "❚❚ Pause"; last = performance.now();
     requestAnimationFrame(tick);
-  });
+  }
+  const toggle = () => (playing ? pause() : play());
+  playBtn.addEventListener("click", toggle);
   scrub.addEventListener("input", () => { pause(); setFrame(parseInt(scrub.value, 10)); });
-  window.battlefx = { data: D, setTime: (t) => setFrame(frameAt(t)), time: () => timeOf(frame), frame: () => frame };
-  // "#t=1.25" in the address opens the page at that time.
-  const asked = /(?:^#|&)t=([-0-9.e+]+)/.exec(location.hash);
-  setFrame(frameAt(asked && isFinite(parseFloat(asked[1])) ? parseFloat(asked[1]) : D.start));
+
+  // Zoom about a time kept where it is on the screen.
+  function zoomTo(newPxs, aboutT, atX) {
+    newPxs = Math.max(fitPxs() / 4, Math.min(20000, newPxs));
+    if (Math.abs(newPxs - pxs) < 1e-9) return;
+    const t = aboutT !== undefined ? aboutT : timeOf(frame);
+    const x = atX !== undefined ? atX : X(t) - wrap.scrollLeft;
+    pxs = newPxs;
+    drawTimeline();
+    drawRange();
+    wrap.scrollLeft = Math.max(0, X(t) - x);
+    setFrame(frame, true);
+  }
+  $("fit").addEventListener("click", () => { zoomTo(fitPxs(), D.begin, 14); wrap.scrollLeft = 0; noteView(); });
+  $("zoom-in").addEventListener("click", () => zoomTo(pxs * 1.5));
+  $("zoom-out").addEventListener("click", () => zoomTo(pxs / 1.5));
+  const xIn = (ev) => ev.clientX - wrap.getBoundingClientRect().left;
+  let wheelZoom = 1, wheelAt = null;
+  wrap.addEventListener("wheel", (ev) => {
+    if (!ev.ctrlKey) return;  // a pinch reads as a wheel with ctrl; a plain wheel pans as it would
+    ev.preventDefault();
+    wheelZoom *= Math.exp(-ev.deltaY * 0.002);
+    const x = xIn(ev);
+    if (wheelAt === null) requestAnimationFrame(() => {
+      const t = timeAtX(wrap.scrollLeft + wheelAt);
+      zoomTo(pxs * wheelZoom, t, wheelAt);
+      wheelZoom = 1; wheelAt = null;
+    });
+    wheelAt = x;
+  }, { passive: false });
+
+  // Pressing on the ruler or a lane scrubs there and dragging scrubs on; with Shift or the
+  // middle button a drag pans the view instead.
+  let drag = null;
+  wrap.addEventListener("pointerdown", (ev) => {
+    if (ev.button !== 0 && ev.button !== 1) return;
+    const pan = ev.button === 1 || ev.shiftKey;
+    drag = { pan: pan, x: ev.clientX, left: wrap.scrollLeft, id: ev.pointerId };
+    if (!pan) { pause(); setTime(timeAtX(wrap.scrollLeft + xIn(ev))); }
+    else ev.preventDefault();
+  });
+  window.addEventListener("pointermove", (ev) => {
+    if (!drag || ev.pointerId !== drag.id) return;
+    if (drag.pan) wrap.scrollLeft = drag.left - (ev.clientX - drag.x);
+    else if (ev.buttons & 1) setTime(timeAtX(wrap.scrollLeft + xIn(ev)));
+  });
+  window.addEventListener("pointerup", () => { drag = null; });
+
+  // Keys: Space plays or pauses, ← → step a frame, , and . go to the previous or next mark,
+  // [ and ] set the in and out points, L loops between them.
+  const markTimes = Array.from(new Set(D.marks.map((m) => m.t).concat([D.start, endT]))).sort((a, b) => a - b);
+  document.addEventListener("keydown", (ev) => {
+    if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
+    const tag = ev.target && ev.target.tagName;
+    if (tag === "SELECT" || (tag === "INPUT" && ev.target !== scrub)) return;
+    const t = timeOf(frame);
+    let done = true;
+    if (ev.key === " ") toggle();
+    else if (ev.key === "ArrowRight") { pause(); setFrame(frame + 1); follow(timeOf(frame)); }
+    else if (ev.key === "ArrowLeft") { pause(); setFrame(frame - 1); follow(timeOf(frame)); }
+    else if (ev.key === ".") { const n = markTimes.find((m) => m > t + 0.5 / F.fps); if (n !== undefined) { pause(); setTime(n); follow(n); } }
+    else if (ev.key === ",") { const p = markTimes.filter((m) => m < t - 0.5 / F.fps).pop(); if (p !== undefined) { pause(); setTime(p); follow(p); } }
+    else if (ev.key === "[") { inT = t; if (outT !== null && outT <= inT) outT = null; drawRange(); noteView(); }
+    else if (ev.key === "]") { outT = t; if (inT !== null && inT >= outT) inT = null; drawRange(); noteView(); }
+    else if (ev.key === "l" || ev.key === "L") { looping = !looping; drawRange(); noteView(); }
+    else done = false;
+    if (done) ev.preventDefault();
+  });
+  // Space on a focused button would press it as well.
+  document.addEventListener("keyup", (ev) => { if (ev.key === " " && ev.target && ev.target.tagName === "BUTTON") ev.preventDefault(); });
+
+  window.battlefx = { data: D, setTime: setTime, time: () => timeOf(frame), frame: () => frame, zoom: () => pxs,
+    range: () => ({ in: inT, out: outT, loop: looping }) };
+  // Open the view the address asks for.
+  const asked = readHash();
+  if (asked.in !== null) inT = clampT(asked.in);
+  if (asked.out !== null) outT = clampT(asked.out);
+  if (inT !== null && outT !== null && outT <= inT) outT = null;
+  looping = asked.loop;
+  const t0 = asked.t !== null ? asked.t : D.start;
+  if (asked.zoom !== null && asked.zoom > 0) { pxs = Math.max(fitPxs() / 4, Math.min(20000, asked.zoom)); drawTimeline(); }
+  drawRange();
+  setTime(t0);
+  follow(timeOf(frame));
 })();

@@ -205,6 +205,123 @@ for (const c of cases) {
   await page.screenshot({ path: path.join(out, c.name + ".png"), fullPage: true });
   await page.close();
 }
+// Navigating skill_30017's page as a person would: the timeline stays where it is while the run
+// plays, keys play, step and mark a range, the ruler scrubs, zoom and fit change the scale, and
+// the view is written into the address and read back from it.
+{
+  const file = path.join(out, "skill_30017.html");
+  execFileSync(tool, ["view", "skill_30017", "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const data = pageData(file);
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(pathToFileURL(file).href);
+  const time = async () => parseFloat(await page.locator("#time").getAttribute("data-t"));
+  const top = async () => page.$eval("#timeline-box", (b) => b.getBoundingClientRect().top);
+  const hash = async () => page.evaluate(() => location.hash);
+  const oneFrame = 1 / data.frames.fps + 1e-9;
+
+  // The timeline does not move while the run plays (actors come and go in the table above it).
+  await page.evaluate(() => window.battlefx.setTime(0));
+  const before = await top();
+  await page.keyboard.press(" ");
+  const tops = [];
+  for (let i = 0; i < 12; i++) { await page.waitForTimeout(100); tops.push(await top()); }
+  await page.keyboard.press(" ");
+  check(tops.every((t) => t === before), "skill_30017: the timeline stays put while playing", before + " then " + tops.join(" "));
+  const paused = await time();
+  check(paused > 0.3, "skill_30017: Space plays", paused);
+  await page.waitForTimeout(200);
+  check((await time()) === paused, "skill_30017: Space again pauses", paused + " then " + (await time()));
+  await page.keyboard.press("ArrowRight");
+  check(Math.abs((await time()) - paused - 1 / data.frames.fps) < 1e-6, "skill_30017: → steps one frame", paused + " to " + (await time()));
+  await page.keyboard.press("ArrowLeft");
+  check(Math.abs((await time()) - paused) < 1e-6, "skill_30017: ← steps back", await time());
+  await page.keyboard.press(".");
+  const next = data.marks.map((m) => m.t).filter((t) => t > paused + oneFrame / 2).sort((a, b) => a - b)[0];
+  check(Math.abs((await time()) - next) <= oneFrame / 2, "skill_30017: . goes to the next mark", (await time()) + " for " + next);
+
+  // A click on the ruler scrubs there, and the address follows the time.
+  const zoom0 = await page.evaluate(() => window.battlefx.zoom());
+  const box = await page.$eval("#timeline", (t) => { const r = t.getBoundingClientRect(); return { left: r.left, top: r.top }; });
+  const scrolled = await page.$eval("#timeline-wrap", (w) => w.scrollLeft);
+  await page.mouse.click(box.left + 14 + (1.5 - data.begin) * zoom0 - 0 * scrolled, box.top + 20);
+  check(Math.abs((await time()) - 1.5) <= 1 / zoom0 + oneFrame, "skill_30017: a click on the ruler scrubs to its time", await time());
+  check((await hash()).includes("t=" + String(Math.round((await time()) * 1e6) / 1e6)), "skill_30017: the address holds the time", await hash());
+  // Dragging along a lane scrubs on.
+  const laneY = box.top + 70;
+  await page.mouse.move(box.left + 14 + (0.5 - data.begin) * zoom0, laneY);
+  await page.mouse.down();
+  await page.mouse.move(box.left + 14 + (2.0 - data.begin) * zoom0, laneY, { steps: 5 });
+  await page.mouse.up();
+  check(Math.abs((await time()) - 2.0) <= 1 / zoom0 + oneFrame, "skill_30017: dragging on a lane scrubs", await time());
+
+  // [ and ] mark a range, L loops it; all three go into the address.
+  await page.evaluate(() => window.battlefx.setTime(0.5));
+  await page.keyboard.press("[");
+  await page.evaluate(() => window.battlefx.setTime(2));
+  await page.keyboard.press("]");
+  await page.keyboard.press("l");
+  const range = await page.evaluate(() => window.battlefx.range());
+  check(Math.abs(range.in - 0.5) < oneFrame && Math.abs(range.out - 2) < oneFrame && range.loop, "skill_30017: [ ] and L set a looping range", JSON.stringify(range));
+  const h = await hash();
+  check(/in=0\.5/.test(h) && /out=2\b/.test(h) && /loop=1/.test(h), "skill_30017: the range is in the address", h);
+
+  // Zoom changes the scale; fit shows the whole run in the width.
+  const width0 = await page.$eval("#timeline", (t) => t.getBoundingClientRect().width);
+  await page.locator("#zoom-in").click();
+  const zoom1 = await page.evaluate(() => window.battlefx.zoom());
+  const width1 = await page.$eval("#timeline", (t) => t.getBoundingClientRect().width);
+  check(zoom1 > zoom0 * 1.2 && width1 > width0, "skill_30017: zoom in widens the time axis", zoom0 + " to " + zoom1);
+  check(/zoom=/.test(await hash()), "skill_30017: the zoom is in the address", await hash());
+  await page.keyboard.down("Control");
+  await page.mouse.move(box.left + 300, laneY);
+  await page.mouse.wheel(0, 300);
+  await page.keyboard.up("Control");
+  await page.waitForTimeout(100);
+  check((await page.evaluate(() => window.battlefx.zoom())) < zoom1, "skill_30017: ctrl and the wheel zoom out", await page.evaluate(() => window.battlefx.zoom()));
+  await page.locator("#fit").click();
+  const fit = await page.evaluate(() => {
+    const w = document.getElementById("timeline-wrap"), D = window.battlefx.data;
+    return { end: 14 + (D.end - D.begin) * window.battlefx.zoom(), width: w.clientWidth, left: w.scrollLeft };
+  });
+  check(fit.end <= fit.width && fit.left === 0, "skill_30017: fit shows the whole run", JSON.stringify(fit));
+
+  // A copied address opens the same view.
+  const link = pathToFileURL(file).href + "#t=1.25&in=0.5&out=2&zoom=400&loop=1";
+  const again = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  again.on("pageerror", (e) => errors.push(String(e)));
+  await again.goto(link);
+  const view = await again.evaluate(() => ({ t: window.battlefx.time(), zoom: window.battlefx.zoom(), range: window.battlefx.range() }));
+  check(Math.abs(view.t - 1.25) <= oneFrame / 2 && view.zoom === 400 && Math.abs(view.range.in - 0.5) < 1e-9 &&
+        Math.abs(view.range.out - 2) < 1e-9 && view.range.loop, "skill_30017: the address opens its view", JSON.stringify(view));
+  await again.screenshot({ path: path.join(out, "skill_30017-linked.png") });
+  await again.close();
+  check(errors.length === 0, "skill_30017: no script error", errors.join("; "));
+  await page.close();
+
+  // On a phone: the page stacks, no wider than the window, every unit inside the stage.
+  const phone = await browser.newPage({ viewport: { width: 390, height: 844 } });
+  phone.on("pageerror", (e) => errors.push(String(e)));
+  for (const name of ["skill_30017", "ac_0"]) {
+    const f = path.join(out, name + ".html");
+    if (!fs.existsSync(f)) execFileSync(tool, ["view", name, "-o", f], { stdio: ["ignore", "ignore", "inherit"] });
+    await phone.goto(pathToFileURL(f).href + "#t=0.7");
+    const wide = await phone.evaluate(() => document.documentElement.scrollWidth);
+    check(wide <= 390, name + " at 390×844: the page is no wider than the window", wide);
+    const inside = await phone.evaluate(() => {
+      const s = document.getElementById("stage").getBoundingClientRect();
+      return [...document.querySelectorAll("#stage .actor.unit")].map((u) => {
+        const b = u.getBoundingClientRect();
+        return b.left >= s.left - 0.5 && b.right <= s.right + 0.5 && b.top >= s.top - 0.5 && b.bottom <= s.bottom + 0.5;
+      });
+    });
+    check(inside.length > 0 && inside.every(Boolean), name + " at 390×844: every unit is inside the stage", JSON.stringify(inside));
+    await phone.screenshot({ path: path.join(out, name + "-phone.png"), fullPage: true });
+  }
+  check(errors.length === 0, "phone: no script error", errors.join("; "));
+  await phone.close();
+}
 // The demo battle's page: one page for every action of the battle, whose stage shows the HP
 // that the battle leaves.
 {
