@@ -95,11 +95,13 @@ struct Mark {
     double t, len;
     std::string cls, label, colour;
     std::size_t record;
+    TraceJson events = nullptr;  // an animation's: [[name, time], ...] within its bar
 };
 
 }  // namespace
 
-TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Finding>& findings) {
+TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Finding>& findings,
+                   const std::vector<PageAction>& steps) {
     const auto& rs = trace.records;
 
     // Lanes: the stage, the units, then effects and texts in creation order.
@@ -173,6 +175,10 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
                     m.cls = "anim";
                     m.len = pb.animationLength(i);
                     m.label = std::string(act.animation()) + (m.len > 0 ? " " + shortNumber(m.len) + " s" : " (no length)");
+                    // Its events where they fall, those before its end (a shorter play cuts the rest).
+                    m.events = TraceJson::array();
+                    for (const auto& [name, at] : pb.animationEvents(i))
+                        if (at >= 0 && at <= m.len) m.events.push_back({name, traceNumber(t + at)});
                     break;
                 case ActionKind::sound:
                     m.cls = "sound";
@@ -253,15 +259,41 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
     }
 
     TraceJson markJson = TraceJson::array();
-    for (const Mark& m : marks)
+    for (const Mark& m : marks) {
         markJson.push_back({{"lane", m.lane}, {"t", traceNumber(m.t)}, {"len", traceNumber(m.len)}, {"cls", m.cls},
                             {"label", m.label}, {"colour", m.colour.empty() ? TraceJson(nullptr) : TraceJson(m.colour)},
                             {"record", m.record}});
+        if (!m.events.is_null()) markJson.back()["events"] = m.events;
+    }
 
     TraceJson warnings = TraceJson::array();
     for (const Finding& f : findings)
         warnings.push_back({{"check", f.check}, {"message", f.message},
                             {"record", f.record ? TraceJson(*f.record) : TraceJson(nullptr)}});
+    // An amount a player reads as a number: one with a fraction shows digits a game never means.
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        double amount = 0;
+        std::string what;
+        if (const auto* e = std::get_if<EventRecord>(&rs[i])) {
+            if ((e->type != EventType::DECREASE_HP && e->type != EventType::ADD_HP) || e->form == EventParams::Form::buff)
+                continue;
+            amount = e->amount;
+            what = std::string(eventTypeName(e->type)) + " on " + std::string(nameOf(e->actor));
+        } else if (const auto* d = std::get_if<DisplayRecord>(&rs[i])) {
+            amount = d->amount;
+            what = d->name + " on " + std::string(nameOf(d->on));
+        } else {
+            continue;
+        }
+        if (!std::isfinite(amount) || amount == std::floor(amount)) continue;
+        warnings.push_back({{"check", "fraction"},
+                            {"message", "a number with a fraction: " + readable(amount, 14) + " (" + what + ")"},
+                            {"record", i}});
+    }
+    TraceJson actions = TraceJson::array();
+    for (const PageAction& a : steps)
+        actions.push_back({{"name", a.name}, {"who", a.who}, {"t", traceNumber(a.start)},
+                           {"len", traceNumber(std::max(a.duration, 0.0))}});
 
     // Frames: playback sampled from `begin` to `end`, at least kPageFps a second. Each actor is
     // sampled over its life only (a unit over the whole run) and each of its fields is kept as
@@ -354,6 +386,7 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
             {"lanes", std::move(lanes)},
             {"marks", std::move(markJson)},
             {"warnings", std::move(warnings)},
+            {"actions", std::move(actions)},
             {"frames",
              {{"fps", traceNumber(fps)},
               {"t0", traceNumber(pb.begin())},

@@ -215,7 +215,10 @@
     node.addEventListener("mouseleave", () => { tip.hidden = true; });
     node.addEventListener("click", () => setFrame(frameAt(m.t)));
   }
-  const rowH = 20, rulerH = 42;
+  // A battle's page names its actions in a band under the ruler's times.
+  const actions = D.actions || [];
+  const bandTop = 42, bandH = actions.length ? 18 : 0;
+  const rowH = 20, rulerH = bandTop + bandH;
   let totalH = 0, playhead = null, rulerLayer = null, laneHead = null, rangeBand = null, rangeMarks = null;
   function drawTimeline() {
   tl.textContent = ""; labels.textContent = "";
@@ -309,6 +312,24 @@
     if (major) text(rulerLayer, x + 2, 12, fmt(t) + " s", { "font-size": 10, fill: "#6b7785" });
   }
   const ruler = rulerLayer;
+  actions.forEach((a, k) => {
+    const x = X(a.t), w = Math.max(a.len * pxs, 2);
+    const g = el("g", { class: "action-band", "data-name": a.name, "data-t": a.t, "data-len": a.len }, ruler);
+    el("rect", { x: x, y: bandTop + 1, width: w, height: bandH - 3, rx: 2, fill: k % 2 ? "#dbe7f5" : "#c9dbf0", stroke: "#8aa6c8", "stroke-width": 0.6 }, g);
+    const full = a.name + "  " + a.who;
+    let label = full;
+    while (label.length > 1 && tw(label) > w - 6) label = label.slice(0, -2) + "…";
+    if (tw(label) <= w - 6) text(g, x + 3, bandTop + bandH / 2, label, { "font-size": 10.5, "dominant-baseline": "middle", fill: "#1f2933" });
+    el("title", {}, g).textContent = full + " at " + fmt(a.t) + " for " + fmt(a.len) + " s";
+    g.addEventListener("click", () => setTime(a.t));
+  });
+  // A thin line across every lane at each change of HP.
+  for (const m of D.marks) {
+    const r = D.records[m.record];
+    if (m.cls === "event" && r && (r.type === "DECREASE_HP" || r.type === "ADD_HP"))
+      el("line", { x1: X(m.t), y1: rulerH, x2: X(m.t), y2: totalH, stroke: r.type === "ADD_HP" ? "#25b35a" : "#d64545",
+        "stroke-opacity": 0.35, "stroke-width": 1, class: "hp-line", "data-t": m.t }, grid);
+  }
   const startLabel = "start " + fmt(D.start);
   // The end's label goes a line lower when it would run into the start's.
   const endLow = X(endT) >= X(D.start) && X(endT) - X(D.start) < tw(startLabel) + 10;
@@ -360,6 +381,16 @@
           { "font-size": 11, "dominant-baseline": "middle", fill: inside && dark ? "#fff" : "#1f2933" });
       el("title", {}, node).textContent = m.label;
       hook(node, m);
+      // An animation's events: a tick at each, named when there is room.
+      for (const [name, t] of m.events || []) {
+        const x = X(t);
+        const tick = el("g", { class: "anim-event", "data-name": name, "data-t": t }, marksLayer);
+        el("line", { x1: x, y1: top - 1, x2: x, y2: top + rowH - 2, stroke: "#1f5f1f", "stroke-width": 1.5 }, tick);
+        el("path", { d: "M" + (x - 3) + " " + (top - 1) + " L" + (x + 3) + " " + (top - 1) + " L" + x + " " + (top + 3) + " Z", fill: "#1f5f1f" }, tick);
+        text(tick, x + 3, top + rowH / 2 + 2, name, { "font-size": 9.5, "font-weight": 600, "dominant-baseline": "middle", fill: "#133d13",
+          stroke: "#fff", "stroke-width": 2.5, "paint-order": "stroke" });
+        el("title", {}, tick).textContent = "event " + name + " of " + m.label + " at " + fmt(t) + " s";
+      }
     } else {
       let x = g.x0;
       el("line", { x1: X(g.t), y1: top - 1, x2: X(g.t), y2: top + rowH - 2, stroke: "#1f2933", "stroke-width": 1 }, marksLayer);

@@ -23,7 +23,7 @@ Report report(const Trace& trace, const Scene& scene);
 
 /// The run's page: one HTML file with the timeline, the stage view and the checks. Throws
 /// PageTooLarge past kPageMaxBytes.
-std::string reportPage(const Trace& trace, const Report& report);
+std::string reportPage(const Trace& trace, const Report& report, const std::vector<PageAction>& actions = {});
 
 /// The run's timeline as an SVG picture.
 std::string reportSvg(const Trace& trace);

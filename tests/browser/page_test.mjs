@@ -173,6 +173,15 @@ for (const c of cases) {
   }
   if (c.mask) check((await page.locator("#masks rect").count()) > 0, c.name + ": the mask covers the background");
 
+  // An animation's events are ticks at their times.
+  for (const m of data.marks.filter((m) => m.events && m.events.length)) {
+    for (const [name, t] of m.events) {
+      const xs = await page.$$eval(`.anim-event[data-name="${name}"]`, (gs) => gs.map((g) => [parseFloat(g.dataset.t), parseFloat(g.querySelector("line").getAttribute("x1"))]));
+      const zoom = await page.evaluate(() => window.battlefx.zoom());
+      check(xs.some(([at, x]) => near(at, t) && Math.abs(x - (14 + (t - data.begin) * zoom)) < 1e-6), `${c.name}: the event ${name} of ${m.label} is drawn at ${t}`, JSON.stringify(xs));
+    }
+  }
+
   // Hover a mark: its whole record; click it: the stage goes to its time.
   const mark = page.locator(`.mark[data-label="${c.hover}"]`).first();
   await mark.hover();
@@ -353,6 +362,16 @@ for (const c of cases) {
   // Between the pet's blades and the tick, foe2 has lost only the blades' 80.
   const tick = battle.actions.find((a) => a.kind === "tick" && a.buff === "920090");
   check(played(data, "foe2", tick.start - 0.01).hp === 820, "battle: foe2 before its tick", played(data, "foe2", tick.start - 0.01).hp);
+  // A band per action, naming it and its units, from its start.
+  const bands = await page.$$eval(".action-band", (gs) => gs.map((g) => ({ name: g.dataset.name, t: parseFloat(g.dataset.t),
+    text: g.querySelector("title").textContent, x: g.querySelector("rect").getBoundingClientRect().left })));
+  check(bands.length === data.actions.length && bands.length >= 5, "battle: a band per action", bands.length + " of " + data.actions.length);
+  check(bands.length > 0 && bands[0].text.startsWith("attack_10020  hero → foe"), "battle: the first band names attack_10020 and its units", bands.length && bands[0].text);
+  const calls = battle.actions.filter((a) => a.kind === "call");
+  check(calls.every((c) => bands.some((b) => b.name === c.name && Math.abs(b.t - c.start) < 1e-9)), "battle: every call has its band at its start",
+        JSON.stringify(calls.map((c) => [c.name, c.start])));
+  check((await page.locator(".hp-line").count()) === data.marks.filter((m) => m.cls === "event" && /HP$/.test(m.label)).length,
+        "battle: a line across the lanes at each HP event");
   check(errors.length === 0, "battle: no script error", errors.join("; "));
   check(requests.length === 0, "battle: nothing fetched from the network", requests.join(" "));
   await page.locator("#scrub").fill(String(frameOf(data, 2.0)));

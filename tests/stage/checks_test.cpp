@@ -110,6 +110,9 @@ TEST(PageData, LanesMarksAndFramesOfAc0) {
     };
     EXPECT_EQ(mark("Attack 1.2 s")["len"], 1.2);  // an animation of play length 0 has its own length
     EXPECT_EQ(mark("Attack 1.2 s")["lane"], 1);
+    // The animation's hurt event of the scene, 0.5 s into it: where the blow lands.
+    EXPECT_EQ(mark("Attack 1.2 s")["events"], TraceJson::parse(R"([["hurt", 0.6]])"));
+    EXPECT_EQ(mark("Attack 1.2 s")["events"][0][1], mark("−120 HP")["t"]);
     EXPECT_EQ(mark("−120 HP")["lane"], 2);
     EXPECT_EQ(mark("−120 HP")["t"], 0.6);
     EXPECT_EQ(mark("hurt1 120")["cls"], "display");

@@ -47,7 +47,7 @@ int battle(const BattleOptions& o) {
     const stage::Report report = stage::report(run.trace, script.scene);
     std::string page;
     try {
-        page = stage::reportPage(run.trace, report);
+        page = stage::reportPage(run.trace, report, stage::pageActions(run, script.scene));
     } catch (const stage::PageTooLarge& e) {
         std::cerr << "battlefx: " << o.output << ": " << e.what() << "\n";
         return kUsageError;
