@@ -96,6 +96,7 @@ struct Mark {
     std::string cls, label, colour;
     std::size_t record;
     TraceJson events = nullptr;  // an animation's: [[name, time], ...] within its bar
+    std::string what;            // how the hover's sentence names it, when not by its label
 };
 
 }  // namespace
@@ -183,6 +184,7 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
                 case ActionKind::sound:
                     m.cls = "sound";
                     m.label = "♪ " + soundName(std::string(act.sound()));
+                    m.what = "sound " + std::string(act.sound());
                     break;
                 case ActionKind::remove:
                     m.cls = "remove";
@@ -264,6 +266,13 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
                             {"label", m.label}, {"colour", m.colour.empty() ? TraceJson(nullptr) : TraceJson(m.colour)},
                             {"record", m.record}});
         if (!m.events.is_null()) markJson.back()["events"] = m.events;
+        // The hover's sentence: "sound sound/Shua.wav on hero at 0.3 s".
+        const std::string who = lanes[m.lane]["kind"] == "stage" ? std::string("the stage")
+                                                                 : lanes[m.lane]["id"].get<std::string>();
+        std::string say = (m.what.empty() ? m.label : m.what) + " on " + who;
+        say += m.len > 0 ? " from " + shortNumber(m.t) + " to " + shortNumber(m.t + m.len) + " s"
+                         : " at " + shortNumber(m.t) + " s";
+        markJson.back()["say"] = std::move(say);
     }
 
     TraceJson warnings = TraceJson::array();

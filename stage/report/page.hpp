@@ -28,7 +28,8 @@ struct PageAction {
 /// - `records`: the trace's records, shown whole on hover;
 /// - `lanes`: [{`id`, `label`, `kind`}] (kind "stage", "unit", "particle", "spine", "text");
 /// - `marks`: [{`lane`, `t`, `len`, `cls`, `label`, `colour`, `record`}]; `len` 0 is a marker,
-///   more a bar; `t` is when the record takes effect; an animation's also `events`: [[name, t]]
+///   more a bar; `t` is when the record takes effect; `say` tells it in a sentence for the hover
+///   ("sound sound/Shua.wav on hero at 0.3 s"); an animation's also `events`: [[name, t]]
 ///   of the scene's animation data, at their times, those within its bar;
 /// - `warnings`: [{`check`, `message`, `record`}]: the findings, then a "fraction" check for each
 ///   HP event or display whose amount has a fraction;

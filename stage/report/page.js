@@ -180,8 +180,8 @@
   measure.font = "11px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
   const tw = (s) => measure.measureText(s).width;
   const colours = { move: "#4f81bd", anim: "#8cbf4f", look: "#8064a2", fade: "#a58bc4", bind: "#f4a460", life: "#cfd8e3",
-    quake: "#b5651d", sound: "#f79646", event: "#d64545", display: "#2ea8c4", remove: "#8b1e1e", flip: "#8064a2",
-    call: "#7b8794", other: "#7b8794" };
+    quake: "#b5651d", sound: "#f79646", event: "#cc3b3b", display: "#2ea8c4", remove: "#8b1e1e", flip: "#8064a2",
+    call: "#66717d", other: "#66717d" };
   const legend = [["move", "move"], ["anim", "animation"], ["look", "scale, rotate"], ["fade", "fade"], ["tint", "tint (its colour)"],
     ["mask", "mask (its colour)"], ["quake", "quake"], ["life", "effect or text on stage"], ["bind", "attached particles"],
     ["sound", "sound"], ["event", "event"], ["display", "display call"], ["remove", "removal"], ["call", "counter reset"]];
@@ -197,10 +197,14 @@
   function showTip(ev, m) {
     const r = D.records[m.record];
     const b = document.createElement("b");
-    b.textContent = m.label + " at " + fmt(m.t) + (r && typeof r.t === "number" && Math.abs(r.t - m.t) > 1e-9 ? " (scheduled at " + fmt(r.t) + ")" : "");
+    b.textContent = m.say + (r && typeof r.t === "number" && Math.abs(r.t - m.t) > 1e-9 ? " (scheduled at " + fmt(r.t) + ")" : "");
     tip.textContent = "";
     tip.appendChild(b);
-    tip.append("\n" + JSON.stringify(r, null, 2));
+    // The record itself, below the sentence and quieter.
+    const raw = document.createElement("div");
+    raw.className = "raw";
+    raw.textContent = "record " + m.record + "\n" + JSON.stringify(r, null, 2);
+    tip.appendChild(raw);
     tip.hidden = false;
     moveTip(ev);
   }
@@ -222,6 +226,15 @@
   let totalH = 0, playhead = null, rulerLayer = null, laneHead = null, rangeBand = null, rangeMarks = null;
   function drawTimeline() {
   tl.textContent = ""; labels.textContent = "";
+  // The text colour that reads best on a fill: white or the ink, whichever has more contrast
+  // (at least 4.5:1 on every pill colour of the page).
+  const luminance = (c) => {
+    const n = parseInt(c.slice(1, 7), 16);
+    const lin = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(n >> 16 & 255) + 0.7152 * lin(n >> 8 & 255) + 0.0722 * lin(n & 255);
+  };
+  const contrast = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+  const inkOn = (fill) => (contrast(fill, "#ffffff") >= contrast(fill, "#1f2933") ? "#ffffff" : "#1f2933");
   const plural = { move: "moves", look: "scale and rotation steps", fade: "fades", tint: "tints", anim: "animations",
     bind: "attachments", life: "effects", mask: "masks", quake: "quakes" };
   const byLane = D.lanes.map(() => []);
@@ -397,8 +410,8 @@
       g.points.forEach((m, k) => {
         const w = g.widths[k];
         const node = el("g", { class: "mark point " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
-        el("rect", { x: x + 3, y: top + 1, width: w - 2, height: rowH - 4, rx: 8, fill: colours[m.cls] || "#7b8794" }, node);
-        text(node, x + 9, top + rowH / 2 + 2, m.label, { "font-size": 11, "dominant-baseline": "middle", fill: "#fff" });
+        el("rect", { x: x + 3, y: top + 1, width: w - 2, height: rowH - 4, rx: 8, fill: colours[m.cls] || colours.other }, node);
+        text(node, x + 9, top + rowH / 2 + 2, m.label, { "font-size": 11, "dominant-baseline": "middle", fill: inkOn(colours[m.cls] || colours.other) });
         hook(node, m);
         x += w + 2;
       });

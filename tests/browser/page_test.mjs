@@ -102,7 +102,7 @@ const cases = [
     name: "ac_0", lanes: ["stage", "hero", "foe", "foe2", "fx1 HitSpark_1.pe · foe", "fx2 “120” Num/Number0_2.atlas · foe"],
     labels: ["Attack 1.2 s", "Hurt 1 s", "−120 HP", "hurt1 120", "move to (580, 0, 149.9)", "♪ hero_attack"],
     at: 0.05, actor: "hero", expect: { x: 390 }, hp: { actor: "foe", t: 0.65, hp: 880 },
-    hover: "−120 HP", hoverHas: ['"type": "DECREASE_HP"', "120"], shot: 0.7,
+    hover: "−120 HP", hoverHas: ['"type": "DECREASE_HP"', "120"], say: "−120 HP on foe at 0.6 s", shot: 0.7,
   },
   {
     name: "attack_11004", lanes: ["stage", "hero", "foe", "fx1 guang.json · hero", "fx2 EFF_Pet_15.pe · hero"],
@@ -188,10 +188,19 @@ for (const c of cases) {
   const tip = await page.locator("#tip").textContent();
   check(await page.locator("#tip").isVisible(), c.name + ": hovering shows the record");
   for (const s of c.hoverHas) check(tip.includes(s), c.name + ": the hover shows " + s, tip);
+  if (c.say) check(tip.startsWith(c.say), c.name + ": the hover tells it in a sentence, the record below", tip);
   await mark.click();
   const markT = parseFloat(await mark.getAttribute("data-t"));
   const clickedT = parseFloat(await page.locator("#time").getAttribute("data-t"));
   check(Math.abs(clickedT - markT) <= 0.5 / data.frames.fps + 1e-9, c.name + ": clicking a mark scrubs to it", clickedT + " for " + markT);
+
+  // Every pill's text reads on its colour: a contrast of at least 4.5:1.
+  const pills = await page.$$eval(".mark.point", (gs) => gs.map((g) => [g.querySelector("rect").getAttribute("fill"), g.querySelector("text").getAttribute("fill"), g.dataset.label]));
+  const lum = (c) => { const n = parseInt(c.slice(1, 7), 16); const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+    return 0.2126 * f(n >> 16 & 255) + 0.7152 * f(n >> 8 & 255) + 0.0722 * f(n & 255); };
+  const ratio = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+  const faint = pills.filter(([bg, fg]) => ratio(bg, fg) < 4.5);
+  check(pills.length > 0 && faint.length === 0, c.name + ": every pill's text has a contrast of 4.5:1", JSON.stringify(faint.slice(0, 3)));
 
   // The warnings panel.
   const checks = await page.$$eval("#warnings li.warning", (ls) => ls.map((l) => l.dataset.check));

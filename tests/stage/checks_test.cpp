@@ -116,6 +116,9 @@ TEST(PageData, LanesMarksAndFramesOfAc0) {
     EXPECT_EQ(mark("−120 HP")["lane"], 2);
     EXPECT_EQ(mark("−120 HP")["t"], 0.6);
     EXPECT_EQ(mark("hurt1 120")["cls"], "display");
+    EXPECT_EQ(mark("−120 HP")["say"], "−120 HP on foe at 0.6 s");
+    EXPECT_EQ(mark("Attack 1.2 s")["say"], "Attack 1.2 s on hero from 0.1 to 1.3 s");
+    EXPECT_EQ(mark("♪ hero_attack")["say"].get<std::string>().rfind("sound sound/", 0), 0u);
     EXPECT_EQ(mark("✕ remove")["t"], 2.1);
     EXPECT_EQ(mark("“120”")["len"], 1.5);  // the number's life on its lane
     EXPECT_EQ(d["records"][mark("−120 HP")["record"].get<std::size_t>()]["type"], "DECREASE_HP");
