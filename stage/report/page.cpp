@@ -73,16 +73,36 @@ std::string textColour(std::string_view atlas) {
     return std::string(kOther);
 }
 
+// One field of the embedded frames as its change points: [frame, value, frame, value, ...] in
+// frame order, each value holding from its frame until the next change point.
+class ChangePoints {
+public:
+    void add(std::size_t frame, TraceJson value) {
+        if (!points_.empty() && value == last_) return;
+        points_.push_back(frame);
+        points_.push_back(value);
+        last_ = std::move(value);
+    }
+    TraceJson take() { return std::move(points_); }
+
+private:
+    TraceJson points_ = TraceJson::array();
+    TraceJson last_;
+};
+
 struct Mark {
     std::size_t lane;
     double t, len;
     std::string cls, label, colour;
     std::size_t record;
+    TraceJson events = nullptr;  // an animation's: [[name, time], ...] within its bar
+    std::string what{};          // how the hover's sentence names it, when not by its label
 };
 
 }  // namespace
 
-TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Finding>& findings) {
+TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Finding>& findings,
+                   const std::vector<PageAction>& steps) {
     const auto& rs = trace.records;
 
     // Lanes: the stage, the units, then effects and texts in creation order.
@@ -156,10 +176,15 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
                     m.cls = "anim";
                     m.len = pb.animationLength(i);
                     m.label = std::string(act.animation()) + (m.len > 0 ? " " + shortNumber(m.len) + " s" : " (no length)");
+                    // Its events where they fall, those before its end (a shorter play cuts the rest).
+                    m.events = TraceJson::array();
+                    for (const auto& [name, at] : pb.animationEvents(i))
+                        if (at >= 0 && at <= m.len) m.events.push_back({name, traceNumber(t + at)});
                     break;
                 case ActionKind::sound:
                     m.cls = "sound";
                     m.label = "♪ " + soundName(std::string(act.sound()));
+                    m.what = "sound " + std::string(act.sound());
                     break;
                 case ActionKind::remove:
                     m.cls = "remove";
@@ -236,83 +261,129 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
     }
 
     TraceJson markJson = TraceJson::array();
-    for (const Mark& m : marks)
+    for (const Mark& m : marks) {
         markJson.push_back({{"lane", m.lane}, {"t", traceNumber(m.t)}, {"len", traceNumber(m.len)}, {"cls", m.cls},
                             {"label", m.label}, {"colour", m.colour.empty() ? TraceJson(nullptr) : TraceJson(m.colour)},
                             {"record", m.record}});
+        if (!m.events.is_null()) markJson.back()["events"] = m.events;
+        // The hover's sentence: "sound sound/Shua.wav on hero at 0.3 s".
+        const std::string who = lanes[m.lane]["kind"] == "stage" ? std::string("the stage")
+                                                                 : lanes[m.lane]["id"].get<std::string>();
+        std::string say = (m.what.empty() ? m.label : m.what) + " on " + who;
+        say += m.len > 0 ? " from " + shortNumber(m.t) + " to " + shortNumber(m.t + m.len) + " s"
+                         : " at " + shortNumber(m.t) + " s";
+        markJson.back()["say"] = std::move(say);
+    }
 
     TraceJson warnings = TraceJson::array();
     for (const Finding& f : findings)
         warnings.push_back({{"check", f.check}, {"message", f.message},
                             {"record", f.record ? TraceJson(*f.record) : TraceJson(nullptr)}});
+    // An amount a player reads as a number: one with a fraction shows digits a game never means.
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        double amount = 0;
+        std::string what;
+        if (const auto* e = std::get_if<EventRecord>(&rs[i])) {
+            if ((e->type != EventType::DECREASE_HP && e->type != EventType::ADD_HP) || e->form == EventParams::Form::buff)
+                continue;
+            amount = e->amount;
+            what = std::string(eventTypeName(e->type)) + " on " + std::string(nameOf(e->actor));
+        } else if (const auto* d = std::get_if<DisplayRecord>(&rs[i])) {
+            amount = d->amount;
+            what = d->name + " on " + std::string(nameOf(d->on));
+        } else {
+            continue;
+        }
+        if (!std::isfinite(amount) || amount == std::floor(amount)) continue;
+        warnings.push_back({{"check", "fraction"},
+                            {"message", "a number with a fraction: " + readable(amount, 14) + " (" + what + ")"},
+                            {"record", i}});
+    }
+    TraceJson actions = TraceJson::array();
+    for (const PageAction& a : steps)
+        actions.push_back({{"name", a.name}, {"who", a.who}, {"t", traceNumber(a.start)},
+                           {"len", traceNumber(std::max(a.duration, 0.0))}});
 
-    // Frames: playback sampled from `begin` to `end`, at least kPageFps a second.
+    // Frames: playback sampled from `begin` to `end`, at least kPageFps a second. Each actor is
+    // sampled over its life only (a unit over the whole run) and each of its fields is kept as
+    // its change points, so the page grows with what changes on the stage, not with how long
+    // the run is times how many actors it has.
     const double span = std::max(pb.end() - pb.begin(), 0.0);
     double fps = kPageFps;
     if (span * fps + 1 > kPageMaxFrames) fps = (kPageMaxFrames - 1) / span;
     const auto count = static_cast<std::size_t>(std::floor(span * fps + 1e-9)) + 2;  // one past the end
     const auto timeOf = [&](std::size_t f) { return pb.begin() + static_cast<double>(f) / fps; };
+    // The frame that shows time t, or the one before it (a life is widened by a frame either side
+    // and then cut to what playback says is present).
+    const auto frameBefore = [&](double t) {
+        const double f = std::floor((t - pb.begin()) * fps + 1e-9) - 1;
+        return f <= 0 ? std::size_t{0} : std::min(static_cast<std::size_t>(f), count - 1);
+    };
+    const auto frameAfter = [&](double t) {
+        const double f = std::ceil((t - pb.begin()) * fps - 1e-9) + 1;
+        return f <= 0 ? std::size_t{0} : std::min(static_cast<std::size_t>(f), count - 1);
+    };
     TraceJson actors = TraceJson::array();
     for (std::size_t k = 0; k < pb.actors().size(); ++k) {
         const ActorTrack& a = pb.actors()[k];
-        TraceJson x = TraceJson::array(), y = x, z = x, sx = x, sy = x, rot = x, op = x, tint = x, facing = x,
-                  anim = x, animT = x, animLen = x, hp = x;
+        std::size_t from = 0, to = count - 1;
+        if (a.kind != ActorKind::unit) {
+            from = frameBefore(a.created);
+            if (a.removed) to = frameAfter(*a.removed);
+            else if (a.endsByItself) to = frameAfter(a.created + kParticleShown);
+        }
+        ChangePoints x, y, z, sx, sy, rot, op, tint, facing, anim, animT, animLen, hp;
         std::optional<std::size_t> first;
         std::size_t last = 0;
-        std::vector<ActorState> states(count);
-        for (std::size_t f = 0; f < count; ++f) {
-            states[f] = pb.at(k, timeOf(f));
-            if (states[f].present) {
-                if (!first) first = f;
-                last = f;
-            }
-        }
-        if (!first) continue;  // never on the stage within the run
-        for (std::size_t f = *first; f <= last; ++f) {
-            const ActorState& s = states[f];
-            if (!s.present) {  // removed and shown again cannot happen; keep the arrays aligned
-                for (auto* v : {&x, &y, &z, &sx, &sy, &rot, &op, &tint, &facing, &animT, &animLen, &hp})
-                    v->push_back(nullptr);
-                anim.push_back(nullptr);
+        std::optional<double> hp0;
+        for (std::size_t f = from; f <= to; ++f) {
+            const ActorState s = pb.at(k, timeOf(f));
+            if (!s.present) {  // removed and shown again cannot happen; an absent frame reads as null
+                if (first)
+                    for (auto* v : {&x, &y, &z, &sx, &sy, &rot, &op, &tint, &facing, &anim, &animT, &animLen, &hp})
+                        v->add(f, nullptr);
                 continue;
             }
-            x.push_back(rounded(s.x));
-            y.push_back(rounded(s.y));
-            z.push_back(rounded(s.z));
-            sx.push_back(rounded(s.sx));
-            sy.push_back(rounded(s.sy));
-            rot.push_back(rounded(s.rotation));
-            op.push_back(rounded(s.opacity));
-            tint.push_back(s.tint);
-            facing.push_back(traceNumber(s.facing));
-            anim.push_back(s.animation ? TraceJson(s.animation->name) : TraceJson(nullptr));
-            animT.push_back(s.animation ? rounded(s.animation->elapsed) : TraceJson(nullptr));
-            animLen.push_back(s.animation ? rounded(s.animation->length) : TraceJson(nullptr));
-            hp.push_back(s.hp ? rounded(*s.hp) : TraceJson(nullptr));
+            if (!first) first = f, hp0 = s.hp;
+            last = f;
+            x.add(f, rounded(s.x));
+            y.add(f, rounded(s.y));
+            z.add(f, rounded(s.z));
+            sx.add(f, rounded(s.sx));
+            sy.add(f, rounded(s.sy));
+            rot.add(f, rounded(s.rotation));
+            op.add(f, rounded(s.opacity));
+            tint.add(f, s.tint);
+            facing.add(f, traceNumber(s.facing));
+            anim.add(f, s.animation ? TraceJson(s.animation->name) : TraceJson(nullptr));
+            animT.add(f, s.animation ? rounded(s.animation->elapsed) : TraceJson(nullptr));
+            animLen.add(f, s.animation ? rounded(s.animation->length) : TraceJson(nullptr));
+            hp.add(f, s.hp ? rounded(*s.hp) : TraceJson(nullptr));
         }
+        if (!first) continue;  // never on the stage within the run
         const char* kind = a.kind == ActorKind::unit       ? "unit"
                            : a.kind == ActorKind::particle ? "particle"
                            : a.kind == ActorKind::spine    ? "spine"
                                                            : "text";
         TraceJson actor = {{"id", a.id}, {"kind", kind}, {"file", a.file}, {"owner", a.owner}, {"text", a.text},
-                           {"first", *first}};
-        if (a.kind == ActorKind::unit) actor["hp0"] = rounded(states[0].hp.value_or(0));
+                           {"first", *first}, {"last", last}};
+        if (a.kind == ActorKind::unit) actor["hp0"] = rounded(hp0.value_or(0));
         if (a.kind == ActorKind::text) actor["colour"] = textColour(a.file);
-        actor["x"] = std::move(x), actor["y"] = std::move(y), actor["z"] = std::move(z);
-        actor["sx"] = std::move(sx), actor["sy"] = std::move(sy), actor["rot"] = std::move(rot);
-        actor["op"] = std::move(op), actor["tint"] = std::move(tint), actor["facing"] = std::move(facing);
-        actor["anim"] = std::move(anim), actor["animT"] = std::move(animT), actor["animLen"] = std::move(animLen);
-        actor["hp"] = std::move(hp);
+        const std::pair<const char*, ChangePoints*> fields[] = {
+            {"x", &x},   {"y", &y},           {"z", &z},         {"sx", &sx},          {"sy", &sy},
+            {"rot", &rot}, {"op", &op},       {"tint", &tint},   {"facing", &facing},  {"anim", &anim},
+            {"animT", &animT}, {"animLen", &animLen}, {"hp", &hp}};
+        for (const auto& [name, field] : fields) actor[name] = field->take();
         actors.push_back(std::move(actor));
     }
     TraceJson masks = TraceJson::array();
     for (const SceneSpan& m : pb.masks()) masks.push_back({{"rgb", hex(m.rgb)}, {"opacity", rounded(m.opacity)}});
-    TraceJson maskOn = TraceJson::array(), shakeX = TraceJson::array(), shakeY = TraceJson::array();
+    ChangePoints maskOn, shakeX, shakeY;
     for (std::size_t f = 0; f < count; ++f) {
         const SceneState s = pb.sceneAt(timeOf(f));
-        maskOn.push_back(s.masks);
-        shakeX.push_back(rounded(s.shakeX));
-        shakeY.push_back(rounded(s.shakeY));
+        maskOn.add(f, s.masks);
+        shakeX.add(f, rounded(s.shakeX));
+        shakeY.add(f, rounded(s.shakeY));
     }
 
     return {{"name", trace.name},
@@ -324,15 +395,16 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
             {"lanes", std::move(lanes)},
             {"marks", std::move(markJson)},
             {"warnings", std::move(warnings)},
+            {"actions", std::move(actions)},
             {"frames",
              {{"fps", traceNumber(fps)},
               {"t0", traceNumber(pb.begin())},
               {"count", count},
               {"actors", std::move(actors)},
               {"masks", std::move(masks)},
-              {"maskOn", std::move(maskOn)},
-              {"shakeX", std::move(shakeX)},
-              {"shakeY", std::move(shakeY)}}}};
+              {"maskOn", maskOn.take()},
+              {"shakeX", shakeX.take()},
+              {"shakeY", shakeY.take()}}}};
 }
 
 namespace {
@@ -378,13 +450,35 @@ std::string htmlText(std::string_view s) {
 
 }  // namespace
 
-std::string pageHtml(const TraceJson& data) {
+namespace {
+
+std::string megabytes(std::size_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", std::ceil(static_cast<double>(bytes) / (1 << 20)));
+    return buf;
+}
+
+}  // namespace
+
+PageTooLarge::PageTooLarge(std::size_t bytes, std::size_t limit)
+    : std::runtime_error("the page would be " + megabytes(bytes) + " MB, past the " + megabytes(limit) +
+                         " MB a browser opens; show fewer actions or a shorter run"),
+      bytes_(bytes) {}
+
+std::string pageHtml(const TraceJson& data, std::size_t limit) {
     const std::string title = htmlText(data.value("name", std::string("battlefx")));
     const std::string json = scriptSafeJson(data);
     // Each place of the template is filled once, in order, and what goes in is never searched
     // again: a name holding "@@DATA@@" stays in the title.
     const std::pair<std::string_view, const std::string*> places[] = {{"@@TITLE@@", &title}, {"@@DATA@@", &json}};
     std::string_view rest = pageTemplate();
+    std::size_t bytes = rest.size();
+    for (std::string_view left = rest; const auto& [key, value] : places)
+        if (const auto at = left.find(key); at != std::string_view::npos) {
+            bytes += value->size() - key.size();
+            left.remove_prefix(at + key.size());
+        }
+    if (bytes > limit) throw PageTooLarge(bytes, limit);
     std::string page;
     page.reserve(rest.size() + title.size() + json.size());
     for (const auto& [key, value] : places) {

@@ -5,6 +5,8 @@
 #include "stage/report/checks.hpp"
 #include "stage/report/playback.hpp"
 
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 
 namespace battlefx::stage {
@@ -14,22 +16,51 @@ inline constexpr int kPageFps = 60;
 /// At most this many frames are embedded; a longer run is sampled more sparsely.
 inline constexpr int kPageMaxFrames = 60 * 300;
 
+/// One action of a battle, for the band that names it above the timeline.
+struct PageAction {
+    std::string name;  ///< what was called: "attack_10020", "buff_920090_update"
+    std::string who;   ///< "hero → foe", "on foe2"
+    double start = 0, duration = 0;
+};
+
 /// What the page shows, as the JSON object embedded in it:
 /// - `name`, `start`, `duration`, `begin`, `end`;
 /// - `records`: the trace's records, shown whole on hover;
 /// - `lanes`: [{`id`, `label`, `kind`}] (kind "stage", "unit", "particle", "spine", "text");
 /// - `marks`: [{`lane`, `t`, `len`, `cls`, `label`, `colour`, `record`}]; `len` 0 is a marker,
-///   more a bar; `t` is when the record takes effect;
-/// - `warnings`: [{`check`, `message`, `record`}];
+///   more a bar; `t` is when the record takes effect; `say` tells it in a sentence for the hover
+///   ("sound sound/Shua.wav on hero at 0.3 s"); an animation's also `events`: [[name, t]]
+///   of the scene's animation data, at their times, those within its bar;
+/// - `warnings`: [{`check`, `message`, `record`}]: the findings, then a "fraction" check for each
+///   HP event or display whose amount has a fraction;
+/// - `actions`: [{`name`, `who`, `t`, `len`}]: a battle's actions, as given;
 /// - `frames`: {`fps`, `t0`, `count`, `actors`: [{`id`, `kind`, `file`, `owner`, `text`, `first`,
-///   a unit's `hp0`, a text's `colour` (told by its atlas, "#rrggbb", before any tint), and per
-///   frame from `first`: `x`, `y`, `z`, `sx`, `sy`, `rot`, `op`, `tint`, `facing`, `anim`,
-///   `animT`, `animLen`, `hp`}], `masks`: [{`rgb`, `opacity`}], `maskOn`: per frame the active
-///   masks, `shakeX`, `shakeY`: per frame}.
-TraceJson pageData(const Trace& trace, const Playback& playback, const std::vector<Finding>& findings);
+///   `last` (the frames of its life on the stage: a unit's are the whole run), a unit's `hp0`, a
+///   text's `colour` (told by its atlas, "#rrggbb", before any tint), and as change points `x`,
+///   `y`, `z`, `sx`, `sy`, `rot`, `op`, `tint`, `facing`, `anim`, `animT`, `animLen`, `hp`}],
+///   `masks`: [{`rgb`, `opacity`}], and as change points `maskOn` (the active masks), `shakeX`,
+///   `shakeY`}. Change points are [frame, value, frame, value, ...] in frame order: each value
+///   holds from its frame until the next; an actor's null `x` is a frame it is not on the stage.
+TraceJson pageData(const Trace& trace, const Playback& playback, const std::vector<Finding>& findings,
+                   const std::vector<PageAction>& actions = {});
+
+/// The largest page written: past it a browser opens the page blank or not at all.
+inline constexpr std::size_t kPageMaxBytes = std::size_t{64} << 20;
+
+/// A page past the largest a browser opens. Its message: "the page would be N MB, past the
+/// 64 MB a browser opens; ...".
+class PageTooLarge : public std::runtime_error {
+public:
+    PageTooLarge(std::size_t bytes, std::size_t limit);
+    std::size_t bytes() const noexcept { return bytes_; }
+
+private:
+    std::size_t bytes_;
+};
 
 /// The page as HTML: the data above and a script that only draws it. The data and the title are
-/// written so that no string in them can change how the browser parses the page.
-std::string pageHtml(const TraceJson& data);
+/// written so that no string in them can change how the browser parses the page. Throws
+/// PageTooLarge when the page would be longer than `limit` bytes.
+std::string pageHtml(const TraceJson& data, std::size_t limit = kPageMaxBytes);
 
 }  // namespace battlefx::stage

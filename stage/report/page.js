@@ -20,6 +20,24 @@
   const frameAt = (t) => Math.max(0, Math.min(F.count - 1, Math.round((t - F.t0) * F.fps)));
   const timeOf = (f) => F.t0 + f / F.fps;
   const endT = D.start + D.duration;
+  // The frames hold each field as change points [frame, value, ...]: a value holds until the next.
+  function valueAt(c, f) {
+    let lo = 0, hi = (c.length >> 1) - 1;
+    if (hi < 0 || f < c[0]) return null;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (c[2 * mid] <= f) lo = mid; else hi = mid - 1;
+    }
+    return c[2 * lo + 1];
+  }
+  const FIELDS = ["x", "y", "z", "sx", "sy", "rot", "op", "tint", "facing", "anim", "animT", "animLen", "hp"];
+  // An actor's state at frame f, or null when it is not on the stage then.
+  function stateOf(a, f) {
+    if (f < a.first || f > a.last) return null;
+    const s = {};
+    for (const k of FIELDS) s[k] = valueAt(a[k], f);
+    return s.x === null ? null : s;
+  }
 
   $("name").textContent = D.name;
   $("facts").textContent = "starts at " + fmt(D.start) + " · returns " + fmt(D.duration) + " s (ends at " + fmt(endT) +
@@ -30,11 +48,14 @@
   const stage = $("stage");
   let minX = Infinity, maxX = -Infinity, minH = Infinity, maxH = -Infinity;
   for (const a of F.actors) {
-    for (let i = 0; i < a.x.length; i++) {
-      if (a.x[i] === null) continue;
-      const h = a.y[i] + a.z[i];
-      minX = Math.min(minX, a.x[i]); maxX = Math.max(maxX, a.x[i]);
-      minH = Math.min(minH, h); maxH = Math.max(maxH, h + (a.kind === "unit" ? 110 : 10));
+    for (const c of [a.x, a.y, a.z]) {
+      for (let i = 0; i < c.length; i += 2) {
+        const s = stateOf(a, c[i]);
+        if (s === null) continue;
+        const h = s.y + s.z;
+        minX = Math.min(minX, s.x); maxX = Math.max(maxX, s.x);
+        minH = Math.min(minH, h); maxH = Math.max(maxH, h + (a.kind === "unit" ? 110 : 10));
+      }
     }
   }
   if (!isFinite(minX)) { minX = 0; maxX = 1; minH = 0; maxH = 1; }
@@ -56,41 +77,41 @@
     return "rgb(" + c(16) + "," + c(8) + "," + c(0) + ")";
   };
 
-  function drawActor(a, i) {
-    const x = a.x[i], y = a.y[i], z = a.z[i];
+  function drawActor(a, s) {
+    const x = s.x, y = s.y, z = s.z;
     const px = sxOf(x), py = syOf(y + z);
     const g = el("g", {
       class: "actor " + a.kind, "data-actor": a.id, "data-x": x, "data-y": y, "data-z": z,
-      "data-facing": a.facing[i], "data-opacity": a.op[i], "data-tint": hex(a.tint[i]),
-      transform: "translate(" + px.toFixed(2) + " " + py.toFixed(2) + ")", opacity: a.op[i]
+      "data-facing": s.facing, "data-opacity": s.op, "data-tint": hex(s.tint),
+      transform: "translate(" + px.toFixed(2) + " " + py.toFixed(2) + ")", opacity: s.op
     }, world);
-    if (a.hp[i] !== null) g.setAttribute("data-hp", a.hp[i]);
-    if (a.anim[i] !== null) g.setAttribute("data-anim", a.anim[i]);
-    const body = el("g", { transform: "scale(" + (a.facing[i] * a.sx[i] * size) + " " + (a.sy[i] * size) + ") rotate(" + (-a.rot[i]) + ")" }, g);
+    if (s.hp !== null) g.setAttribute("data-hp", s.hp);
+    if (s.anim !== null) g.setAttribute("data-anim", s.anim);
+    const body = el("g", { transform: "scale(" + (s.facing * s.sx * size) + " " + (s.sy * size) + ") rotate(" + (-s.rot) + ")" }, g);
     if (a.kind === "unit") {
-      const fill = tinted("#8fa3b8", a.tint[i]);
+      const fill = tinted("#8fa3b8", s.tint);
       el("ellipse", { cx: 0, cy: 2, rx: 26, ry: 6, fill: "rgba(0,0,0,.18)" }, body);
       el("path", { d: "M-16 0 L-18 -52 Q0 -62 18 -52 L16 0 Z", fill: fill, stroke: "#3e4c59", "stroke-width": 1.5 }, body);
       el("circle", { cx: 0, cy: -72, r: 14, fill: fill, stroke: "#3e4c59", "stroke-width": 1.5 }, body);
       el("circle", { cx: 7, cy: -74, r: 2.6, fill: "#1f2933" }, body);
       el("path", { d: "M18 -40 L30 -34 L18 -28 Z", fill: "#3e4c59" }, body);  // faces this way
-      const hp0 = a.hp0 || 1, hp = a.hp[i] || 0;
+      const hp0 = a.hp0 || 1, hp = s.hp || 0;
       el("rect", { x: -28, y: -108 * size, width: 56, height: 6, fill: "#fff", stroke: "#3e4c59", "stroke-width": 1 }, g);
       el("rect", { x: -28, y: -108 * size, width: Math.max(0, Math.min(1, hp / hp0)) * 56, height: 6, fill: hp / hp0 > 0.3 ? "#3f9c35" : "#d64545" }, g);
       text(g, 0, -113 * size, a.id + "  HP " + fmt(hp), { "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933" });
-      if (a.anim[i] !== null)
-        text(g, 0, 16, a.anim[i] + " " + fmt(a.animT[i]) + "/" + fmt(a.animLen[i]) + " s", { "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" });
+      if (s.anim !== null)
+        text(g, 0, 16, s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) + " s", { "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" });
     } else if (a.kind === "spine") {
-      const fill = tinted("#ffd36b", a.tint[i]);
+      const fill = tinted("#ffd36b", s.tint);
       el("circle", { cx: 0, cy: 0, r: 16, fill: fill, "fill-opacity": 0.55, stroke: "#b7791f", "stroke-dasharray": "3 2" }, body);
       el("circle", { cx: 0, cy: 0, r: 6, fill: fill, stroke: "#b7791f" }, body);
-      text(g, 0, 28, a.file + (a.anim[i] !== null ? " · " + a.anim[i] : ""), { "text-anchor": "middle", "font-size": 9.5, fill: "#7c5a12" });
+      text(g, 0, 28, a.file + (s.anim !== null ? " · " + s.anim : ""), { "text-anchor": "middle", "font-size": 9.5, fill: "#7c5a12" });
     } else if (a.kind === "particle") {
-      const fill = tinted("#ff9f43", a.tint[i]);
+      const fill = tinted("#ff9f43", s.tint);
       el("path", { d: "M0 -13 L3 -4 L13 -4 L5 2 L8 12 L0 6 L-8 12 L-5 2 L-13 -4 L-3 -4 Z", fill: fill, stroke: "#c05621" }, body);
       text(g, 0, 24, a.file, { "text-anchor": "middle", "font-size": 9.5, fill: "#9c4221" });
     } else {
-      const colour = tinted(a.colour, a.tint[i]);
+      const colour = tinted(a.colour, s.tint);
       const t = text(body, 0, 0, a.text, { "text-anchor": "middle", "dominant-baseline": "central", "font-size": 20, "font-weight": 800,
         fill: colour, stroke: "#1f2933", "stroke-width": 1.2, "paint-order": "stroke" });
       t.setAttribute("class", "number");
@@ -101,21 +122,21 @@
   function drawState(f) {
     stateBody.textContent = "";
     for (const a of F.actors) {
-      const i = f - a.first;
-      if (i < 0 || i >= a.x.length || a.x[i] === null) continue;
+      const s = stateOf(a, f);
+      if (s === null) continue;
       const tr = document.createElement("tr");
       tr.dataset.actor = a.id;
-      const cells = [a.kind === "text" ? a.id + " “" + a.text + "”" : a.id, fmt(a.x[i]), fmt(a.y[i]), fmt(a.z[i]), fmt(a.op[i]),
-        fmt(a.sx[i]) + "×" + fmt(a.sy[i]), null, a.facing[i] > 0 ? "→" : "←",
-        a.anim[i] !== null ? a.anim[i] + " " + fmt(a.animT[i]) + "/" + fmt(a.animLen[i]) : "", a.hp[i] !== null ? fmt(a.hp[i]) : ""];
+      const cells = [a.kind === "text" ? a.id + " “" + a.text + "”" : a.id, fmt(s.x), fmt(s.y), fmt(s.z), fmt(s.op),
+        fmt(s.sx) + "×" + fmt(s.sy), null, s.facing > 0 ? "→" : "←",
+        s.anim !== null ? s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) : "", s.hp !== null ? fmt(s.hp) : ""];
       cells.forEach((c, k) => {
         const td = document.createElement("td");
         if (k === 6) {
-          const s = document.createElement("span");
-          s.className = "swatch";
-          s.style.background = hex(a.tint[i]);
-          td.appendChild(s);
-          td.append(" " + (a.tint[i] === 0xffffff ? "none" : hex(a.tint[i])));
+          const swatch = document.createElement("span");
+          swatch.className = "swatch";
+          swatch.style.background = hex(s.tint);
+          td.appendChild(swatch);
+          td.append(" " + (s.tint === 0xffffff ? "none" : hex(s.tint)));
         } else td.textContent = c;
         if (k === 8) td.className = "anim";
         tr.appendChild(td);
@@ -126,33 +147,41 @@
 
   function drawStage(f) {
     maskLayer.textContent = "";
-    for (const m of F.maskOn[f]) {
+    for (const m of valueAt(F.maskOn, f)) {
       const mask = F.masks[m];
       el("rect", { x: 0, y: 0, width: W, height: H, fill: mask.rgb, "fill-opacity": mask.opacity, class: "mask", "data-mask": m }, maskLayer);
     }
     world.textContent = "";
-    world.setAttribute("transform", "translate(" + (F.shakeX[f] * scale).toFixed(2) + " " + (-F.shakeY[f] * scale).toFixed(2) + ")");
+    world.setAttribute("transform", "translate(" + (valueAt(F.shakeX, f) * scale).toFixed(2) + " " + (-valueAt(F.shakeY, f) * scale).toFixed(2) + ")");
     const shown = [];
     F.actors.forEach((a, k) => {
-      const i = f - a.first;
-      if (i >= 0 && i < a.x.length && a.x[i] !== null) shown.push([a, i, k]);
+      const s = stateOf(a, f);
+      if (s !== null) shown.push([a, s, k]);
     });
     // A smaller z is drawn in front: draw from the largest z down.
-    shown.sort((p, q) => (q[0].z[q[1]] - p[0].z[p[1]]) || (p[2] - q[2]));
-    for (const [a, i] of shown) drawActor(a, i);
+    shown.sort((p, q) => (q[1].z - p[1].z) || (p[2] - q[2]));
+    for (const [a, s] of shown) drawActor(a, s);
   }
 
   // ---- the timeline ----------------------------------------------------------------------------
-  const wrap = $("timeline-wrap"), tl = $("timeline"), labels = $("labels");
+  const box = $("timeline-box"), wrap = $("timeline-wrap"), tl = $("timeline"), labels = $("labels");
   const span = Math.max(D.end - D.begin, 0.5);
-  const pxs = Math.max(160, (Math.max(wrap.clientWidth, 600) - 150) / span);
+  // The label column is narrow where the page stacks.
+  const labelW = window.innerWidth < 700 ? 120 : 270;
+  labels.style.flexBasis = labelW + "px";
+  // Pixels per second: at first a scale where marks of a tenth of a second stand apart; "fit"
+  // shows the whole run in the width there is.
+  const basePxs = Math.max(160, (Math.max(wrap.clientWidth, 600) - 150) / span);
+  const fitPxs = () => Math.max((wrap.clientWidth - 40) / span, 1e-3);
+  let pxs = basePxs;
   const X = (t) => 14 + (t - D.begin) * pxs;
+  const timeAtX = (x) => D.begin + (x - 14) / pxs;
   const measure = document.createElement("canvas").getContext("2d");
   measure.font = "11px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
   const tw = (s) => measure.measureText(s).width;
   const colours = { move: "#4f81bd", anim: "#8cbf4f", look: "#8064a2", fade: "#a58bc4", bind: "#f4a460", life: "#cfd8e3",
-    quake: "#b5651d", sound: "#f79646", event: "#d64545", display: "#2ea8c4", remove: "#8b1e1e", flip: "#8064a2",
-    call: "#7b8794", other: "#7b8794" };
+    quake: "#b5651d", sound: "#f79646", event: "#cc3b3b", display: "#2ea8c4", remove: "#8b1e1e", flip: "#8064a2",
+    call: "#66717d", other: "#66717d" };
   const legend = [["move", "move"], ["anim", "animation"], ["look", "scale, rotate"], ["fade", "fade"], ["tint", "tint (its colour)"],
     ["mask", "mask (its colour)"], ["quake", "quake"], ["life", "effect or text on stage"], ["bind", "attached particles"],
     ["sound", "sound"], ["event", "event"], ["display", "display call"], ["remove", "removal"], ["call", "counter reset"]];
@@ -164,7 +193,48 @@
     $("legend").appendChild(s);
   }
 
-  const rowH = 20, rulerH = 42;
+  const tip = $("tip");
+  function showTip(ev, m) {
+    const r = D.records[m.record];
+    const b = document.createElement("b");
+    b.textContent = m.say + (r && typeof r.t === "number" && Math.abs(r.t - m.t) > 1e-9 ? " (scheduled at " + fmt(r.t) + ")" : "");
+    tip.textContent = "";
+    tip.appendChild(b);
+    // The record itself, below the sentence and quieter.
+    const raw = document.createElement("div");
+    raw.className = "raw";
+    raw.textContent = "record " + m.record + "\n" + JSON.stringify(r, null, 2);
+    tip.appendChild(raw);
+    tip.hidden = false;
+    moveTip(ev);
+  }
+  function moveTip(ev) {
+    const w = tip.offsetWidth, h = tip.offsetHeight;
+    tip.style.left = Math.min(ev.clientX + 14, window.innerWidth - w - 8) + "px";
+    tip.style.top = (ev.clientY + 16 + h > window.innerHeight ? ev.clientY - h - 10 : ev.clientY + 16) + "px";
+  }
+  function hook(node, m) {
+    node.addEventListener("mouseenter", (ev) => showTip(ev, m));
+    node.addEventListener("mousemove", moveTip);
+    node.addEventListener("mouseleave", () => { tip.hidden = true; });
+    node.addEventListener("click", () => setFrame(frameAt(m.t)));
+  }
+  // A battle's page names its actions in a band under the ruler's times.
+  const actions = D.actions || [];
+  const bandTop = 42, bandH = actions.length ? 18 : 0;
+  const rowH = 20, rulerH = bandTop + bandH;
+  let totalH = 0, playhead = null, rulerLayer = null, laneHead = null, rangeBand = null, rangeMarks = null;
+  function drawTimeline() {
+  tl.textContent = ""; labels.textContent = "";
+  // The text colour that reads best on a fill: white or the ink, whichever has more contrast
+  // (at least 4.5:1 on every pill colour of the page).
+  const luminance = (c) => {
+    const n = parseInt(c.slice(1, 7), 16);
+    const lin = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(n >> 16 & 255) + 0.7152 * lin(n >> 8 & 255) + 0.0722 * lin(n & 255);
+  };
+  const contrast = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+  const inkOn = (fill) => (contrast(fill, "#ffffff") >= contrast(fill, "#1f2933") ? "#ffffff" : "#1f2933");
   const plural = { move: "moves", look: "scale and rotation steps", fade: "fades", tint: "tints", anim: "animations",
     bind: "attachments", life: "effects", mask: "masks", quake: "quakes" };
   const byLane = D.lanes.map(() => []);
@@ -231,66 +301,73 @@
     for (const g of groups) items.push({ lane: l, top: y + 4 + g.row * rowH, g: g });
     y += height;
   });
-  const totalH = y + 6;
+  totalH = y + 6;
   const width = right + 24;
   tl.setAttribute("width", width); tl.setAttribute("height", totalH);
-  labels.setAttribute("width", 270); labels.setAttribute("height", totalH);
+  labels.setAttribute("width", labelW); labels.setAttribute("height", totalH);
   labels.style.height = totalH + "px";
 
   // Ruler: a tick every step, labelled every fifth.
   const steps = [0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 30, 60];
   const step = steps.find((s) => s * pxs >= 12) || 60;
-  const ruler = el("g", { id: "ruler" }, tl);
+  // The grid lies under the lanes; the ruler, drawn over them, stays at the top of the box as
+  // the lanes scroll under it.
+  const grid = el("g", { id: "grid" }, tl);
+  rangeBand = el("rect", { x: 0, y: 0, width: 0, height: totalH, fill: "#0b6bcb", "fill-opacity": 0.07, class: "range-band" }, grid);
+  rulerLayer = el("g", { id: "ruler" });
+  el("rect", { x: 0, y: 0, width: width, height: rulerH, fill: "#fff", class: "ruler-bg" }, rulerLayer);
+  rangeMarks = el("rect", { x: 0, y: 0, width: 0, height: rulerH, fill: "#0b6bcb", "fill-opacity": 0.18, class: "range" }, rulerLayer);
   const firstTick = Math.ceil((D.begin - 1e-9) / step);
   for (let n = firstTick; n * step <= D.begin + span + 1e-9; n++) {
     const t = n * step, x = X(t), major = n % 5 === 0;
-    el("line", { x1: x, y1: major ? 14 : 20, x2: x, y2: totalH, stroke: major ? "#c5ccd4" : "#eceff2" }, ruler);
-    if (major) text(ruler, x + 2, 12, fmt(t) + " s", { "font-size": 10, fill: "#6b7785" });
+    el("line", { x1: x, y1: rulerH, x2: x, y2: totalH, stroke: major ? "#c5ccd4" : "#eceff2" }, grid);
+    el("line", { x1: x, y1: major ? 14 : 20, x2: x, y2: rulerH, stroke: major ? "#c5ccd4" : "#eceff2" }, rulerLayer);
+    if (major) text(rulerLayer, x + 2, 12, fmt(t) + " s", { "font-size": 10, fill: "#6b7785" });
+  }
+  const ruler = rulerLayer;
+  actions.forEach((a, k) => {
+    const x = X(a.t), w = Math.max(a.len * pxs, 2);
+    const g = el("g", { class: "action-band", "data-name": a.name, "data-t": a.t, "data-len": a.len }, ruler);
+    el("rect", { x: x, y: bandTop + 1, width: w, height: bandH - 3, rx: 2, fill: k % 2 ? "#dbe7f5" : "#c9dbf0", stroke: "#8aa6c8", "stroke-width": 0.6 }, g);
+    const full = a.name + "  " + a.who;
+    let label = full;
+    while (label.length > 1 && tw(label) > w - 6) label = label.slice(0, -2) + "…";
+    if (tw(label) <= w - 6) text(g, x + 3, bandTop + bandH / 2, label, { "font-size": 10.5, "dominant-baseline": "middle", fill: "#1f2933" });
+    el("title", {}, g).textContent = full + " at " + fmt(a.t) + " for " + fmt(a.len) + " s";
+    g.addEventListener("click", () => setTime(a.t));
+  });
+  // A thin line across every lane at each change of HP.
+  for (const m of D.marks) {
+    const r = D.records[m.record];
+    if (m.cls === "event" && r && (r.type === "DECREASE_HP" || r.type === "ADD_HP"))
+      el("line", { x1: X(m.t), y1: rulerH, x2: X(m.t), y2: totalH, stroke: r.type === "ADD_HP" ? "#25b35a" : "#d64545",
+        "stroke-opacity": 0.35, "stroke-width": 1, class: "hp-line", "data-t": m.t }, grid);
   }
   const startLabel = "start " + fmt(D.start);
   // The end's label goes a line lower when it would run into the start's.
   const endLow = X(endT) >= X(D.start) && X(endT) - X(D.start) < tw(startLabel) + 10;
   for (const [t, name, colour, lineY] of [[D.start, startLabel, "#3f9c35", 26],
        [endT, "end " + fmt(endT) + " (returns " + fmt(D.duration) + ")", "#d64545", endLow ? 38 : 26]]) {
-    el("line", { x1: X(t), y1: 14, x2: X(t), y2: totalH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3", class: "ruler-mark" }, ruler);
+    el("line", { x1: X(t), y1: 14, x2: X(t), y2: totalH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3", class: "ruler-mark" }, grid);
+    el("line", { x1: X(t), y1: 14, x2: X(t), y2: rulerH, stroke: colour, "stroke-width": 1.5, "stroke-dasharray": "5 3" }, ruler);
     text(ruler, X(t) + 3, lineY, name, { "font-size": 10.5, fill: colour, "font-weight": 600, class: "ruler-label" });
   }
-  text(labels, 8, 22, "lane", { "font-size": 10, fill: "#6b7785" });
+  laneHead = el("g", { id: "lane-head" });
+  el("rect", { x: 0, y: 0, width: labelW, height: rulerH, fill: "#f6f7f9" }, laneHead);
+  text(laneHead, 8, 22, "lane", { "font-size": 10, fill: "#6b7785" });
   D.lanes.forEach((lane, l) => {
     const [top, h] = laneTops[l];
     el("line", { x1: 0, y1: top + h, x2: width, y2: top + h, stroke: "#e3e7eb" }, tl);
-    el("line", { x1: 0, y1: top + h, x2: 270, y2: top + h, stroke: "#e3e7eb" }, labels);
+    el("line", { x1: 0, y1: top + h, x2: labelW, y2: top + h, stroke: "#e3e7eb" }, labels);
     const g = el("g", { class: "lane-label", "data-lane": lane.id, "data-kind": lane.kind }, labels);
     let name = lane.label;
-    while (tw(name) > 250 && name.length > 4) name = name.slice(0, -2);
+    while (tw(name) > labelW - 20 && name.length > 4) name = name.slice(0, -2);
     if (name !== lane.label) name = name.slice(0, -1) + "…";
     const t = text(g, 8, top + 15, name, { "font-size": 11.5, "font-weight": lane.kind === "unit" || lane.kind === "stage" ? 700 : 400 });
     el("title", {}, g).textContent = lane.label;
     t.setAttribute("fill", lane.kind === "unit" ? "#1f2933" : "#3e4c59");
   });
 
-  const tip = $("tip");
-  function showTip(ev, m) {
-    const r = D.records[m.record];
-    const b = document.createElement("b");
-    b.textContent = m.label + " at " + fmt(m.t) + (r && typeof r.t === "number" && Math.abs(r.t - m.t) > 1e-9 ? " (scheduled at " + fmt(r.t) + ")" : "");
-    tip.textContent = "";
-    tip.appendChild(b);
-    tip.append("\n" + JSON.stringify(r, null, 2));
-    tip.hidden = false;
-    moveTip(ev);
-  }
-  function moveTip(ev) {
-    const w = tip.offsetWidth, h = tip.offsetHeight;
-    tip.style.left = Math.min(ev.clientX + 14, window.innerWidth - w - 8) + "px";
-    tip.style.top = (ev.clientY + 16 + h > window.innerHeight ? ev.clientY - h - 10 : ev.clientY + 16) + "px";
-  }
-  function hook(node, m) {
-    node.addEventListener("mouseenter", (ev) => showTip(ev, m));
-    node.addEventListener("mousemove", moveTip);
-    node.addEventListener("mouseleave", () => { tip.hidden = true; });
-    node.addEventListener("click", () => setFrame(frameAt(m.t)));
-  }
   const marksLayer = el("g", { id: "marks" }, tl);
   for (const { top, g } of items) {
     if (g.run) {
@@ -317,20 +394,42 @@
           { "font-size": 11, "dominant-baseline": "middle", fill: inside && dark ? "#fff" : "#1f2933" });
       el("title", {}, node).textContent = m.label;
       hook(node, m);
+      // An animation's events: a tick at each, named when there is room.
+      for (const [name, t] of m.events || []) {
+        const x = X(t);
+        const tick = el("g", { class: "anim-event", "data-name": name, "data-t": t }, marksLayer);
+        el("line", { x1: x, y1: top - 1, x2: x, y2: top + rowH - 2, stroke: "#1f5f1f", "stroke-width": 1.5 }, tick);
+        el("path", { d: "M" + (x - 3) + " " + (top - 1) + " L" + (x + 3) + " " + (top - 1) + " L" + x + " " + (top + 3) + " Z", fill: "#1f5f1f" }, tick);
+        text(tick, x + 3, top + rowH / 2 + 2, name, { "font-size": 9.5, "font-weight": 600, "dominant-baseline": "middle", fill: "#133d13",
+          stroke: "#fff", "stroke-width": 2.5, "paint-order": "stroke" });
+        el("title", {}, tick).textContent = "event " + name + " of " + m.label + " at " + fmt(t) + " s";
+      }
     } else {
       let x = g.x0;
       el("line", { x1: X(g.t), y1: top - 1, x2: X(g.t), y2: top + rowH - 2, stroke: "#1f2933", "stroke-width": 1 }, marksLayer);
       g.points.forEach((m, k) => {
         const w = g.widths[k];
         const node = el("g", { class: "mark point " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
-        el("rect", { x: x + 3, y: top + 1, width: w - 2, height: rowH - 4, rx: 8, fill: colours[m.cls] || "#7b8794" }, node);
-        text(node, x + 9, top + rowH / 2 + 2, m.label, { "font-size": 11, "dominant-baseline": "middle", fill: "#fff" });
+        el("rect", { x: x + 3, y: top + 1, width: w - 2, height: rowH - 4, rx: 8, fill: colours[m.cls] || colours.other }, node);
+        text(node, x + 9, top + rowH / 2 + 2, m.label, { "font-size": 11, "dominant-baseline": "middle", fill: inkOn(colours[m.cls] || colours.other) });
         hook(node, m);
         x += w + 2;
       });
     }
   }
-  const playhead = el("line", { id: "playhead", x1: 0, y1: 0, x2: 0, y2: totalH, stroke: "#0b6bcb", "stroke-width": 2 }, tl);
+  tl.appendChild(rulerLayer);
+  labels.appendChild(laneHead);
+  playhead = el("line", { id: "playhead", x1: 0, y1: 0, x2: 0, y2: totalH, stroke: "#0b6bcb", "stroke-width": 2, "pointer-events": "none" }, tl);
+  stickRuler();
+  }
+  // The ruler and the lanes' heading follow the box's vertical scroll.
+  function stickRuler() {
+    const top = box.scrollTop;
+    rulerLayer.setAttribute("transform", "translate(0 " + top + ")");
+    laneHead.setAttribute("transform", "translate(0 " + top + ")");
+  }
+  box.addEventListener("scroll", stickRuler);
+  drawTimeline();
 
   // ---- the checks ------------------------------------------------------------------------------
   const list = $("warnings");
@@ -360,10 +459,58 @@
     list.appendChild(li);
   }
 
-  // ---- time: the scrubber, play and pause --------------------------------------------------------
+  // ---- time: the scrubber, play and pause, the view of the time axis, keys and the address ----
   const scrub = $("scrub"), playBtn = $("play"), speed = $("speed");
   scrub.max = F.count - 1;
   let frame = 0, playing = false, clock = F.t0, last = 0;
+  let inT = null, outT = null, looping = false;
+  const lastT = timeOf(F.count - 1);
+  const clampT = (t) => Math.max(F.t0, Math.min(lastT, t));
+  const num = (v) => String(Math.round(v * 1e6) / 1e6);
+
+  // The view in the address: "#t=1.25&in=0.5&out=2&zoom=240&loop=1" (zoom in pixels a second),
+  // written as it changes and read on load, so that a copied link opens the same view.
+  let hashWritten = 0, hashTimer = 0;
+  function writeHash() {
+    const parts = ["t=" + num(timeOf(frame))];
+    if (inT !== null) parts.push("in=" + num(inT));
+    if (outT !== null) parts.push("out=" + num(outT));
+    if (Math.abs(pxs - basePxs) > 1e-9) parts.push("zoom=" + num(pxs));
+    if (looping) parts.push("loop=1");
+    const hash = "#" + parts.join("&");
+    if (location.hash !== hash) history.replaceState(null, "", hash);
+    hashWritten = performance.now();
+  }
+  // While playing the address is written a few times a second (browsers throttle more).
+  function noteView() {
+    clearTimeout(hashTimer);
+    if (!playing || performance.now() - hashWritten > 250) writeHash();
+    else hashTimer = setTimeout(writeHash, 260);
+  }
+  function readHash() {
+    const q = {};
+    for (const part of location.hash.replace(/^#/, "").split("&")) {
+      const at = part.indexOf("=");
+      if (at > 0) q[part.slice(0, at)] = part.slice(at + 1);
+    }
+    const n = (k) => (k in q && isFinite(parseFloat(q[k])) ? parseFloat(q[k]) : null);
+    return { t: n("t"), in: n("in"), out: n("out"), zoom: n("zoom"), loop: q.loop === "1" };
+  }
+
+  function drawRange() {
+    const a = inT !== null ? inT : D.begin, b = outT !== null ? outT : D.begin + span;
+    const shown = inT !== null || outT !== null;
+    for (const r of [rangeBand, rangeMarks]) {
+      r.setAttribute("x", X(a)); r.setAttribute("width", shown ? Math.max(X(b) - X(a), 1) : 0);
+    }
+    $("range").textContent = shown ? "range " + fmt(a) + " to " + fmt(b) + " s" + (looping ? " · looping" : "") : (looping ? "looping" : "");
+    $("zoom").textContent = Math.round(pxs) + " px/s";
+  }
+  // Keeps the playhead in view: when it leaves the visible part, the view turns to it.
+  function follow(t) {
+    const x = X(t), left = wrap.scrollLeft, w = wrap.clientWidth;
+    if (x < left + 8 || x > left + w - 24) wrap.scrollLeft = Math.max(0, x - w * 0.15);
+  }
   function setFrame(f, keepClock) {
     frame = Math.max(0, Math.min(F.count - 1, f));
     if (!keepClock) clock = timeOf(frame);
@@ -374,25 +521,111 @@
     playhead.setAttribute("x1", X(t)); playhead.setAttribute("x2", X(t));
     drawStage(frame);
     drawState(frame);
+    if (playing) follow(t);
+    noteView();
   }
+  const setTime = (t) => setFrame(frameAt(t));
   function tick(now) {
     if (!playing) return;
     clock += (now - last) / 1000 * parseFloat(speed.value);
     last = now;
-    if (clock >= timeOf(F.count - 1)) { setFrame(F.count - 1); pause(); return; }
+    if (looping && inT !== null && outT !== null && outT > inT && clock >= outT) clock = inT + (clock - outT) % (outT - inT);
+    if (clock >= lastT) { setFrame(F.count - 1); pause(); return; }
     setFrame(frameAt(clock), true);
     requestAnimationFrame(tick);
   }
-  function pause() { playing = false; playBtn.textContent = "▶ Play"; }
-  playBtn.addEventListener("click", () => {
-    if (playing) { pause(); return; }
-    if (frame >= F.count - 1) setFrame(0);
+  function pause() { playing = false; playBtn.textContent = "▶ Play"; writeHash(); }
+  function play() {
+    if (looping && inT !== null && outT !== null && (timeOf(frame) < inT || timeOf(frame) >= outT)) setTime(inT);
+    else if (frame >= F.count - 1) setFrame(0);
     playing = true; playBtn.textContent = "❚❚ Pause"; last = performance.now();
     requestAnimationFrame(tick);
-  });
+  }
+  const toggle = () => (playing ? pause() : play());
+  playBtn.addEventListener("click", toggle);
   scrub.addEventListener("input", () => { pause(); setFrame(parseInt(scrub.value, 10)); });
-  window.battlefx = { data: D, setTime: (t) => setFrame(frameAt(t)), time: () => timeOf(frame), frame: () => frame };
-  // "#t=1.25" in the address opens the page at that time.
-  const asked = /(?:^#|&)t=([-0-9.e+]+)/.exec(location.hash);
-  setFrame(frameAt(asked && isFinite(parseFloat(asked[1])) ? parseFloat(asked[1]) : D.start));
+
+  // Zoom about a time kept where it is on the screen.
+  function zoomTo(newPxs, aboutT, atX) {
+    newPxs = Math.max(fitPxs() / 4, Math.min(20000, newPxs));
+    if (Math.abs(newPxs - pxs) < 1e-9) return;
+    const t = aboutT !== undefined ? aboutT : timeOf(frame);
+    const x = atX !== undefined ? atX : X(t) - wrap.scrollLeft;
+    pxs = newPxs;
+    drawTimeline();
+    drawRange();
+    wrap.scrollLeft = Math.max(0, X(t) - x);
+    setFrame(frame, true);
+  }
+  $("fit").addEventListener("click", () => { zoomTo(fitPxs(), D.begin, 14); wrap.scrollLeft = 0; noteView(); });
+  $("zoom-in").addEventListener("click", () => zoomTo(pxs * 1.5));
+  $("zoom-out").addEventListener("click", () => zoomTo(pxs / 1.5));
+  const xIn = (ev) => ev.clientX - wrap.getBoundingClientRect().left;
+  let wheelZoom = 1, wheelAt = null;
+  wrap.addEventListener("wheel", (ev) => {
+    if (!ev.ctrlKey) return;  // a pinch reads as a wheel with ctrl; a plain wheel pans as it would
+    ev.preventDefault();
+    wheelZoom *= Math.exp(-ev.deltaY * 0.002);
+    const x = xIn(ev);
+    if (wheelAt === null) requestAnimationFrame(() => {
+      const t = timeAtX(wrap.scrollLeft + wheelAt);
+      zoomTo(pxs * wheelZoom, t, wheelAt);
+      wheelZoom = 1; wheelAt = null;
+    });
+    wheelAt = x;
+  }, { passive: false });
+
+  // Pressing on the ruler or a lane scrubs there and dragging scrubs on; with Shift or the
+  // middle button a drag pans the view instead.
+  let drag = null;
+  wrap.addEventListener("pointerdown", (ev) => {
+    if (ev.button !== 0 && ev.button !== 1) return;
+    const pan = ev.button === 1 || ev.shiftKey;
+    drag = { pan: pan, x: ev.clientX, left: wrap.scrollLeft, id: ev.pointerId };
+    if (!pan) { pause(); setTime(timeAtX(wrap.scrollLeft + xIn(ev))); }
+    else ev.preventDefault();
+  });
+  window.addEventListener("pointermove", (ev) => {
+    if (!drag || ev.pointerId !== drag.id) return;
+    if (drag.pan) wrap.scrollLeft = drag.left - (ev.clientX - drag.x);
+    else if (ev.buttons & 1) setTime(timeAtX(wrap.scrollLeft + xIn(ev)));
+  });
+  window.addEventListener("pointerup", () => { drag = null; });
+
+  // Keys: Space plays or pauses, ← → step a frame, , and . go to the previous or next mark,
+  // [ and ] set the in and out points, L loops between them.
+  const markTimes = Array.from(new Set(D.marks.map((m) => m.t).concat([D.start, endT]))).sort((a, b) => a - b);
+  document.addEventListener("keydown", (ev) => {
+    if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
+    const tag = ev.target && ev.target.tagName;
+    if (tag === "SELECT" || (tag === "INPUT" && ev.target !== scrub)) return;
+    const t = timeOf(frame);
+    let done = true;
+    if (ev.key === " ") toggle();
+    else if (ev.key === "ArrowRight") { pause(); setFrame(frame + 1); follow(timeOf(frame)); }
+    else if (ev.key === "ArrowLeft") { pause(); setFrame(frame - 1); follow(timeOf(frame)); }
+    else if (ev.key === ".") { const n = markTimes.find((m) => m > t + 0.5 / F.fps); if (n !== undefined) { pause(); setTime(n); follow(n); } }
+    else if (ev.key === ",") { const p = markTimes.filter((m) => m < t - 0.5 / F.fps).pop(); if (p !== undefined) { pause(); setTime(p); follow(p); } }
+    else if (ev.key === "[") { inT = t; if (outT !== null && outT <= inT) outT = null; drawRange(); noteView(); }
+    else if (ev.key === "]") { outT = t; if (inT !== null && inT >= outT) inT = null; drawRange(); noteView(); }
+    else if (ev.key === "l" || ev.key === "L") { looping = !looping; drawRange(); noteView(); }
+    else done = false;
+    if (done) ev.preventDefault();
+  });
+  // Space on a focused button would press it as well.
+  document.addEventListener("keyup", (ev) => { if (ev.key === " " && ev.target && ev.target.tagName === "BUTTON") ev.preventDefault(); });
+
+  window.battlefx = { data: D, setTime: setTime, time: () => timeOf(frame), frame: () => frame, zoom: () => pxs,
+    range: () => ({ in: inT, out: outT, loop: looping }) };
+  // Open the view the address asks for.
+  const asked = readHash();
+  if (asked.in !== null) inT = clampT(asked.in);
+  if (asked.out !== null) outT = clampT(asked.out);
+  if (inT !== null && outT !== null && outT <= inT) outT = null;
+  looping = asked.loop;
+  const t0 = asked.t !== null ? asked.t : D.start;
+  if (asked.zoom !== null && asked.zoom > 0) { pxs = Math.max(fitPxs() / 4, Math.min(20000, asked.zoom)); drawTimeline(); }
+  drawRange();
+  setTime(t0);
+  follow(timeOf(frame));
 })();

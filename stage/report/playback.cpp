@@ -124,6 +124,7 @@ struct Playback::Impl {
     std::map<std::string, std::size_t, std::less<>> byId;
     std::vector<double> effective;  // per record
     std::vector<double> animLength;  // per record (spineAnim)
+    std::vector<std::vector<std::pair<std::string, double>>> animEvents;  // per record (spineAnim)
 };
 
 Playback::~Playback() = default;
@@ -147,6 +148,7 @@ Playback::Playback(const Trace& trace, const Scene& scene) : impl_(std::make_uni
     const auto& rs = trace.records;
     im.effective.assign(rs.size(), trace.start);
     im.animLength.assign(rs.size(), 0);
+    im.animEvents.assign(rs.size(), {});
     begin_ = trace.start;
     end_ = trace.start + std::max(trace.duration, 0.0);
     const auto reach = [&](double t) {
@@ -278,20 +280,26 @@ Playback::Playback(const Trace& trace, const Scene& scene) : impl_(std::make_uni
             case ActionKind::spineAnim: {
                 const std::string name(act.animation());
                 double length = std::max(act.playLength(), 0.0);
-                if (length == 0 && act.playLength() == 0) {
-                    const Animation* anim = nullptr;
-                    if (who.kind == ActorKind::unit) {
-                        if (const Unit* u = scene.findUnit(who.id)) {
-                            auto a = u->animations().find(name);
-                            if (a != u->animations().end()) anim = &a->second;
-                        }
-                    } else if (who.kind == ActorKind::spine) {
-                        auto set = scene.effects.find(who.file);
-                        if (set != scene.effects.end()) {
-                            auto a = set->second.find(name);
-                            if (a != set->second.end()) anim = &a->second;
-                        }
+                const Animation* anim = nullptr;
+                if (who.kind == ActorKind::unit) {
+                    if (const Unit* u = scene.findUnit(who.id)) {
+                        auto a = u->animations().find(name);
+                        if (a != u->animations().end()) anim = &a->second;
                     }
+                } else if (who.kind == ActorKind::spine) {
+                    auto set = scene.effects.find(who.file);
+                    if (set != scene.effects.end()) {
+                        auto a = set->second.find(name);
+                        if (a != set->second.end()) anim = &a->second;
+                    }
+                }
+                if (anim) {
+                    auto& events = im.animEvents[i];
+                    events.assign(anim->events.begin(), anim->events.end());
+                    std::stable_sort(events.begin(), events.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+                }
+                if (length == 0 && act.playLength() == 0) {
                     if (anim && anim->duration) {
                         length = std::max(*anim->duration, 0.0);
                     } else {
@@ -399,6 +407,11 @@ SceneState Playback::sceneAt(double t) const {
 
 double Playback::animationLength(std::size_t record) const {
     return record < impl_->animLength.size() ? impl_->animLength[record] : 0;
+}
+
+const std::vector<std::pair<std::string, double>>& Playback::animationEvents(std::size_t record) const {
+    static const std::vector<std::pair<std::string, double>> kNone;
+    return record < impl_->animEvents.size() ? impl_->animEvents[record] : kNone;
 }
 
 double Playback::effectiveTime(std::size_t record) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace battlefx::stage {
@@ -105,6 +106,10 @@ public:
     /// How long an animation scheduled by the action record `record` plays (its play length,
     /// or for 0 the animation's own length from the scene; 0 when the scene lacks it).
     double animationLength(std::size_t record) const;
+    /// The named events of the animation that the action record `record` starts, as the scene
+    /// gives them: (name, time from the animation's start) in time order; none when the scene
+    /// lacks the animation.
+    const std::vector<std::pair<std::string, double>>& animationEvents(std::size_t record) const;
     /// The time from which the action record `record` takes effect: its own time, or for an
     /// action on an effect scheduled before the effect exists, the effect's creation.
     double effectiveTime(std::size_t record) const;

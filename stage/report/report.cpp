@@ -13,8 +13,8 @@ Report report(const Trace& trace, const Scene& scene) {
     return {std::move(playback), std::move(findings)};
 }
 
-std::string reportPage(const Trace& trace, const Report& report) {
-    return pageHtml(pageData(trace, report.playback, report.findings));
+std::string reportPage(const Trace& trace, const Report& report, const std::vector<PageAction>& actions) {
+    return pageHtml(pageData(trace, report.playback, report.findings, actions));
 }
 
 std::string reportSvg(const Trace& trace) { return traceSvg(trace); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "stage/report/checks.hpp"
+#include "stage/report/page.hpp"
 #include "stage/report/playback.hpp"
 
 #include <string>
@@ -20,8 +21,9 @@ struct Report {
 /// Plays back `trace`, a run on `scene`, and runs the timing checks on it.
 Report report(const Trace& trace, const Scene& scene);
 
-/// The run's page: one HTML file with the timeline, the stage view and the checks.
-std::string reportPage(const Trace& trace, const Report& report);
+/// The run's page: one HTML file with the timeline, the stage view and the checks. Throws
+/// PageTooLarge past kPageMaxBytes.
+std::string reportPage(const Trace& trace, const Report& report, const std::vector<PageAction>& actions = {});
 
 /// The run's timeline as an SVG picture.
 std::string reportSvg(const Trace& trace);

@@ -383,4 +383,23 @@ std::string battleJson(const BattleRun& run, const Scene& scene) {
     return out.dump(2);
 }
 
+std::vector<PageAction> pageActions(const BattleRun& run, const Scene& scene) {
+    const auto names = [&](const std::vector<std::size_t>& units) {
+        std::string out;
+        for (std::size_t u : units) {
+            if (!out.empty()) out += ", ";
+            out += u < scene.units.size() ? scene.units[u].name : "?";
+        }
+        return out;
+    };
+    std::vector<PageAction> actions;
+    for (const BattleStep& s : run.steps) {
+        if (s.choreography.empty()) continue;
+        std::string who = s.kind == BattleStep::Kind::call ? names(s.sponsors) : "on " + s.on;
+        if (s.kind == BattleStep::Kind::call && !s.targets.empty()) who += " → " + names(s.targets);
+        actions.push_back({s.choreography, std::move(who), s.start, s.duration});
+    }
+    return actions;
+}
+
 }  // namespace battlefx::stage

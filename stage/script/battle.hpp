@@ -6,6 +6,7 @@
 
 #include "stage/host/recording_host.hpp"
 #include "stage/input/scene.hpp"
+#include "stage/report/page.hpp"
 
 #include <battlefx/registry.hpp>
 
@@ -139,5 +140,9 @@ std::string battleTable(const BattleRun& run, const Scene& scene);
 /// The battle as one trace document (the trace format), with `actions` (each step's kind,
 /// name, start, duration and records), `hp` (final, by unit) and `buffs` (held, by unit).
 std::string battleJson(const BattleRun& run, const Scene& scene);
+
+/// The battle's steps as the page names them: what each called, and on whom ("hero → foe",
+/// "on foe2"); a step that called nothing has no band.
+std::vector<PageAction> pageActions(const BattleRun& run, const Scene& scene);
 
 }  // namespace battlefx::stage

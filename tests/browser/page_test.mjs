@@ -70,10 +70,18 @@ function frameOf(data, t) {
   const F = data.frames;
   return Math.max(0, Math.min(F.count - 1, Math.round((t - F.t0) * F.fps)));
 }
+// A field's value at frame f: its last change point [frame, value, ...] at or before f.
+function valueAt(points, f) {
+  let v = null;
+  for (let i = 0; i + 1 < points.length && points[i] <= f; i += 2) v = points[i + 1];
+  return v;
+}
 function played(data, id, t) {
   const a = data.frames.actors.find((x) => x.id === id);
-  const i = frameOf(data, t) - a.first;
-  return { x: a.x[i], y: a.y[i], z: a.z[i], hp: a.hp[i], op: a.op[i] };
+  const f = frameOf(data, t);
+  if (f < a.first || f > a.last) return {};
+  const at = (k) => valueAt(a[k], f);
+  return { x: at("x"), y: at("y"), z: at("z"), hp: at("hp"), op: at("op") };
 }
 
 const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
@@ -94,7 +102,7 @@ const cases = [
     name: "ac_0", lanes: ["stage", "hero", "foe", "foe2", "fx1 HitSpark_1.pe · foe", "fx2 “120” Num/Number0_2.atlas · foe"],
     labels: ["Attack 1.2 s", "Hurt 1 s", "−120 HP", "hurt1 120", "move to (580, 0, 149.9)", "♪ hero_attack"],
     at: 0.05, actor: "hero", expect: { x: 390 }, hp: { actor: "foe", t: 0.65, hp: 880 },
-    hover: "−120 HP", hoverHas: ['"type": "DECREASE_HP"', "120"], shot: 0.7,
+    hover: "−120 HP", hoverHas: ['"type": "DECREASE_HP"', "120"], say: "−120 HP on foe at 0.6 s", shot: 0.7,
   },
   {
     name: "attack_11004", lanes: ["stage", "hero", "foe", "fx1 guang.json · hero", "fx2 EFF_Pet_15.pe · hero"],
@@ -165,16 +173,34 @@ for (const c of cases) {
   }
   if (c.mask) check((await page.locator("#masks rect").count()) > 0, c.name + ": the mask covers the background");
 
+  // An animation's events are ticks at their times.
+  for (const m of data.marks.filter((m) => m.events && m.events.length)) {
+    for (const [name, t] of m.events) {
+      const xs = await page.$$eval(`.anim-event[data-name="${name}"]`, (gs) => gs.map((g) => [parseFloat(g.dataset.t), parseFloat(g.querySelector("line").getAttribute("x1"))]));
+      const zoom = await page.evaluate(() => window.battlefx.zoom());
+      check(xs.some(([at, x]) => near(at, t) && Math.abs(x - (14 + (t - data.begin) * zoom)) < 1e-6), `${c.name}: the event ${name} of ${m.label} is drawn at ${t}`, JSON.stringify(xs));
+    }
+  }
+
   // Hover a mark: its whole record; click it: the stage goes to its time.
   const mark = page.locator(`.mark[data-label="${c.hover}"]`).first();
   await mark.hover();
   const tip = await page.locator("#tip").textContent();
   check(await page.locator("#tip").isVisible(), c.name + ": hovering shows the record");
   for (const s of c.hoverHas) check(tip.includes(s), c.name + ": the hover shows " + s, tip);
+  if (c.say) check(tip.startsWith(c.say), c.name + ": the hover tells it in a sentence, the record below", tip);
   await mark.click();
   const markT = parseFloat(await mark.getAttribute("data-t"));
   const clickedT = parseFloat(await page.locator("#time").getAttribute("data-t"));
   check(Math.abs(clickedT - markT) <= 0.5 / data.frames.fps + 1e-9, c.name + ": clicking a mark scrubs to it", clickedT + " for " + markT);
+
+  // Every pill's text reads on its colour: a contrast of at least 4.5:1.
+  const pills = await page.$$eval(".mark.point", (gs) => gs.map((g) => [g.querySelector("rect").getAttribute("fill"), g.querySelector("text").getAttribute("fill"), g.dataset.label]));
+  const lum = (c) => { const n = parseInt(c.slice(1, 7), 16); const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+    return 0.2126 * f(n >> 16 & 255) + 0.7152 * f(n >> 8 & 255) + 0.0722 * f(n & 255); };
+  const ratio = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+  const faint = pills.filter(([bg, fg]) => ratio(bg, fg) < 4.5);
+  check(pills.length > 0 && faint.length === 0, c.name + ": every pill's text has a contrast of 4.5:1", JSON.stringify(faint.slice(0, 3)));
 
   // The warnings panel.
   const checks = await page.$$eval("#warnings li.warning", (ls) => ls.map((l) => l.dataset.check));
@@ -196,6 +222,123 @@ for (const c of cases) {
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(out, c.name + ".png"), fullPage: true });
   await page.close();
+}
+// Navigating skill_30017's page as a person would: the timeline stays where it is while the run
+// plays, keys play, step and mark a range, the ruler scrubs, zoom and fit change the scale, and
+// the view is written into the address and read back from it.
+{
+  const file = path.join(out, "skill_30017.html");
+  execFileSync(tool, ["view", "skill_30017", "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const data = pageData(file);
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(pathToFileURL(file).href);
+  const time = async () => parseFloat(await page.locator("#time").getAttribute("data-t"));
+  const top = async () => page.$eval("#timeline-box", (b) => b.getBoundingClientRect().top);
+  const hash = async () => page.evaluate(() => location.hash);
+  const oneFrame = 1 / data.frames.fps + 1e-9;
+
+  // The timeline does not move while the run plays (actors come and go in the table above it).
+  await page.evaluate(() => window.battlefx.setTime(0));
+  const before = await top();
+  await page.keyboard.press(" ");
+  const tops = [];
+  for (let i = 0; i < 12; i++) { await page.waitForTimeout(100); tops.push(await top()); }
+  await page.keyboard.press(" ");
+  check(tops.every((t) => t === before), "skill_30017: the timeline stays put while playing", before + " then " + tops.join(" "));
+  const paused = await time();
+  check(paused > 0.3, "skill_30017: Space plays", paused);
+  await page.waitForTimeout(200);
+  check((await time()) === paused, "skill_30017: Space again pauses", paused + " then " + (await time()));
+  await page.keyboard.press("ArrowRight");
+  check(Math.abs((await time()) - paused - 1 / data.frames.fps) < 1e-6, "skill_30017: → steps one frame", paused + " to " + (await time()));
+  await page.keyboard.press("ArrowLeft");
+  check(Math.abs((await time()) - paused) < 1e-6, "skill_30017: ← steps back", await time());
+  await page.keyboard.press(".");
+  const next = data.marks.map((m) => m.t).filter((t) => t > paused + oneFrame / 2).sort((a, b) => a - b)[0];
+  check(Math.abs((await time()) - next) <= oneFrame / 2, "skill_30017: . goes to the next mark", (await time()) + " for " + next);
+
+  // A click on the ruler scrubs there, and the address follows the time.
+  const zoom0 = await page.evaluate(() => window.battlefx.zoom());
+  const box = await page.$eval("#timeline", (t) => { const r = t.getBoundingClientRect(); return { left: r.left, top: r.top }; });
+  const scrolled = await page.$eval("#timeline-wrap", (w) => w.scrollLeft);
+  await page.mouse.click(box.left + 14 + (1.5 - data.begin) * zoom0 - 0 * scrolled, box.top + 20);
+  check(Math.abs((await time()) - 1.5) <= 1 / zoom0 + oneFrame, "skill_30017: a click on the ruler scrubs to its time", await time());
+  check((await hash()).includes("t=" + String(Math.round((await time()) * 1e6) / 1e6)), "skill_30017: the address holds the time", await hash());
+  // Dragging along a lane scrubs on.
+  const laneY = box.top + 70;
+  await page.mouse.move(box.left + 14 + (0.5 - data.begin) * zoom0, laneY);
+  await page.mouse.down();
+  await page.mouse.move(box.left + 14 + (2.0 - data.begin) * zoom0, laneY, { steps: 5 });
+  await page.mouse.up();
+  check(Math.abs((await time()) - 2.0) <= 1 / zoom0 + oneFrame, "skill_30017: dragging on a lane scrubs", await time());
+
+  // [ and ] mark a range, L loops it; all three go into the address.
+  await page.evaluate(() => window.battlefx.setTime(0.5));
+  await page.keyboard.press("[");
+  await page.evaluate(() => window.battlefx.setTime(2));
+  await page.keyboard.press("]");
+  await page.keyboard.press("l");
+  const range = await page.evaluate(() => window.battlefx.range());
+  check(Math.abs(range.in - 0.5) < oneFrame && Math.abs(range.out - 2) < oneFrame && range.loop, "skill_30017: [ ] and L set a looping range", JSON.stringify(range));
+  const h = await hash();
+  check(/in=0\.5/.test(h) && /out=2\b/.test(h) && /loop=1/.test(h), "skill_30017: the range is in the address", h);
+
+  // Zoom changes the scale; fit shows the whole run in the width.
+  const width0 = await page.$eval("#timeline", (t) => t.getBoundingClientRect().width);
+  await page.locator("#zoom-in").click();
+  const zoom1 = await page.evaluate(() => window.battlefx.zoom());
+  const width1 = await page.$eval("#timeline", (t) => t.getBoundingClientRect().width);
+  check(zoom1 > zoom0 * 1.2 && width1 > width0, "skill_30017: zoom in widens the time axis", zoom0 + " to " + zoom1);
+  check(/zoom=/.test(await hash()), "skill_30017: the zoom is in the address", await hash());
+  await page.keyboard.down("Control");
+  await page.mouse.move(box.left + 300, laneY);
+  await page.mouse.wheel(0, 300);
+  await page.keyboard.up("Control");
+  await page.waitForTimeout(100);
+  check((await page.evaluate(() => window.battlefx.zoom())) < zoom1, "skill_30017: ctrl and the wheel zoom out", await page.evaluate(() => window.battlefx.zoom()));
+  await page.locator("#fit").click();
+  const fit = await page.evaluate(() => {
+    const w = document.getElementById("timeline-wrap"), D = window.battlefx.data;
+    return { end: 14 + (D.end - D.begin) * window.battlefx.zoom(), width: w.clientWidth, left: w.scrollLeft };
+  });
+  check(fit.end <= fit.width && fit.left === 0, "skill_30017: fit shows the whole run", JSON.stringify(fit));
+
+  // A copied address opens the same view.
+  const link = pathToFileURL(file).href + "#t=1.25&in=0.5&out=2&zoom=400&loop=1";
+  const again = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  again.on("pageerror", (e) => errors.push(String(e)));
+  await again.goto(link);
+  const view = await again.evaluate(() => ({ t: window.battlefx.time(), zoom: window.battlefx.zoom(), range: window.battlefx.range() }));
+  check(Math.abs(view.t - 1.25) <= oneFrame / 2 && view.zoom === 400 && Math.abs(view.range.in - 0.5) < 1e-9 &&
+        Math.abs(view.range.out - 2) < 1e-9 && view.range.loop, "skill_30017: the address opens its view", JSON.stringify(view));
+  await again.screenshot({ path: path.join(out, "skill_30017-linked.png") });
+  await again.close();
+  check(errors.length === 0, "skill_30017: no script error", errors.join("; "));
+  await page.close();
+
+  // On a phone: the page stacks, no wider than the window, every unit inside the stage.
+  const phone = await browser.newPage({ viewport: { width: 390, height: 844 } });
+  phone.on("pageerror", (e) => errors.push(String(e)));
+  for (const name of ["skill_30017", "ac_0"]) {
+    const f = path.join(out, name + ".html");
+    if (!fs.existsSync(f)) execFileSync(tool, ["view", name, "-o", f], { stdio: ["ignore", "ignore", "inherit"] });
+    await phone.goto(pathToFileURL(f).href + "#t=0.7");
+    const wide = await phone.evaluate(() => document.documentElement.scrollWidth);
+    check(wide <= 390, name + " at 390×844: the page is no wider than the window", wide);
+    const inside = await phone.evaluate(() => {
+      const s = document.getElementById("stage").getBoundingClientRect();
+      return [...document.querySelectorAll("#stage .actor.unit")].map((u) => {
+        const b = u.getBoundingClientRect();
+        return b.left >= s.left - 0.5 && b.right <= s.right + 0.5 && b.top >= s.top - 0.5 && b.bottom <= s.bottom + 0.5;
+      });
+    });
+    check(inside.length > 0 && inside.every(Boolean), name + " at 390×844: every unit is inside the stage", JSON.stringify(inside));
+    await phone.screenshot({ path: path.join(out, name + "-phone.png"), fullPage: true });
+  }
+  check(errors.length === 0, "phone: no script error", errors.join("; "));
+  await phone.close();
 }
 // The demo battle's page: one page for every action of the battle, whose stage shows the HP
 // that the battle leaves.
@@ -228,6 +371,16 @@ for (const c of cases) {
   // Between the pet's blades and the tick, foe2 has lost only the blades' 80.
   const tick = battle.actions.find((a) => a.kind === "tick" && a.buff === "920090");
   check(played(data, "foe2", tick.start - 0.01).hp === 820, "battle: foe2 before its tick", played(data, "foe2", tick.start - 0.01).hp);
+  // A band per action, naming it and its units, from its start.
+  const bands = await page.$$eval(".action-band", (gs) => gs.map((g) => ({ name: g.dataset.name, t: parseFloat(g.dataset.t),
+    text: g.querySelector("title").textContent, x: g.querySelector("rect").getBoundingClientRect().left })));
+  check(bands.length === data.actions.length && bands.length >= 5, "battle: a band per action", bands.length + " of " + data.actions.length);
+  check(bands.length > 0 && bands[0].text.startsWith("attack_10020  hero → foe"), "battle: the first band names attack_10020 and its units", bands.length && bands[0].text);
+  const calls = battle.actions.filter((a) => a.kind === "call");
+  check(calls.every((c) => bands.some((b) => b.name === c.name && Math.abs(b.t - c.start) < 1e-9)), "battle: every call has its band at its start",
+        JSON.stringify(calls.map((c) => [c.name, c.start])));
+  check((await page.locator(".hp-line").count()) === data.marks.filter((m) => m.cls === "event" && /HP$/.test(m.label)).length,
+        "battle: a line across the lanes at each HP event");
   check(errors.length === 0, "battle: no script error", errors.join("; "));
   check(requests.length === 0, "battle: nothing fetched from the network", requests.join(" "));
   await page.locator("#scrub").fill(String(frameOf(data, 2.0)));

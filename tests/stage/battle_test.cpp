@@ -484,5 +484,48 @@ TEST(BattlePage, CounterResetsStandAtTheStartOfTheirAction) {
     EXPECT_EQ(resets, 2);
 }
 
+// The battle's page names each action that called a choreography, in a band from its start for
+// its returned duration: what was called and on whom.
+TEST(BattlePage, EachActionHasABandNamingItAndItsUnits) {
+    const Played p = play(R"([{"name": "skill_common", "sponsors": ["hero"]},
+                               {"name": "ac_0", "sponsors": ["foe"], "targets": ["hero"],
+                                "params": {"sp": [{"acel": 2}], "tg": [{"dm": 10, "ht": 1}]}}])",
+                          10);
+    const Playback playback(p.run.trace, p.script.scene);
+    const TraceJson d = pageData(p.run.trace, playback, {}, pageActions(p.run, p.script.scene));
+    ASSERT_EQ(d["actions"].size(), 2u);
+    EXPECT_EQ(d["actions"][0], TraceJson::parse(R"({"name": "skill_common", "who": "hero", "t": 10, "len": 3})"));
+    EXPECT_EQ(d["actions"][1]["name"], "ac_0");
+    EXPECT_EQ(d["actions"][1]["who"], "foe → hero");
+    EXPECT_EQ(d["actions"][1]["t"], 13);
+    // A choreography's page has none.
+    EXPECT_EQ(pageData(p.run.trace, playback, {})["actions"], TraceJson::array());
+}
+
+// An HP amount or a displayed number with a fraction is a number a player would read with all
+// its digits: the page says so among its checks, whole amounts pass.
+TEST(BattlePage, AnAmountWithAFractionIsChecked) {
+    const struct {
+        const char* dm;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"120", {}},
+        {"17.142857142857142",
+         {"a number with a fraction: 17.142857142857 (DECREASE_HP on foe)",
+          "a number with a fraction: 17.142857142857 (hurt1 on foe)"}},
+    };
+    for (const auto& c : cases) {
+        const Played p = play(std::string(R"([{"name": "ac_0", "sponsors": ["hero"], "targets": ["foe"],
+                                  "params": {"sp": [{"acel": 2}], "tg": [{"dm": )") + c.dm + R"(, "ht": 1}]}}])");
+        const Playback playback(p.run.trace, p.script.scene);
+        const TraceJson d = pageData(p.run.trace, playback, {});
+        std::vector<std::string> messages;
+        for (const auto& w : d["warnings"])
+            if (w["check"] == "fraction") messages.push_back(w["message"]);
+        std::sort(messages.begin(), messages.end());
+        EXPECT_EQ(messages, c.messages) << c.dm;
+    }
+}
+
 }  // namespace
 }  // namespace battlefx::stage

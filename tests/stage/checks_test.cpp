@@ -110,9 +110,15 @@ TEST(PageData, LanesMarksAndFramesOfAc0) {
     };
     EXPECT_EQ(mark("Attack 1.2 s")["len"], 1.2);  // an animation of play length 0 has its own length
     EXPECT_EQ(mark("Attack 1.2 s")["lane"], 1);
+    // The animation's hurt event of the scene, 0.5 s into it: where the blow lands.
+    EXPECT_EQ(mark("Attack 1.2 s")["events"], TraceJson::parse(R"([["hurt", 0.6]])"));
+    EXPECT_EQ(mark("Attack 1.2 s")["events"][0][1], mark("−120 HP")["t"]);
     EXPECT_EQ(mark("−120 HP")["lane"], 2);
     EXPECT_EQ(mark("−120 HP")["t"], 0.6);
     EXPECT_EQ(mark("hurt1 120")["cls"], "display");
+    EXPECT_EQ(mark("−120 HP")["say"], "−120 HP on foe at 0.6 s");
+    EXPECT_EQ(mark("Attack 1.2 s")["say"], "Attack 1.2 s on hero from 0.1 to 1.3 s");
+    EXPECT_EQ(mark("♪ hero_attack")["say"].get<std::string>().rfind("sound sound/", 0), 0u);
     EXPECT_EQ(mark("✕ remove")["t"], 2.1);
     EXPECT_EQ(mark("“120”")["len"], 1.5);  // the number's life on its lane
     EXPECT_EQ(d["records"][mark("−120 HP")["record"].get<std::size_t>()]["type"], "DECREASE_HP");
@@ -120,17 +126,27 @@ TEST(PageData, LanesMarksAndFramesOfAc0) {
     const auto& f = d["frames"];
     EXPECT_GE(f["fps"].get<double>(), 60);
     EXPECT_GE(f["t0"].get<double>() + (f["count"].get<double>() - 1) / f["fps"].get<double>(), 2.1);
+    // A field's value at a frame: the last of its change points [frame, value, ...] at or before it.
+    const auto at = [](const TraceJson& points, std::size_t frame) {
+        TraceJson v;
+        for (std::size_t i = 0; i + 1 < points.size() && points[i].get<std::size_t>() <= frame; i += 2) v = points[i + 1];
+        return v;
+    };
     const auto& hero = f["actors"][0];
     EXPECT_EQ(hero["id"], "hero");
-    EXPECT_EQ(hero["x"][3], 390);  // halfway through the 0.1 s dash at 0.05
-    EXPECT_EQ(hero["anim"][36], "Attack");
+    EXPECT_EQ(at(hero["x"], 3), 390);  // halfway through the 0.1 s dash at 0.05
+    EXPECT_EQ(at(hero["anim"], 36), "Attack");
+    EXPECT_EQ(hero["first"], 0);  // a unit: the whole run
+    EXPECT_EQ(hero["last"], f["count"].get<std::size_t>() - 1);
     const auto& foe = f["actors"][1];
-    EXPECT_EQ(foe["hp"][35], 1000);
-    EXPECT_EQ(foe["hp"][36], 880);
+    EXPECT_EQ(at(foe["hp"], 35), 1000);
+    EXPECT_EQ(at(foe["hp"], 36), 880);
+    // The foe's HP changes once: one change point before the hit and one at it.
+    EXPECT_EQ(foe["hp"], TraceJson::array({0, 1000, 36, 880}));
     const auto& number = f["actors"][4];
     EXPECT_EQ(number["kind"], "text");
     EXPECT_EQ(number["first"], 36);  // shown from 0.6
-    EXPECT_EQ(number["x"].size(), 90u);  // until its removal at 2.1
+    EXPECT_EQ(number["last"], 125);  // until its removal at 2.1
 }
 
 TEST(PageData, MasksInTheirColourAndTheFramesThatShowThem) {
@@ -142,8 +158,8 @@ TEST(PageData, MasksInTheirColourAndTheFramesThatShowThem) {
     ASSERT_EQ(masks.size(), 1u);
     EXPECT_EQ(masks[0]["rgb"], "#000064");
     EXPECT_EQ(masks[0]["opacity"], 1);  // none passed
-    EXPECT_EQ(d["frames"]["maskOn"][0], TraceJson::array({0}));
-    EXPECT_EQ(d["frames"]["maskOn"][180], TraceJson::array());
+    // Shown from the first frame until 3 s, then none.
+    EXPECT_EQ(d["frames"]["maskOn"], TraceJson::parse("[0, [0], 180, []]"));
     bool drawn = false;
     for (const auto& m : d["marks"]) drawn = drawn || (m["cls"] == "mask" && m["colour"] == "#000064" && m["len"] == 3);
     EXPECT_TRUE(drawn);

@@ -2,6 +2,8 @@
 // the browser parses the page.
 #include "stage/report/checks.hpp"
 #include "stage/report/page.hpp"
+#include "stage/report/report.hpp"
+#include "stage/script/battle.hpp"
 
 #include "support/trace_helpers.hpp"
 
@@ -9,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace battlefx::testing {
 namespace {
@@ -132,6 +135,70 @@ TEST(PageHtml, NoStringOfTheRunChangesHowThePageIsParsed) {
     bool named = false;
     for (const auto& l : back["lanes"]) named = named || l["label"] == "<!--<script>";
     EXPECT_TRUE(named);
+}
+
+
+// A battle of `units` units side by side, each of `actions` ac_0 steps by one unit on the next.
+stage::BattleScript bigBattle(int units, int actions) {
+    std::string json = R"({"start": 0, "units": {)";
+    for (int u = 0; u < units; ++u)
+        json += (u ? "," : "") + std::string("\"u") + std::to_string(u) + R"(": {"x": )" + std::to_string(100 * u) +
+                R"(, "z": 150, "hp": 1000000, "animations": {"Attack": {"duration": 1.2, "events": {"hurt": 0.5}}}})";
+    json += R"(}, "actions": [)";
+    for (int k = 0; k < actions; ++k)
+        json += (k ? "," : "") + std::string(R"({"name": "ac_0", "sponsors": ["u)") + std::to_string(k % units) +
+                R"("], "targets": ["u)" + std::to_string((k + 1) % units) +
+                R"("], "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1}]}})";
+    return stage::parseBattle(json + "]}", "big.json");
+}
+
+struct BigPage {
+    std::size_t bytes, records;
+};
+BigPage bigPage(int units, int actions) {
+    const stage::BattleScript script = bigBattle(units, actions);
+    const stage::BattleRun run = stage::runBattle(script, {stage::RandomChoice::Mode::low, 1});
+    const stage::Report report = stage::report(run.trace, script.scene);
+    return {stage::reportPage(run.trace, report).size(), run.trace.records.size()};
+}
+
+// The page grows with what changes on the stage: each action adds its records, its effects
+// over their lives and the few frames where a unit's state changes, whatever the number of
+// units standing still and however long the battle has run.
+TEST(PageSize, GrowsWithWhatChangesNotWithUnitsTimesTime) {
+    const struct {
+        int units, actions;
+    } cases[] = {{2, 20}, {300, 20}, {300, 300}};
+    std::vector<BigPage> pages;
+    for (const auto& c : cases) pages.push_back(bigPage(c.units, c.actions));
+    // Standing units cost a little each, not a frame each: 300 units over 20 actions.
+    EXPECT_LT(pages[1].bytes - pages[0].bytes, 298u * 1000) << pages[1].bytes << " against " << pages[0].bytes;
+    // Fifteen times the actions: the page no more than about fifteen times as large, within a
+    // bound linear in the records.
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_LT(pages[i].bytes, 200'000 + 1000 * cases[i].units + 600 * pages[i].records)
+            << cases[i].units << " units, " << cases[i].actions << " actions: " << pages[i].bytes << " bytes for "
+            << pages[i].records << " records";
+    EXPECT_LT(pages[2].bytes - pages[1].bytes, 16 * (pages[1].bytes - pages[0].bytes + 100'000));
+}
+
+// A page past the largest a browser opens is refused, saying how large it would be.
+TEST(PageSize, APagePastTheLimitIsRefusedWithItsSize) {
+    const stage::Scene sc = stage::demoScene();
+    const stage::Trace t = play("ac_0", sc);
+    const stage::Playback p(t, sc);
+    const TraceJson d = stage::pageData(t, p, {});
+    const std::size_t bytes = stage::pageHtml(d).size();
+    EXPECT_EQ(stage::pageHtml(d, bytes).size(), bytes);  // at the limit: written
+    try {
+        (void)stage::pageHtml(d, bytes - 1);
+        ADD_FAILURE() << "a page past its limit is written";
+    } catch (const stage::PageTooLarge& e) {
+        EXPECT_EQ(e.bytes(), bytes);
+    }
+    // The message names both sizes in MB, rounded up.
+    const stage::PageTooLarge big(std::size_t{596} << 20, stage::kPageMaxBytes);
+    EXPECT_STREQ(big.what(), "the page would be 596 MB, past the 64 MB a browser opens; show fewer actions or a shorter run");
 }
 
 }  // namespace

@@ -88,7 +88,14 @@ int battle(const BattleOptions& o) {
     if (o.output.empty()) return 0;
 
     const stage::Report report = stage::report(run.trace, script.scene);
-    if (!writeOutputFile(o.output, stage::reportPage(run.trace, report), "page")) return kUsageError;
+    std::string page;
+    try {
+        page = stage::reportPage(run.trace, report, stage::pageActions(run, script.scene));
+    } catch (const stage::PageTooLarge& e) {
+        std::cerr << "battlefx: " << o.output << ": " << e.what() << "\n";
+        return kUsageError;
+    }
+    if (!writeOutputFile(o.output, page, "page")) return kUsageError;
     const auto& findings = report.findings;
     (o.json ? std::cerr : std::cout) << "wrote " << o.output << " (" << run.steps.size() << " steps, "
                                      << run.trace.records.size() << " records, " << findings.size()

@@ -48,7 +48,13 @@ WatchRun makePage(const ViewOptions& o, const Choreography& c, const std::string
     const auto& findings = report.findings;
     made.summary = std::to_string(trace.records.size()) + " records, " + std::to_string(findings.size()) +
                    (findings.size() == 1 ? " timing check" : " timing checks");
-    std::string page = stage::reportPage(trace, report);
+    std::string page;
+    try {
+        page = stage::reportPage(trace, report);
+    } catch (const stage::PageTooLarge& e) {
+        std::cerr << "battlefx: " << (output.empty() ? o.run.name + "'s page" : output) << ": " << e.what() << "\n";
+        return made;
+    }
     if (before) {
         const stage::Trace first = stage::run(c, *before, o.run.start, randomChoice(o.run));
         const std::vector<stage::Change> changes = stage::diffRuns(first, trace);
