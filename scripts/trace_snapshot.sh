@@ -8,6 +8,7 @@
 #   scripts/trace_snapshot.sh BUILD_DIR OUT_DIR
 #
 # BUILD_DIR holds the built `battlefx` and `tests/battlefx_tests` (the latter writes the sweep scenes).
+# With SNAPSHOT_PAGES=0 the pages are left out (they take most of the time and about 8 GB).
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 BUILD_DIR OUT_DIR" >&2
@@ -41,7 +42,9 @@ one() {
     local base="$dir/$tag.$end"
     { "$tool" play "$name" "$@" --json --random "$end" 2>&1; echo "exit $?"; } >"$base.json" || true
     { "$tool" play "$name" "$@" --random "$end" 2>&1; echo "exit $?"; } >"$base.txt" || true
-    { "$tool" view "$name" "$@" --random "$end" -o "$base.html" 2>&1; echo "exit $?"; } | sed "s#$out#OUT#g" >"$base.view" || true
+    if [ "${SNAPSHOT_PAGES:-1}" != 0 ]; then
+      { "$tool" view "$name" "$@" --random "$end" -o "$base.html" 2>&1; echo "exit $?"; } | sed "s#$out#OUT#g" >"$base.view" || true
+    fi
   done
 }
 export -f one
