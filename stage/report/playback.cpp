@@ -43,6 +43,7 @@ struct Step {
 
     double progress(double t) const {
         if (duration <= 0) return t + kEps >= start ? 1 : 0;
+        if (t + kEps >= start + duration) return 1;  // 1.1 + 0.1 has ended at 1.2
         return ease(easing, std::clamp((t - start) / duration, 0.0, 1.0));
     }
 };
@@ -60,6 +61,7 @@ Vec play(const std::vector<Step>& steps, Vec initial, double t) {
     const auto base = [&](double at) {
         if (!current) return initial;
         const double p = current->progress(at);
+        if (p >= 1) return to;  // a finished step stands exactly where it went
         Vec v;
         for (int k = 0; k < 3; ++k) v[k] = from[k] + (to[k] - from[k]) * p;
         return v;
@@ -80,7 +82,8 @@ Vec play(const std::vector<Step>& steps, Vec initial, double t) {
         }
         const Vec b = base(s.start), d = added(s.start);
         from = b;
-        for (int k = 0; k < 3; ++k) to[k] = b[k] + (s.value[k] - (b[k] + d[k]));
+        // Under no offset the target is the step's own value, to the last digit.
+        for (int k = 0; k < 3; ++k) to[k] = d[k] == 0 ? s.value[k] : b[k] + (s.value[k] - (b[k] + d[k]));
         current = &s;
     }
     const Vec b = base(t), d = added(t);

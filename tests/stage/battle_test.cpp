@@ -190,10 +190,13 @@ TEST(Battle, EachActionAsksTheStageAsTheBattleHasLeftIt) {
          580},
         // The hero wandered to 1000 and stayed: the foe dashes to 120 in front of it there.
         {"away from home", R"([{"name": "test_wander", "sponsors": ["hero"]}, )" + foeHitsHero + "]", 1120},
+        // The hero dashed and came back just as the foe's turn starts: it stands at home, to the
+        // last digit, not where a move that has all but ended would put it.
+        {"back home", "[" + heroHitsFoe + ", " + foeHitsHero + "]", 320},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_DOUBLE_EQ(lastDashX(play(c.actions, 0, lookup)), c.dashX);
+        EXPECT_EQ(lastDashX(play(c.actions, 0, lookup)), c.dashX);
     }
 }
 
