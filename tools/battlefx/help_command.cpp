@@ -148,7 +148,8 @@ Command addCompletionCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand("completion", "Print a shell completion script "
                                                         "(battlefx completion bash > /etc/bash_completion.d/battlefx)");
     app->add_option("shell", *shell, "The shell")->required()->check(CLI::IsMember({"bash"}));
-    return {app, [&parent] {
+    // The run holds the option's string, which the parser fills in after this returns.
+    return {app, [&parent, shell] {
                 std::cout << bashCompletion(parent);
                 return 0;
             }};
@@ -159,7 +160,7 @@ Command addSceneCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand("scene", "Print the built-in demo scene as a file to start from "
                                                    "(battlefx scene --demo > my-scene.json)");
     app->add_flag("--demo", *demo, "The demo scene that play, view and check use without a scene file")->required();
-    return {app, [] {
+    return {app, [demo] {
                 std::cout << stage::demoSceneText();
                 if (!stage::demoSceneText().ends_with('\n')) std::cout << "\n";
                 return 0;
