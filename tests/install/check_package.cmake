@@ -6,6 +6,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G Ninja
                   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX}
                   -DBATTLEFX_BUILD_TESTS=OFF -DBATTLEFX_BUILD_TOOLS=ON -DBATTLEFX_INSTALL=ON
+                  -DCMAKE_INSTALL_PREFIX=/usr
                 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configuring the release build failed")
@@ -30,6 +31,16 @@ endif()
 execute_process(COMMAND dpkg -x ${debs} ${WORK_DIR}/root RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "dpkg -x failed")
+endif()
+# The libraries and the package config in the multiarch directory, as Debian's own libraries.
+execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+if(NOT rc AND multiarch)
+  foreach(file libbattlefx.a libbattlefx_json.a cmake/battlefx/battlefxConfig.cmake)
+    if(NOT EXISTS ${WORK_DIR}/root/usr/lib/${multiarch}/${file})
+      message(FATAL_ERROR "the package holds no usr/lib/${multiarch}/${file}")
+    endif()
+  endforeach()
 endif()
 execute_process(COMMAND ${WORK_DIR}/root/usr/bin/battlefx --version OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(rc OR NOT out MATCHES "^${VERSION}")
