@@ -54,29 +54,37 @@ std::string point(double x, double y, double z) {
 }
 std::string who(const ActorName& n) { return padded(name(n), 8) + "  "; }
 
-std::string actionArgs(const Action& a) {
-    const auto list = [](std::initializer_list<std::string> items) {
-        std::string out;
-        for (const std::string& i : items) out += (out.empty() ? " " : ", ") + i;
-        return out;
-    };
-    const std::string ease(easingName(a.easing));
+TraceJson actorJson(const ActorName& n) { return n ? TraceJson(*n) : TraceJson(nullptr); }
+
+// The trace format's `args` of an action: its numbers and names in the builder's order.
+TraceJson actionArgsJson(const Action& a) {
+    const TraceJson ease = easingName(a.easing);
     switch (a.kind) {
         case ActionKind::moveTo:
-        case ActionKind::moveBy: return list({number(a.x()), number(a.y()), number(a.z()), number(a.duration()), ease});
-        case ActionKind::scaleTo: return list({number(a.sx()), number(a.sy()), number(a.duration()), ease});
-        case ActionKind::rotateTo: return list({number(a.degrees()), number(a.duration()), ease});
-        case ActionKind::alpha: return list({number(a.opacity()), number(a.duration()), ease});
+        case ActionKind::moveBy:
+            return {traceNumber(a.x()), traceNumber(a.y()), traceNumber(a.z()), traceNumber(a.duration()), ease};
+        case ActionKind::scaleTo: return {traceNumber(a.sx()), traceNumber(a.sy()), traceNumber(a.duration()), ease};
+        case ActionKind::rotateTo: return {traceNumber(a.degrees()), traceNumber(a.duration()), ease};
+        case ActionKind::alpha: return {traceNumber(a.opacity()), traceNumber(a.duration()), ease};
         case ActionKind::color:
-            return list({number(a.rgb()), number(a.strength()), number(a.duration()), ease});
-        case ActionKind::spineAnim: return list({std::string(a.animation()), number(a.playLength())});
-        case ActionKind::sound: return list({std::string(a.sound())});
+            return {traceNumber(a.rgb()), traceNumber(a.strength()), traceNumber(a.duration()), ease};
+        case ActionKind::spineAnim: return {a.animation(), traceNumber(a.playLength())};
+        case ActionKind::sound: return {a.sound()};
         case ActionKind::remove:
-        case ActionKind::flip: return {};
-        case ActionKind::bindParticles: return list({std::string(a.slot()), std::string(a.file())});
-        case ActionKind::unbindParticles: return list({std::string(a.slot())});
+        case ActionKind::flip: return TraceJson::array();
+        case ActionKind::bindParticles: return {a.slot(), a.file()};
+        case ActionKind::unbindParticles: return {a.slot()};
     }
-    return {};
+    return TraceJson::array();
+}
+
+// The table writes an action's arguments as the trace's JSON holds them, names as they are.
+std::string actionArgs(const Action& a) {
+    std::string out;
+    for (const TraceJson& v : actionArgsJson(a))
+        out += (out.empty() ? " " : ", ") +
+               (v.is_string() ? v.get<std::string>() : v.is_number_float() ? readable(v.get<double>()) : v.dump());
+    return out;
 }
 
 struct Describe {
@@ -125,30 +133,6 @@ struct Describe {
     }
     std::string operator()(const CallRecord& r) const { return who(r.actor) + std::string(callName(r.kind)) + " (at once)"; }
 };
-
-TraceJson actorJson(const ActorName& n) { return n ? TraceJson(*n) : TraceJson(nullptr); }
-
-// The trace format's `args` of an action: its numbers and names in the builder's order.
-TraceJson actionArgsJson(const Action& a) {
-    const TraceJson ease = easingName(a.easing);
-    switch (a.kind) {
-        case ActionKind::moveTo:
-        case ActionKind::moveBy:
-            return {traceNumber(a.x()), traceNumber(a.y()), traceNumber(a.z()), traceNumber(a.duration()), ease};
-        case ActionKind::scaleTo: return {traceNumber(a.sx()), traceNumber(a.sy()), traceNumber(a.duration()), ease};
-        case ActionKind::rotateTo: return {traceNumber(a.degrees()), traceNumber(a.duration()), ease};
-        case ActionKind::alpha: return {traceNumber(a.opacity()), traceNumber(a.duration()), ease};
-        case ActionKind::color:
-            return {traceNumber(a.rgb()), traceNumber(a.strength()), traceNumber(a.duration()), ease};
-        case ActionKind::spineAnim: return {a.animation(), traceNumber(a.playLength())};
-        case ActionKind::sound: return {a.sound()};
-        case ActionKind::remove:
-        case ActionKind::flip: return TraceJson::array();
-        case ActionKind::bindParticles: return {a.slot(), a.file()};
-        case ActionKind::unbindParticles: return {a.slot()};
-    }
-    return TraceJson::array();
-}
 
 struct ToJson {
     TraceJson operator()(const ActionRecord& r) const {
