@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace battlefx::testing {
@@ -18,9 +19,27 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
+namespace {
+
+// The scratch directories this process made, removed when it ends so that test runs leave
+// nothing behind in the temporary folder.
+struct ScratchDirs {
+    std::set<fs::path> made;
+    ~ScratchDirs() {
+        for (const auto& dir : made) {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    }
+};
+
+}  // namespace
+
 fs::path scratchDir(std::string_view tag) {
+    static ScratchDirs dirs;
     const auto dir = fs::temp_directory_path() / ("battlefx-" + std::string(tag) + "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    dirs.made.insert(dir);
     return dir;
 }
 

@@ -16,7 +16,8 @@ struct ToolRun {
 /// The whole text of a file (empty when it cannot be read).
 std::string slurp(const std::filesystem::path& p);
 
-/// A scratch directory of this test process ("battlefx-TAG-PID" in the system's temporary folder).
+/// A scratch directory of this test process ("battlefx-TAG-PID" in the system's temporary folder),
+/// removed with what it holds when the process ends.
 std::filesystem::path scratchDir(std::string_view tag);
 
 struct ToolRunOptions {

@@ -26,7 +26,7 @@ ToolRun tool(const std::string& args, const std::string& input = "", int megabyt
 }
 
 std::string writeScene(const std::string& name, const std::string& text) {
-    const auto p = std::filesystem::temp_directory_path() / ("battlefx-cli-" + std::to_string(::getpid()) + "-" + name);
+    const auto p = battlefx::testing::scratchDir("cli") / name;
     std::ofstream(p) << text;
     return p.string();
 }
@@ -215,7 +215,7 @@ TEST(Cli, RunningOutOfMemoryPartWayNeverAborts) {
 }
 
 TEST(Cli, DrawsTheTimelineAsAPicture) {
-    const auto svg = std::filesystem::temp_directory_path() / ("battlefx-cli-" + std::to_string(::getpid()) + ".svg");
+    const auto svg = battlefx::testing::scratchDir("cli") / "timeline.svg";
     const ToolRun r = tool("play skill_common --svg '" + svg.string() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string picture = slurp(svg);
