@@ -71,6 +71,12 @@ WatchRun madeSaying(const std::function<WatchRun()>& make, std::string& said) {
     return r;
 }
 
+// Each open page holds one worker for its event stream as long as it is open. The pool is
+// larger than the streams allowed by a margin, so that pages and their files are still
+// served when as many pages as allowed follow the watch.
+constexpr std::size_t kWorkers = 40;
+constexpr std::size_t kMaxStreams = 32;
+
 // What the server hands out, and what the event streams wait on.
 struct Served {
     std::mutex m;
@@ -79,6 +85,7 @@ struct Served {
     std::string page;              // the last good page, without the watch script
     std::string error;             // why the last save did not run (empty when it did)
     std::uint64_t errorCount = 0;  // errors so far, so that each one is pushed once
+    std::size_t streams = 0;       // event streams open now
     bool stopping = false;
 };
 
@@ -128,6 +135,7 @@ int serveWatched(const WatchOptions& o, const std::function<WatchRun()>& make) {
     if (!o.output.empty() && !writeOutputFile(o.output, served.page, "page")) return kUsageError;
 
     httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server.set_keep_alive_timeout(1);
     server.Get("/", [&served](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(served.m);
@@ -138,6 +146,17 @@ int serveWatched(const WatchOptions& o, const std::function<WatchRun()>& make) {
         std::uint64_t shown = 0;  // the run the page shows: a newer one is pushed at once
         if (req.has_param("run")) shown = std::strtoull(req.get_param_value("run").c_str(), nullptr, 10);
         res.set_header("Cache-Control", "no-store");
+        {
+            std::lock_guard lock(served.m);
+            if (served.streams >= kMaxStreams) {
+                res.status = 503;
+                res.set_content("too many pages follow this watch (at most " + std::to_string(kMaxStreams) +
+                                    "): close one and reload this page",
+                                "text/plain; charset=utf-8");
+                return;
+            }
+            ++served.streams;
+        }
         auto errorsSent = std::make_shared<std::uint64_t>(0);
         auto runSent = std::make_shared<std::uint64_t>(shown);
         res.set_chunked_content_provider("text/event-stream", [&served, errorsSent, runSent](std::size_t,
@@ -145,7 +164,7 @@ int serveWatched(const WatchOptions& o, const std::function<WatchRun()>& make) {
             std::string out;
             {
                 std::unique_lock lock(served.m);
-                served.changed.wait_for(lock, std::chrono::seconds(10), [&] {
+                served.changed.wait_for(lock, std::chrono::seconds(3), [&] {
                     return served.stopping || served.run != *runSent ||
                            (served.errorCount != *errorsSent && !served.error.empty());
                 });
@@ -161,9 +180,14 @@ int serveWatched(const WatchOptions& o, const std::function<WatchRun()>& make) {
                     out += serverSentEvent("error", served.error);
                 *errorsSent = served.errorCount;
             }
-            // A comment now and then finds a page that has gone away.
+            // A comment every few seconds finds a page that has gone away, and frees its worker.
             if (out.empty()) out = ":\n\n";
             return sink.write(out.data(), out.size());
+        }, [&served](bool) {
+            {
+                std::lock_guard lock(served.m);
+                --served.streams;
+            }
         });
     });
 
