@@ -197,8 +197,8 @@ RunMatch matchRuns(const Trace& a, const Trace& b) {
     std::map<std::string, std::string> byName;
     for (const auto& [id, named] : nb.named()) byName.emplace(named, id);
     for (const auto& [id, named] : na.named()) {
-        auto it = byName.find(named);
-        out.actors.emplace(id, it != byName.end() ? it->second : name(na.owner(id)));
+        if (auto it = byName.find(named); it != byName.end()) out.actors.emplace(id, it->second);
+        out.owners.emplace(id, name(na.owner(id)));
     }
     return out;
 }

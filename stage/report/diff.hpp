@@ -37,9 +37,11 @@ std::vector<Change> diffRuns(const Trace& a, const Trace& b);
 struct RunMatch {
     /// Per record of `a`: the record of `b` it is matched with, none for a removed one.
     std::vector<std::optional<std::size_t>> records;
-    /// Per effect or text id of `a`: the actor of `b` it is, the effect of `b` named alike
-    /// ("guang.json #2 of hero"), or its owner where `b` has no such effect.
+    /// Per effect or text id of `a` that `b` has as well: its id in `b`, that of the effect of
+    /// `b` named alike ("guang.json #2 of hero").
     std::map<std::string, std::string> actors;
+    /// Per effect or text id of `a`: its owner ("nobody" for none).
+    std::map<std::string, std::string> owners;
 };
 RunMatch matchRuns(const Trace& a, const Trace& b);
 

@@ -11,7 +11,8 @@ namespace battlefx::stage {
 /// - `record`: its record in `earlier`;
 /// - `match`: the record of `current` diffRuns matches it with, null for a removed one;
 /// - `lane`: the lane of `current` it belongs in: its actor's, an effect or text matched as
-///   diffRuns names them ("guang.json #2 of hero"), its owner's where `current` has no such one.
+///   diffRuns names them ("guang.json #2 of hero"), its owner's where `current` has no such one;
+/// - `gone`, for a mark of an effect or text `current` does not have: its id in `earlier`.
 /// As {"start", "duration" (of `earlier`), "marks": [...] in the order of `earlier`'s page}.
 TraceJson ghostData(const Trace& earlier, const Report& earlierReport, const Trace& current);
 

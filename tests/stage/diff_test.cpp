@@ -140,7 +140,8 @@ TEST(Diff, TheMatchPairsRecordsAndPutsEachEffectWhereTheOtherRunHasIt) {
     const RunMatch back = matchRuns(other, t);
     EXPECT_EQ(back.records[0], made);
     EXPECT_EQ(back.actors.at("fx9"), spark.id);
-    EXPECT_EQ(back.actors.at(spark.id), *spark.owner) << "the second spark of hero is only in this run";
+    EXPECT_FALSE(back.actors.contains(spark.id)) << "the second spark of hero is only in this run";
+    EXPECT_EQ(back.owners.at(spark.id), *spark.owner);
 }
 
 TEST(TraceFile, ASavedTraceReadsBackToTheSameRecords) {

@@ -316,7 +316,7 @@ constexpr std::string_view kChangesScript = R"page(<style>
       const outline = (x, y, w, h, c, k, record, earlier) => {
         const key = [c.kind, earlier, badgeOf(c), y, h].join("|");
         if (!rows.has(key)) rows.set(key, []);
-        rows.get(key).push({ x: x, y: y, w: w, h: h, c: c, earlier: earlier, changes: [k], records: [record] });
+        rows.get(key).push({ x: x, y: y, w: w, h: h, c: c, earlier: earlier, changes: [].concat(k), records: [record] });
       };
       const drawOutlines = () => {
         const outlines = [];
@@ -339,22 +339,37 @@ constexpr std::string_view kChangesScript = R"page(<style>
           badge(o.x + o.w, o.y, o.c, o.changes[0], o.earlier);
         }
       };
-      let right = 0;
+      // The rows of each lane: where this run draws its marks, the first by the lane's label.
+      const rowsOf = new Map();
+      for (const [record, d] of drawn) {
+        const m = markOf.get(record), lane = m && B.data.lanes[m.lane];
+        if (!lane) continue;
+        if (!rowsOf.has(lane.id)) rowsOf.set(lane.id, new Set());
+        rowsOf.get(lane.id).add(d.y);
+      }
+      for (const [id, y] of rowOf) {
+        const ys = Array.from(rowsOf.get(id) || []).filter((v) => v >= y - 4).concat([y]).sort((a, b) => a - b);
+        rowsOf.set(id, ys.filter((v, i) => i === 0 || v - ys[i - 1] > 4));
+      }
+      // An effect or text this run does not make shows as its life on the stage, with what it did.
+      const lifeOf = new Map(), folded = new Map();
+      for (const g of G.marks) if (g.gone !== undefined && g.cls === "life") lifeOf.set(g.gone, g);
       for (const g of G.marks) {
-        const now = g.match !== null ? drawn.get(g.match) : null;
-        if (g.match !== null && !now) continue;  // its mark in this run is not drawn
+        if (g.gone === undefined || g.cls === "life" || !lifeOf.has(g.gone)) continue;
+        if (!folded.has(g.gone)) folded.set(g.gone, []);
+        folded.get(g.gone).push(g);
+      }
+      const ends = new Map();  // per lane, the right end of each row taken by ghosts of their own
+      let right = 0;
+      const drawOne = (g, now, y, h) => {
         const m = g.match !== null ? markOf.get(g.match) : null;
-        const y = now ? now.y : (rowOf.get(g.lane) ?? rowOf.get("scene"));
-        if (y === undefined) continue;
-        const h = now ? now.h : 16;
         // A marker keeps its place beside those of its moment: it moved with them.
         const x = X(g.t) + (now && m && !(g.len > 0) ? now.x - X(m.t) : 0);
         const bar = g.len > 0;
         const w = bar ? Math.max(g.len * pxs, 3) : tw(g.label) + 10;
         const k = byBefore.get(g.record);
         const c = k !== undefined ? changes[k] : (g.match !== null ? changes[byAfter.get(g.match)] : undefined);
-        const where = !m || !same(m.t, g.t) || !same(m.len, g.len);
-        if (where) {
+        if (!m || !same(m.t, g.t) || !same(m.len, g.len)) {
           const colour = g.colour || (now && now.rect.getAttribute("fill")) || fillOf(g.cls);
           const node = el("g", { class: "ghost-mark " + (bar ? "bar " : "point ") + g.cls + (c ? " " + c.kind : ""),
             "data-record": g.record, "data-t": g.t, "data-label": g.label, "data-match": g.match === null ? "" : g.match }, ghost);
@@ -367,9 +382,14 @@ constexpr std::string_view kChangesScript = R"page(<style>
               fill: "#52606d", "fill-opacity": 0.9 }, node);
             t.textContent = g.label;
           }
-          hover(node, "earlier run: " + g.say, c);
+          const with_ = folded.get(g.cls === "life" ? g.gone : undefined) || [];
+          hover(node, "earlier run: " + g.say + (with_.length ? " (and " + with_.length + " records on it, this run has none)" : ""), c);
           node.addEventListener("click", () => B.setTime(g.t));
-          if (k !== undefined) outline(x, y, w, h, c, k, g.record, true);
+          if (k !== undefined) {
+            const ks = [k];
+            for (const f of with_) if (byBefore.has(f.record)) ks.push(byBefore.get(f.record));
+            outline(x, y, w, h, c, ks, g.record, true);
+          }
           right = Math.max(right, x + w);
         }
         // An animation's events that this run has elsewhere, or not at all.
@@ -387,6 +407,27 @@ constexpr std::string_view kChangesScript = R"page(<style>
             (moved ? " (now at " + num(moved[1]) + " s)" : ""), null);
           right = Math.max(right, ex + 4 + tw(name));
         }
+      };
+      // Those matched go in the row of their mark in this run; the others take the rows of their
+      // lane in time order, the first row that is free where they start (the last, when none is).
+      const alone = [];
+      for (const g of G.marks) {
+        if (g.match === null) { if (g.gone === undefined || g.cls === "life" || !lifeOf.has(g.gone)) alone.push(g); continue; }
+        const now = drawn.get(g.match);
+        if (now) drawOne(g, now, now.y, now.h);  // else its mark in this run is not drawn
+      }
+      alone.sort((a, b) => a.t - b.t || a.record - b.record);
+      for (const g of alone) {
+        const lane = rowsOf.has(g.lane) ? g.lane : "scene";
+        const laneRows = rowsOf.get(lane);
+        if (!laneRows || !laneRows.length) continue;
+        if (!ends.has(lane)) ends.set(lane, []);
+        const used = ends.get(lane);
+        const x = X(g.t), w = g.len > 0 ? Math.max(g.len * pxs, 3) : tw(g.label) + 10;
+        let r = used.findIndex((e) => e + 3 <= x);
+        if (r < 0) r = used.length < laneRows.length ? used.length : laneRows.length - 1;
+        used[r] = Math.max(used[r] ?? -Infinity, x + w);
+        drawOne(g, null, laneRows[r], 16);
       }
       // Where the earlier run ended, when it ended elsewhere.
       if (typeof G.start === "number" && typeof G.duration === "number" && !same(G.start + G.duration, B.data.start + B.data.duration)) {
