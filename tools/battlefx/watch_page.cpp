@@ -273,11 +273,22 @@ constexpr std::string_view kChangesScript = R"page(<style>
         drawn.set(Number(n.dataset.record), { node: n, rect: r, x: +r.getAttribute("x"), y: +r.getAttribute("y"),
           w: +r.getAttribute("width"), h: +r.getAttribute("height") });
       }
-      // What this run draws, labels and all: a ghost's label goes only where it is free.
+      // What this run draws, labels and all: a ghost's label goes only where it is free. The boxes
+      // are read from the shapes' own attributes (asking the browser for each one's box would take
+      // seconds on a long run).
       const taken = grid();
       for (const n of marks.children) {
-        const b = n.getBBox();
-        if (b.width > 0) taken.add([b.x, b.y, b.x + b.width, b.y + b.height]);
+        const b = [Infinity, Infinity, -Infinity, -Infinity];
+        for (const e of n.tagName === "g" ? n.children : [n]) {
+          const a = (k) => parseFloat(e.getAttribute(k)) || 0;
+          let box = null;
+          if (e.tagName === "rect") box = [a("x"), a("y"), a("x") + a("width"), a("y") + a("height")];
+          else if (e.tagName === "text") box = [a("x"), a("y") - 7, a("x") + tw(e.textContent), a("y") + 7];
+          else if (e.tagName === "line") box = [Math.min(a("x1"), a("x2")), Math.min(a("y1"), a("y2")), Math.max(a("x1"), a("x2")),
+                                                Math.max(a("y1"), a("y2"))];
+          if (box) for (let i = 0; i < 4; i++) b[i] = i < 2 ? Math.min(b[i], box[i]) : Math.max(b[i], box[i]);
+        }
+        if (b[2] > b[0]) taken.add(b);
       }
       const free = (x0, y0, x1, y1) => !taken.hits(x0, y0, x1, y1);
       const fillOf = (cls) => {
