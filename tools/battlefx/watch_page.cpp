@@ -460,7 +460,10 @@ constexpr std::string_view kChangesScript = R"page(<style>
         outline(now.x, now.y, now.w, now.h, c, k, c.recordAfter, false);
         now.node.classList.add("changed-mark");
         now.node.addEventListener("mouseenter", () => {
-          tip.append(line(c));
+          // Under the page's sentence, above the record.
+          const said = tip.querySelector("b");
+          if (said) said.after(line(c));
+          else tip.append(line(c));
           const r = tip.getBoundingClientRect();
           if (r.bottom > window.innerHeight - 4) tip.style.top = Math.max(4, window.innerHeight - r.height - 8) + "px";
         });
