@@ -190,6 +190,12 @@ try {
   h = await page.evaluate(hurt);
   check(h.zoom > before * 1.5 && near(h.now.x - h.ghost.x, 0.4 * h.zoom, 0.5), "zooming draws the ghost again at its time", JSON.stringify(h));
 
+  // A badge does as its panel line does.
+  await page.locator("#changes-panel li").first().click();
+  await page.locator('#ghost-changes .change-badge[data-change="' + h.change + '"]').click();
+  check(await page.locator('#changes-panel li[data-change="' + h.change + '"]').evaluate((li) => li.classList.contains("focused")),
+        "clicking a badge points at its change's line");
+
   await page.setViewportSize({ width: 390, height: 844 });
   await page.reload();
   await page.locator("#timeline-panel").scrollIntoViewIfNeeded();

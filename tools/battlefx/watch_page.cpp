@@ -128,7 +128,7 @@ constexpr std::string_view kChangesScript = R"page(<style>
     };
     const colourOf = { moved: "#d9822b", changed: "#3a78c2", added: "#3f9c35", removed: "#d64545" };
     // The badge on a change's mark: its shift, or what it is.
-    const badgeOf = (c) => c.kind === "added" ? "new" : c.kind === "removed" ? "removed" :
+    const badgeOf = (c) => c.kind === "added" ? "added" : c.kind === "removed" ? "removed" :
       c.shift !== undefined && Math.abs(c.shift) > 1e-9 ? (c.shift > 0 ? "+" : "−") + num(Math.abs(c.shift)) + " s" : "changed";
     const byAfter = new Map(), byBefore = new Map();
     changes.forEach((c, k) => {
@@ -482,6 +482,10 @@ constexpr std::string_view kChangesScript = R"page(<style>
       focused = k;
       B.setTime(timeOf(changes[k]));
       markFocus();
+      // Its line in view in the panel's list, the page itself left where it is.
+      const item = items[k], top = item.offsetTop - list.offsetTop;
+      if (top < list.scrollTop || top + item.offsetHeight > list.scrollTop + list.clientHeight)
+        list.scrollTop = Math.max(0, top - list.clientHeight / 3);
       const o = tl.querySelector('#ghost-changes .change-outline[data-change~="' + k + '"]');
       if (!o || !wrap || !scroller) return;
       const x = +o.getAttribute("x"), w = +o.getAttribute("width"), y = +o.getAttribute("y");
