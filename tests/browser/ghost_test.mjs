@@ -4,7 +4,7 @@
 // either tells the change as the panel does; "show earlier run" hides the ghost and the address
 // keeps that through scrubbing, zooming and a reload; a panel line scrubs to its change and
 // points at its mark. With --watch, a save of the earlier scene moves the ghost, and the page
-// keeps its time and the hidden ghost.
+// keeps its time, its scroll position and the hidden ghost.
 //
 //   node tests/browser/ghost_test.mjs --tool build/battlefx --out build/tests/browser
 //
@@ -204,8 +204,8 @@ try {
   check(h && h.badge === "+0.4 s" && h.ghost !== null, "the narrow page draws the ghost and the marks too", JSON.stringify(h));
   check(errors.length === 0, "the page's scripts run without an error", errors.join("\n"));
 
-  // Served with --watch: a save of the earlier scene moves the ghost; the page keeps its time and
-  // the hidden ghost.
+  // Served with --watch: a save of the earlier scene moves the ghost; the page keeps its time, its
+  // scroll position and the hidden ghost.
   server = spawn(tool, ["view", "ac_0", later, "--against", earlier, "--watch", "--port", "0"], { stdio: ["ignore", "pipe", "pipe"] });
   let said = "", complaints = "";
   server.stdout.on("data", (d) => { said += d; });
@@ -223,7 +223,11 @@ try {
     await page.goto(address + "#t=0.7&ghost=0");
     h = await page.evaluate(hurt);
     check(near(h && h.ghostT, 0.6, 1e-9) && !(await page.locator("#ghost-toggle").isChecked()), "the served page has the ghost, hidden as asked");
-    await page.evaluate(() => { window.sameLoad = true; });
+    // Where the timeline stands in the window: a page scrolled back to its old offset before the
+    // panel went in above would show it a panel's height lower.
+    const timelineTop = () => page.evaluate(() => Math.round(document.getElementById("timeline-panel").getBoundingClientRect().top));
+    await page.evaluate(() => { window.scrollTo(0, 150); window.sameLoad = true; });
+    const scrolled = await timelineTop();
     fs.writeFileSync(earlier + ".tmp", strikingAt(0.7));
     fs.renameSync(earlier + ".tmp", earlier);
     const moved = await within(8000, async () => {
@@ -235,6 +239,9 @@ try {
     check(!(await page.locator("#ghost-toggle").isChecked()) && /ghost=0/.test(await page.evaluate(() => location.hash)),
           "the reloaded page keeps the ghost hidden", await page.evaluate(() => location.hash));
     check(near(await page.evaluate(() => window.battlefx.time()), 0.7, 0.02), "and its time");
+    const back = await within(2000, async () => Math.abs((await timelineTop()) - scrolled) < 2);
+    check(back && (await page.evaluate(() => window.scrollY)) > 100, "and its scroll position, the panel above included",
+          "the timeline at " + (await timelineTop()) + " for " + scrolled);
     server.kill("SIGINT");
     const end = await Promise.race([exited, new Promise((r) => setTimeout(() => r(null), 5000))]);
     check(end && end.code === 0, "the server ends cleanly on SIGINT", JSON.stringify(end));
