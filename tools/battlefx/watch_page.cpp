@@ -399,6 +399,7 @@ constexpr std::string_view kChangesScript = R"page(<style>
               const t = el("text", { x: x + (bar ? 4 : 6), y: y + h / 2 + 1, "font-size": 11, "dominant-baseline": "middle",
                 fill: "#52606d", "fill-opacity": 0.9 }, node);
               t.textContent = g.label;
+              taken.add([x + 2, y + 2, x + 6 + tw(g.label), y + h - 2]);  // nor over another ghost's
             }
             const with_ = folded.get(g.cls === "life" ? g.gone : undefined) || [];
             hover(node, "earlier run: " + g.say + (with_.length ? " (and " + with_.length + " records on it, this run has none)" : ""), c);
