@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace battlefx::stage {
 
@@ -26,6 +27,7 @@ public:
         const auto add = [&](const std::string& id, const std::string& file, const ActorName& owner) {
             const int n = ++made[file + '\0' + name(owner)];
             stable_.emplace(id, file + " #" + std::to_string(n) + " of " + name(owner));
+            owner_.emplace(id, owner);
         };
         for (const Record& r : t.records) {
             if (const auto* e = std::get_if<EffectRecord>(&r)) add(e->id, e->file, e->owner);
@@ -39,8 +41,13 @@ public:
         return it == stable_.end() ? *n : it->second;
     }
 
+    // Each effect and text id with its name.
+    const std::map<std::string, std::string>& named() const { return stable_; }
+    const ActorName& owner(const std::string& id) const { return owner_.at(id); }
+
 private:
     std::map<std::string, std::string> stable_;
+    std::map<std::string, ActorName> owner_;
 };
 
 // What a record is, without its time: the key records are matched by.
@@ -163,26 +170,52 @@ std::string shift(double d) {
 
 std::string at(const std::optional<double>& t) { return t ? "at " + num(*t) : "at once"; }
 
+// For each record of `kb`, the record of `ka` it goes with: the i-th record of a kind in one run
+// goes with the i-th of that kind in the other.
+std::vector<std::optional<std::size_t>> pairUp(const std::vector<Keyed>& ka, const std::vector<Keyed>& kb) {
+    std::map<std::string_view, std::vector<std::size_t>> inA;
+    for (std::size_t i = 0; i < ka.size(); ++i) inA[ka[i].what].push_back(i);
+    std::map<std::string_view, std::size_t> taken;
+    std::vector<std::optional<std::size_t>> out(kb.size());
+    for (std::size_t j = 0; j < kb.size(); ++j) {
+        auto list = inA.find(kb[j].what);
+        std::size_t& n = taken[kb[j].what];
+        if (list != inA.end() && n < list->second.size()) out[j] = list->second[n++];
+    }
+    return out;
+}
+
 }  // namespace
+
+RunMatch matchRuns(const Trace& a, const Trace& b) {
+    const std::vector<std::optional<std::size_t>> inA = pairUp(keyed(a), keyed(b));
+    RunMatch out;
+    out.records.resize(a.records.size());
+    for (std::size_t j = 0; j < inA.size(); ++j)
+        if (inA[j]) out.records[*inA[j]] = j;
+    const Names na(a), nb(b);
+    std::map<std::string, std::string> byName;
+    for (const auto& [id, named] : nb.named()) byName.emplace(named, id);
+    for (const auto& [id, named] : na.named()) {
+        if (auto it = byName.find(named); it != byName.end()) out.actors.emplace(id, it->second);
+        out.owners.emplace(id, name(na.owner(id)));
+    }
+    return out;
+}
 
 std::vector<Change> diffRuns(const Trace& a, const Trace& b) {
     const std::vector<Keyed> ka = keyed(a), kb = keyed(b);
-    // The i-th record of a kind in one run goes with the i-th of that kind in the other.
-    std::map<std::string, std::vector<std::size_t>> inA;
-    for (std::size_t i = 0; i < ka.size(); ++i) inA[ka[i].what].push_back(i);
-    std::map<std::string, std::size_t> taken;
+    const std::vector<std::optional<std::size_t>> inA = pairUp(ka, kb);
     std::vector<bool> matched(ka.size(), false);
 
     std::vector<Change> out;
     for (std::size_t j = 0; j < kb.size(); ++j) {
         const Keyed& y = kb[j];
-        auto list = inA.find(y.what);
-        std::size_t& n = taken[y.what];
-        if (list == inA.end() || n >= list->second.size()) {
+        if (!inA[j]) {
             out.push_back({Change::Kind::added, y.what, std::nullopt, y.t, {}, y.values, std::nullopt, j});
             continue;
         }
-        const std::size_t i = list->second[n++];
+        const std::size_t i = *inA[j];
         matched[i] = true;
         const Keyed& x = ka[i];
         if (x.values != y.values)

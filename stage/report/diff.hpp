@@ -5,6 +5,7 @@
 
 #include "stage/host/trace.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,18 @@ struct Change {
 /// The changes from run `a` to run `b`, in the order of the second run's records (removed ones
 /// where the first run had them), the duration last. Times within 1e-9 count as equal.
 std::vector<Change> diffRuns(const Trace& a, const Trace& b);
+
+/// How run `a` stands in run `b` as diffRuns matches them.
+struct RunMatch {
+    /// Per record of `a`: the record of `b` it is matched with, none for a removed one.
+    std::vector<std::optional<std::size_t>> records;
+    /// Per effect or text id of `a` that `b` has as well: its id in `b`, that of the effect of
+    /// `b` named alike ("guang.json #2 of hero").
+    std::map<std::string, std::string> actors;
+    /// Per effect or text id of `a`: its owner ("nobody" for none).
+    std::map<std::string, std::string> owners;
+};
+RunMatch matchRuns(const Trace& a, const Trace& b);
 
 /// One line per change, for a person:
 ///   "spineAnim Hurt on foe  10.6 → 11  (+0.4 s)"

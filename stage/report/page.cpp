@@ -407,16 +407,13 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
               {"shakeY", shakeY.take()}}}};
 }
 
-namespace {
-
 // The data goes into a <script type="application/json"> element, whose text the HTML parser reads
 // for "</script", "<!--" and "<script" (after "<!--<script" it no longer ends the element at the
 // next "</script>" and swallows the page's own script). "<", ">" and "&" occur in JSON only inside
 // strings, where they are written \u003c, \u003e and \u0026, which JSON reads back the same: no
 // string of a record, a name or a label can then change how the page is parsed. U+2028 and U+2029
 // are written \u2028 and \u2029 as well, which keeps the text valid as script source too.
-std::string scriptSafeJson(const TraceJson& data) {
-    const std::string json = data.dump(-1, ' ', false, TraceJson::error_handler_t::replace);
+std::string scriptSafeJson(std::string_view json) {
     std::string safe;
     safe.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
@@ -433,6 +430,8 @@ std::string scriptSafeJson(const TraceJson& data) {
     }
     return safe;
 }
+
+namespace {
 
 // Text for the page's HTML: the title.
 std::string htmlText(std::string_view s) {
@@ -467,7 +466,7 @@ PageTooLarge::PageTooLarge(std::size_t bytes, std::size_t limit)
 
 std::string pageHtml(const TraceJson& data, std::size_t limit) {
     const std::string title = htmlText(data.value("name", std::string("battlefx")));
-    const std::string json = scriptSafeJson(data);
+    const std::string json = scriptSafeJson(data.dump(-1, ' ', false, TraceJson::error_handler_t::replace));
     // Each place of the template is filled once, in order, and what goes in is never searched
     // again: a name holding "@@DATA@@" stays in the title.
     const std::pair<std::string_view, const std::string*> places[] = {{"@@TITLE@@", &title}, {"@@DATA@@", &json}};

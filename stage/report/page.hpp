@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace battlefx::stage {
 
@@ -57,6 +58,10 @@ public:
 private:
     std::size_t bytes_;
 };
+
+/// JSON text made safe to stand in a <script type="application/json"> element: every "<", ">",
+/// "&", U+2028 and U+2029 written as a \u escape, which JSON reads back the same.
+std::string scriptSafeJson(std::string_view json);
 
 /// The page as HTML: the data above and a script that only draws it. The data and the title are
 /// written so that no string in them can change how the browser parses the page. Throws

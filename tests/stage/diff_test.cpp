@@ -111,6 +111,39 @@ TEST(Diff, EffectsAreMatchedByWhatTheyAreNotByTheirIds) {
     EXPECT_EQ(lines(diffTable(diffRuns(t, shifted))), std::vector<std::string>{"+ spine guang.json #1 of hero at (0, 0, 0) at 0"});
 }
 
+TEST(Diff, TheMatchPairsRecordsAndPutsEachEffectWhereTheOtherRunHasIt) {
+    // A spark of the same file made first in the other run takes the name "#1 of hero": the first
+    // run's spark is that one there, and the other run's own spark, "#2", is its owner's in the first.
+    const Trace t = testing::play("hurt5", testing::scene(duel().dump()));
+    std::size_t made = t.records.size();
+    for (std::size_t i = 0; i < t.records.size() && made == t.records.size(); ++i)
+        if (const auto* e = std::get_if<EffectRecord>(&t.records[i]); e && e->kind == EffectRecord::Kind::particle) made = i;
+    ASSERT_LT(made, t.records.size()) << "hurt5 makes a spark on the duel";
+    const EffectRecord spark = std::get<EffectRecord>(t.records[made]);
+    Trace other = t;
+    EffectRecord first = spark;
+    first.id = "fx9";
+    other.records.insert(other.records.begin(), first);
+
+    const RunMatch there = matchRuns(t, other);
+    ASSERT_EQ(there.records.size(), t.records.size());
+    EXPECT_EQ(there.records[made], 0u) << "the first spark made is the first spark made";
+    for (std::size_t i = 0; i < t.records.size(); ++i) {
+        const bool onSpark = std::visit([&](const auto& r) {
+            if constexpr (requires { r.actor; }) return r.actor && *r.actor == spark.id;
+            else return false;
+        }, t.records[i]);
+        if (i != made && !onSpark) EXPECT_EQ(there.records[i], i + 1) << "record " << i;
+    }
+    EXPECT_EQ(there.actors.at(spark.id), "fx9");
+
+    const RunMatch back = matchRuns(other, t);
+    EXPECT_EQ(back.records[0], made);
+    EXPECT_EQ(back.actors.at("fx9"), spark.id);
+    EXPECT_FALSE(back.actors.contains(spark.id)) << "the second spark of hero is only in this run";
+    EXPECT_EQ(back.owners.at(spark.id), *spark.owner);
+}
+
 TEST(TraceFile, ASavedTraceReadsBackToTheSameRecords) {
     for (const char* name : {"ac_0", "skill_20001", "attack_11004", "hurt5", "skill_30017"}) {
         const Trace t = testing::play(name, testing::scene(duel().dump()));

@@ -5,6 +5,7 @@
 #include "support/tool_run.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -122,20 +123,38 @@ TEST(WatchPage, APageWithoutABodyGetsTheScriptAtItsEnd) {
     EXPECT_EQ(served.rfind("<p>run</p><script id=\"battlefx-watch\">", 0), 0u);
 }
 
-TEST(WatchPage, TheChangesGoInADataBlockThatNoStringCanEnd) {
-    const std::string page = "<html><body><main></main>\n</body>\n</html>\n";
+TEST(WatchPage, TheChangesAndTheEarlierRunGoInDataBlocksThatNoStringCanEnd) {
+    const std::string data = "<script type=\"application/json\" id=\"battlefx-data\">{}</script>\n<script>draw()</script>\n";
+    const std::string page = "<html><body><main></main>\n" + data + "</body>\n</html>\n";
     const std::string diff = R"({"same": false, "changes": [{"kind": "added", "what": "sound </script><!-- on hero"}]})";
-    const std::string served = battlefx::tool::pageWithChanges(page, diff, "a\"</script>.json");
-    const std::string open = "<script type=\"application/json\" id=\"battlefx-changes\">";
-    const auto at = served.find(open);
-    ASSERT_NE(at, std::string::npos);
-    const auto from = at + open.size(), to = served.find("</script>", from);
-    const std::string data = served.substr(from, to - from);
-    EXPECT_EQ(data.find('<'), std::string::npos) << data;
-    EXPECT_NE(data.find(R"("against": "a\"\u003c/script>.json")"), std::string::npos) << data;
-    EXPECT_NE(data.find(R"("what": "sound \u003c/script>\u003c!-- on hero")"), std::string::npos) << data;
-    EXPECT_LT(at, served.rfind("</body>"));
-    EXPECT_EQ(served.substr(0, at), page.substr(0, page.rfind("</body>")));
+    const std::string ghost = "{\"marks\": [{\"label\": \"<!--<script> & \xe2\x80\xa8 \xe2\x80\xa9\"}]}";
+    const std::string served = battlefx::tool::pageWithChanges(page, diff, "a\"</script>.json", ghost);
+    const auto block = [&](const std::string& id) {
+        const std::string open = "<script type=\"application/json\" id=\"" + id + "\">";
+        const auto at = served.find(open);
+        if (at == std::string::npos) return std::string();
+        const auto from = at + open.size();
+        return served.substr(from, served.find("</script>", from) - from);
+    };
+    const std::string changes = block("battlefx-changes"), earlier = block("battlefx-ghost");
+    for (const std::string& d : {changes, earlier}) {
+        ASSERT_FALSE(d.empty()) << served;
+        for (const char* c : {"<", ">", "&", "\xe2\x80\xa8", "\xe2\x80\xa9"}) EXPECT_EQ(d.find(c), std::string::npos) << c << " in " << d;
+    }
+    EXPECT_NE(changes.find(R"("against": "a\"\u003c/script\u003e.json")"), std::string::npos) << changes;
+    EXPECT_NE(changes.find(R"("what": "sound \u003c/script\u003e\u003c!-- on hero")"), std::string::npos) << changes;
+    EXPECT_EQ(earlier, R"({"marks": [{"label": "\u003c!--\u003cscript\u003e \u0026 \u2028 \u2029"}]})");
+    // All of it before the page's own data and script, which stay as they were.
+    const auto at = served.find("<script type=\"application/json\" id=\"battlefx-changes\">");
+    const auto own = served.find(data);
+    ASSERT_NE(own, std::string::npos);
+    EXPECT_LT(at, own);
+    EXPECT_EQ(served.substr(0, at) + served.substr(own), page);
+    // A page without a data block gets them at the end of its body.
+    const std::string bare = battlefx::tool::pageWithChanges("<body><p>run</p></body>", diff, "a.json");
+    EXPECT_EQ(bare.rfind("<body><p>run</p><script type=\"application/json\" id=\"battlefx-changes\">", 0), 0u);
+    EXPECT_NE(bare.find(R"(id="battlefx-ghost">{"marks": []}</script>)"), std::string::npos);
+    EXPECT_EQ(bare.substr(bare.size() - 7), "</body>");
 }
 
 TEST(WatchPage, AnEventPutsEachLineOfItsDataOnADataLine) {
@@ -246,6 +265,96 @@ TEST(ViewAgainst, ThePageListsTheChangesFromTheOtherScene) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("broken.json"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "c.html"));
+}
+
+// The JSON of a page's data block `id`, null when the page has none.
+nlohmann::json dataBlock(const std::string& page, const std::string& id) {
+    const std::string open = "<script type=\"application/json\" id=\"" + id + "\">";
+    const auto at = page.find(open);
+    if (at == std::string::npos) return nullptr;
+    const auto from = at + open.size();
+    return nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+}
+
+TEST(ViewAgainst, ThePageCarriesTheEarlierRunForItsGhostAndTheChangesForItsMarks) {
+    const fs::path dir = scratch();
+    // The hero's attack strikes at 0.5 s into its animation, which starts at 0.1: the foe's Hurt
+    // and its loss of HP come at 0.6; in the later scene the strike comes at 0.9, and they at 1.0.
+    const std::string a = R"({
+      "units": {"hero": {"x": 200, "z": 150,
+                         "strings": {"ID": "1", "Attack": "sound/a.wav", "Fight": "sound/f.wav",
+                                     "Behit1": "sound/b1.wav", "Behit2": "sound/b2.wav"},
+                         "animations": {"Attack": {"duration": 1.2, "events": {"hurt": 0.5}}}},
+                "foe": {"x": 700, "z": 150, "facing": -1, "hp": 900,
+                        "strings": {"ID": "2", "Behit1": "sound/fb1.wav", "Behit2": "sound/fb2.wav"},
+                        "animations": {"Hurt": {"duration": 0.4}}}},
+      "sponsors": ["hero"], "targets": ["foe"], "params": {"tg": [{"dm": 120, "ht": 1}]}})";
+    std::string b = a;
+    b.replace(b.find("\"hurt\": 0.5"), 11, "\"hurt\": 0.9");
+    write(dir / "ga.json", a);
+    write(dir / "gb.json", b);
+
+    battlefx::testing::ToolRun r = watchTool("view ac_0 gb.json --against ga.json -o against.html");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = watchTool("view ac_0 gb.json -o plain.html");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string page = slurp(dir / "against.html"), plain = slurp(dir / "plain.html");
+
+    const nlohmann::json now = dataBlock(page, "battlefx-data"), ghost = dataBlock(page, "battlefx-ghost"),
+                         changes = dataBlock(page, "battlefx-changes");
+    ASSERT_TRUE(now.is_object() && ghost.is_object() && changes.is_object());
+    EXPECT_EQ(ghost["duration"], 1.5);
+    // Each record: where the earlier run had its mark, and where this run has it.
+    struct Case {
+        const char* cls;
+        const char* label;
+        const char* what;
+        const char* lane;
+        double before, after;
+    } cases[] = {
+        {"anim", "Hurt 1 s", "spineAnim Hurt on foe", "foe", 0.6, 1.0},
+        {"event", "−120 HP", "DECREASE_HP on foe", "foe", 0.6, 1.0},
+        {"sound", "♪ a", "sound sound/a.wav on hero", "hero", 0.6, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const nlohmann::json* was = nullptr;
+        for (const auto& m : ghost["marks"])
+            if (m["cls"] == c.cls && m["label"] == c.label) was = &m;
+        ASSERT_NE(was, nullptr) << ghost.dump();
+        EXPECT_DOUBLE_EQ((*was)["t"].get<double>(), c.before);
+        EXPECT_EQ((*was)["lane"], c.lane);
+        ASSERT_TRUE((*was)["match"].is_number());
+        const auto record = (*was)["match"].get<std::size_t>();
+        const nlohmann::json* is = nullptr;
+        for (const auto& m : now["marks"])
+            if (m["record"] == record) is = &m;
+        ASSERT_NE(is, nullptr);
+        EXPECT_EQ((*is)["label"], c.label);
+        EXPECT_NEAR((*is)["t"].get<double>(), c.after, 1e-9);
+        const nlohmann::json* change = nullptr;
+        for (const auto& ch : changes["diff"]["changes"])
+            if (ch["recordAfter"] == record) change = &ch;
+        ASSERT_NE(change, nullptr) << "the mark gets the change's marker";
+        EXPECT_EQ((*change)["kind"], "moved");
+        EXPECT_EQ((*change)["what"], c.what);
+        EXPECT_EQ((*change)["recordBefore"], (*was)["record"]);
+        EXPECT_NEAR((*change)["shift"].get<double>(), 0.4, 1e-9);
+    }
+    // The Attack itself did not move: its ghost is where it is, its strike is not.
+    for (const auto& m : ghost["marks"])
+        if (m["cls"] == "anim" && m["lane"] == "hero") {
+            EXPECT_DOUBLE_EQ(m["t"].get<double>(), 0.1);
+            EXPECT_EQ(m["events"], nlohmann::json::parse(R"([["hurt", 0.6]])"));
+        }
+
+    // The page without --against has none of it, and the page with it is that page and the blocks.
+    for (const char* id : {"battlefx-ghost", "battlefx-changes", "battlefx-changes-panel", "changes-panel"})
+        EXPECT_EQ(plain.find(id), std::string::npos) << id;
+    const auto from = page.find("<script type=\"application/json\" id=\"battlefx-changes\">");
+    const auto to = page.find("<script type=\"application/json\" id=\"battlefx-data\">");
+    ASSERT_LT(from, to);
+    EXPECT_TRUE(page.substr(0, from) + page.substr(to) == plain) << "the page beside the blocks is the plain page";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "watch_server.hpp"
 
 #include "stage/report/diff.hpp"
+#include "stage/report/ghost.hpp"
 #include "stage/report/report.hpp"
 
 #include <algorithm>
@@ -58,7 +59,16 @@ WatchRun makePage(const ViewOptions& o, const Choreography& c, const std::string
     if (before) {
         const stage::Trace first = stage::run(c, *before, o.run.start, randomChoice(o.run));
         const std::vector<stage::Change> changes = stage::diffRuns(first, trace);
-        page = pageWithChanges(page, stage::diffJson(changes), o.against);
+        const stage::Report earlier = stage::report(first, *before);
+        const std::string ghost =
+            stage::ghostData(first, earlier, trace).dump(-1, ' ', false, stage::TraceJson::error_handler_t::replace);
+        page = pageWithChanges(page, stage::diffJson(changes), o.against, ghost);
+        // The earlier run's marks count towards what a browser opens as well.
+        if (page.size() > stage::kPageMaxBytes) {
+            std::cerr << "battlefx: " << (output.empty() ? o.run.name + "'s page" : output) << ": "
+                      << stage::PageTooLarge(page.size(), stage::kPageMaxBytes).what() << "\n";
+            return made;
+        }
         made.summary += ", " + std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes") +
                         " from " + o.against;
     }

@@ -14,10 +14,14 @@ namespace battlefx::tool {
 /// it missed while loading.
 std::string servedPage(std::string_view page, std::uint64_t run);
 
-/// `page` with a panel listing the changes from another run: `changesJson` is the document of
-/// stage::diffJson, `against` names the other run ("A.json"). Both go into the page as data
-/// that the panel's script reads; the page's own script is left as it is.
-std::string pageWithChanges(std::string_view page, std::string_view changesJson, std::string_view against);
+/// `page` with the changes from another run: `changesJson` is the document of stage::diffJson,
+/// `against` names the other run ("A.json"), `ghostJson` is stage::ghostData of the other run
+/// (empty: none). They go into the page as data blocks, escaped as the page's own, with a script
+/// that lists the changes in a panel at the top and draws the other run faint under the
+/// timeline, the changed marks marked; all of it before the page's own data block (at the end
+/// of its body when it has none). The page's own script is left as it is.
+std::string pageWithChanges(std::string_view page, std::string_view changesJson, std::string_view against,
+                            std::string_view ghostJson = {});
 
 /// One server-sent event: `event: NAME` and `data` line by line, ended by an empty line.
 std::string serverSentEvent(std::string_view name, std::string_view data);
