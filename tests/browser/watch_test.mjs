@@ -11,6 +11,7 @@
 // (skipped) when Chromium or playwright-core is missing or the command has no --watch.
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
@@ -163,6 +164,28 @@ try {
 
   check(requested.every((u) => u.startsWith(address)), "the page asks only its server",
         requested.filter((u) => !u.startsWith(address)).join(" "));
+
+  // Past the bound of pages that follow one watch, a page opened says it no longer follows the
+  // saves, and is still served. The page above holds one of the 32 streams, once the streams
+  // of the loads before it have been given up (within three seconds).
+  await new Promise((r) => setTimeout(r, 3500));
+  const held = [];
+  for (let i = 0; i < 31; i++)
+    held.push(await new Promise((resolve, reject) => {
+      const request = http.get(address + "events?run=1", (res) => resolve({ request, status: res.statusCode }));
+      request.on("error", reject);
+      request.setTimeout(5000, () => request.destroy(new Error("no answer from /events")));
+    }));
+  check(held.every((h) => h.status === 200), "31 more pages follow the watch", held.map((h) => h.status).join(" "));
+  const extra = await browser.newPage({ viewport: { width: 1600, height: 700 } });
+  await extra.goto(address);
+  const refused = extra.locator("#battlefx-watch-error");
+  check(await within(5000, () => refused.isVisible()), "a page past the bound says so");
+  check(/no longer follows the saves/.test(await refused.textContent().catch(() => "")),
+        "it says it no longer follows the saves", await refused.textContent().catch(() => ""));
+  check(/returns 1\.5 s/.test(await extra.locator("#facts").textContent()), "and shows the run all the same");
+  await extra.close();
+  for (const h of held) h.request.destroy();
 
   // The page of --against lists the changes from the other scene; clicking one scrubs to it.
   fs.writeFileSync(path.join(dir, "longer.json"), longer);

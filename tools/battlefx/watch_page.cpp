@@ -23,7 +23,7 @@ constexpr std::string_view kScript = R"(<script id="battlefx-watch">
     }
   } catch (e) {}
   let box = null;
-  function showError(text) {
+  function showError(text, heading) {
     if (!box) {
       box = document.createElement("div");
       box.id = "battlefx-watch-error";
@@ -34,12 +34,13 @@ constexpr std::string_view kScript = R"(<script id="battlefx-watch">
         "overflow-wrap:anywhere;max-height:50vh;overflow:auto";
       const title = document.createElement("div");
       title.style.cssText = "font:600 14px/1.4 system-ui,sans-serif;margin-bottom:4px";
-      title.textContent = "Not run: the page shows the last good run";
+      title.className = "title";
       const message = document.createElement("div");
       message.className = "message";
       box.append(title, message);
       document.body.append(box);
     }
+    box.querySelector(".title").textContent = heading || "Not run: the page shows the last good run";
     box.querySelector(".message").textContent = text;
   }
   function reload() {
@@ -52,7 +53,13 @@ constexpr std::string_view kScript = R"(<script id="battlefx-watch">
   }
   const events = new EventSource("/events?run=" + run);
   events.addEventListener("run", (e) => { if (Number(e.data) !== run) reload(); });
-  events.addEventListener("error", (e) => { if (typeof e.data === "string") showError(e.data); });
+  events.addEventListener("error", (e) => {
+    if (typeof e.data === "string") showError(e.data);
+    // A stream the server refused (too many pages follow the watch) is not tried again.
+    else if (events.readyState === EventSource.CLOSED)
+      showError("Too many pages follow this watch: close one and reload this page.",
+                "This page no longer follows the saves");
+  });
 })();
 </script>
 )";
