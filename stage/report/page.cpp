@@ -179,18 +179,20 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
     // Lanes: the stage, the units, then effects and texts in creation order.
     TraceJson lanes = TraceJson::array();
     std::map<std::string, std::size_t, std::less<>> laneOf;
-    const auto addLane = [&](const std::string& id, std::string label, const char* kind) {
+    const auto addLane = [&](const std::string& id, std::string label, const char* kind,
+                             const std::string* owner = nullptr) {
         laneOf.emplace(id, lanes.size());
         lanes.push_back({{"id", id}, {"label", std::move(label)}, {"kind", kind}});
+        if (owner) lanes.back()["owner"] = *owner;
     };
     addLane("scene", "stage", "stage");
     for (const ActorTrack& a : pb.actors()) {
         switch (a.kind) {
             case ActorKind::unit: addLane(a.id, a.id, "unit"); break;
-            case ActorKind::particle: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "particle"); break;
-            case ActorKind::spine: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "spine"); break;
+            case ActorKind::particle: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "particle", &a.owner); break;
+            case ActorKind::spine: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "spine", &a.owner); break;
             case ActorKind::text:
-                addLane(a.id, a.id + " “" + a.text + "” " + a.file + " · " + a.owner, "text");
+                addLane(a.id, a.id + " “" + a.text + "” " + a.file + " · " + a.owner, "text", &a.owner);
                 break;
         }
     }

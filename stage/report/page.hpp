@@ -55,7 +55,8 @@ struct PageInfo {
 /// What the page shows, as the JSON object embedded in it:
 /// - `name`, `start`, `duration`, `begin`, `end`;
 /// - `records`: the trace's records, shown whole on hover;
-/// - `lanes`: [{`id`, `label`, `kind`}] (kind "stage", "unit", "particle", "spine", "text");
+/// - `lanes`: [{`id`, `label`, `kind`}] (kind "stage", "unit", "particle", "spine", "text"), an
+///   effect's or a text's also `owner` (its unit, or "scene"), under whose lane the page groups it;
 /// - `marks`: [{`lane`, `t`, `len`, `cls`, `label`, `colour`, `record`}]; `len` 0 is a marker,
 ///   more a bar; `t` is when the record takes effect; `ht`, present only on what a call shows
 ///   on a target it missed (an HP event, a display, a number), is that target's `ht` (null
