@@ -89,9 +89,26 @@
 
   // Labels on the stage keep a light halo, so that they read over a mask's dimming too.
   const halo = { stroke: "#fff", "stroke-width": 3, "stroke-opacity": 0.9, "stroke-linejoin": "round", "paint-order": "stroke" };
+  // Where the units' HP labels and bars are on the stage, as they are drawn: a number that would
+  // cover one is drawn just above it instead (its data keep where playback puts it).
+  const hpBoxes = [];
+  const hpFont = "600 11px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
+  const numberFont = "800 20px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
+  const stageMeasure = document.createElement("canvas").getContext("2d");
+  const widthIn = (font, s) => { stageMeasure.font = font; return stageMeasure.measureText(s).width; };
+  function lifted(a, s, px, py) {
+    const hw = Math.abs(s.sx * size) * widthIn(numberFont, String(a.text)) / 2 + ("ht" in a ? 40 : 0);
+    const hh = Math.abs(s.sy * size) * 10;
+    let cy = py;
+    // Boxes from the lowest up, so that a number pushed above one label is checked against the next.
+    for (const b of hpBoxes.slice().sort((p, q) => q.y1 - p.y1))
+      if (px + hw > b.x0 && px - hw < b.x1 && cy + hh > b.y0 && cy - hh < b.y1) cy = b.y0 - hh - 1;
+    return cy;
+  }
   function drawActor(a, s) {
     const x = s.x, y = s.y, z = s.z;
-    const px = sxOf(x), py = syOf(y + z);
+    const px = sxOf(x);
+    const at = syOf(y + z), py = a.kind === "text" ? lifted(a, s, px, at) : at;
     const g = el("g", {
       class: "actor " + a.kind, "data-actor": a.id, "data-x": x, "data-y": y, "data-z": z,
       "data-facing": s.facing, "data-opacity": s.op, "data-tint": hex(s.tint),
@@ -99,6 +116,7 @@
     }, world);
     if (s.hp !== null) g.setAttribute("data-hp", s.hp);
     if (s.anim !== null) g.setAttribute("data-anim", s.anim);
+    if (py !== at) g.setAttribute("data-lifted", (at - py).toFixed(2));
     const body = el("g", { transform: "scale(" + (s.facing * s.sx * size) + " " + (s.sy * size) + ") rotate(" + (-s.rot) + ")" }, g);
     if (a.kind === "unit") {
       const fill = tinted("#8fa3b8", s.tint);
@@ -110,7 +128,9 @@
       const hp0 = a.hp0 || 1, hp = s.hp || 0;
       el("rect", { x: -28, y: -108 * size, width: 56, height: 6, fill: "#fff", stroke: "#3e4c59", "stroke-width": 1 }, g);
       el("rect", { x: -28, y: -108 * size, width: Math.max(0, Math.min(1, hp / hp0)) * 56, height: 6, fill: hp / hp0 > 0.3 ? "#3f9c35" : "#d64545" }, g);
-      text(g, 0, -113 * size, a.id + "  HP " + fmt(hp), Object.assign({ "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933", class: "hp-label" }, halo));
+      const hpText = a.id + "  HP " + fmt(hp), hpW = Math.max(widthIn(hpFont, hpText) / 2, 28) + 2;
+      hpBoxes.push({ x0: px - hpW, x1: px + hpW, y0: py - 113 * size - 12, y1: py - 108 * size + 7 });
+      text(g, 0, -113 * size, hpText, Object.assign({ "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933", class: "hp-label" }, halo));
       if (s.anim !== null)
         text(g, 0, 16, s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) + " s", Object.assign({ "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" }, halo));
     } else if (a.kind === "spine") {
@@ -179,6 +199,7 @@
     // every unit and its HP.
     const top = (a) => (a.kind === "text" ? 1 : 0);
     shown.sort((p, q) => (top(p[0]) - top(q[0])) || (q[1].z - p[1].z) || (p[2] - q[2]));
+    hpBoxes.length = 0;
     for (const [a, s] of shown) drawActor(a, s);
   }
 

@@ -501,6 +501,22 @@ for (const c of cases) {
   // Over the other numbers and the HP labels: the numbers are drawn after every unit.
   const order = await page.$$eval("#world > .actor", (gs) => gs.map((g) => g.classList.contains("text")));
   check(order.includes(true) && order.indexOf(true) > order.lastIndexOf(false), "miss: the numbers are drawn over the units", JSON.stringify(order));
+  // No number covers a unit's HP label, at every frame of the numbers' lives.
+  const texts = data.frames.actors.filter((a) => a.kind === "text");
+  const covered = [];
+  for (let f = Math.min(...texts.map((a) => a.first)); f <= Math.max(...texts.map((a) => a.last)); f += 3) {
+    await page.locator("#scrub").fill(String(f));
+    const hit = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect();
+      const labels = [...document.querySelectorAll("#stage .hp-label")].map(box);
+      return [...document.querySelectorAll("#stage .actor.text")].filter((n) => labels.some((l) => {
+        const b = box(n);
+        return b.left < l.right && l.left < b.right && b.top < l.bottom && l.top < b.bottom;
+      })).map((n) => n.dataset.actor);
+    });
+    if (hit.length) covered.push(f + ": " + hit.join(","));
+  }
+  check(covered.length === 0, "miss: no number covers an HP label", covered.slice(0, 5).join("; "));
   check(errors.length === 0, "miss: no script error", errors.join("; "));
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(out, "miss.png"), fullPage: true });
