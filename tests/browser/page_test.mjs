@@ -16,47 +16,12 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
+import { check, chromium, finish, launchOptions, option } from "./harness.mjs";
+
 const tool = option("--tool", "build/battlefx");
 const out = path.resolve(option("--out", "build/tests/browser"));
 fs.mkdirSync(out, { recursive: true });
 
-function onPath(names) {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of names) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  return null;
-}
-const executablePath = process.env.BATTLEFX_CHROMIUM || onPath(["chromium", "chromium-browser"]);
-if (!executablePath) {
-  console.log("skipped: no chromium on PATH (scripts/setup.sh installs Debian's chromium)");
-  process.exit(77);
-}
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  console.log("skipped: playwright-core is not installed (scripts/setup.sh runs npm ci)");
-  process.exit(77);
-}
-
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else {
-    failed++;
-    console.log("FAIL " + what + (detail !== undefined ? ": " + detail : ""));
-  }
-}
 const near = (a, b) => Math.abs(a - b) < 1e-6;
 
 // The page's own data, read from the file rather than through the page's script.
@@ -101,13 +66,7 @@ function played(data, id, t) {
   return { x: at("x"), y: at("y"), z: at("z"), hp: at("hp"), op: at("op") };
 }
 
-const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
-const browser = await chromium.launch({
-  executablePath,
-  chromiumSandbox: !isRoot,  // Chromium refuses to start as root with its sandbox
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", ...(isRoot ? ["--no-sandbox"] : [])],
-});
+const browser = await chromium.launch(launchOptions);
 
 const cases = [
   {
@@ -650,5 +609,4 @@ for (const c of cases) {
 await browser.close();
 
 console.log(`screenshots in ${out}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+process.exit(finish());
