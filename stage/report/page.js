@@ -825,7 +825,9 @@
 
   // Keys: Space plays or pauses, ← → step a frame, , and . go to the previous or next mark,
   // [ and ] set the in and out points, L loops between them.
-  const markTimes = Array.from(new Set(D.marks.map((m) => m.t).concat([D.start, endT]))).sort((a, b) => a - b);
+  // The marks shown: a hidden kind's are passed over.
+  const markTimes = () => Array.from(new Set(D.marks.filter((m, k) => !hidden.has(markKind[k])).map((m) => m.t)
+    .concat([D.start, endT]))).sort((a, b) => a - b);
   document.addEventListener("keydown", (ev) => {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     const tag = ev.target && ev.target.tagName;
@@ -835,8 +837,8 @@
     if (ev.key === " ") toggle();
     else if (ev.key === "ArrowRight") { pause(); setFrame(frame + 1); follow(timeOf(frame)); }
     else if (ev.key === "ArrowLeft") { pause(); setFrame(frame - 1); follow(timeOf(frame)); }
-    else if (ev.key === ".") { const n = markTimes.find((m) => m > t + 0.5 / F.fps); if (n !== undefined) { pause(); setTime(n); follow(n); } }
-    else if (ev.key === ",") { const p = markTimes.filter((m) => m < t - 0.5 / F.fps).pop(); if (p !== undefined) { pause(); setTime(p); follow(p); } }
+    else if (ev.key === ".") { const n = markTimes().find((m) => m > t + 0.5 / F.fps); if (n !== undefined) { pause(); setTime(n); follow(n); } }
+    else if (ev.key === ",") { const p = markTimes().filter((m) => m < t - 0.5 / F.fps).pop(); if (p !== undefined) { pause(); setTime(p); follow(p); } }
     else if (ev.key === "[") { inT = t; if (outT !== null && outT <= inT) outT = null; drawRange(); noteView(); }
     else if (ev.key === "]") { outT = t; if (inT !== null && inT >= outT) inT = null; drawRange(); noteView(); }
     else if (ev.key === "l" || ev.key === "L") { looping = !looping; drawRange(); noteView(); }

@@ -420,6 +420,18 @@ for (const c of cases) {
   await filtered.close();
   await page.locator('#filters .chip[data-kind="sound"]').click();
   check((await page.locator(".mark").count()) === all && !/hide=/.test(await hash()), "skill_30017: the chip again shows the sounds", await hash());
+  // With animations hidden, . passes over a moment that only animations mark.
+  const shownMarks = await page.$$eval(".mark", (ms) => ms.map((m) => [parseFloat(m.dataset.t), m.dataset.kind]));
+  const onlyAnim = shownMarks.filter(([t, k]) => k === "anim" && t > data.begin + 0.1 && shownMarks.every(([u, j]) => u !== t || j === "anim"))[0][0];
+  await page.locator('#filters .chip[data-kind="anim"]').click();
+  await page.evaluate((t) => window.battlefx.setTime(t), onlyAnim - 0.01);
+  const at = await page.evaluate(() => window.battlefx.time());
+  await page.keyboard.press(".");
+  const nextShown = shownMarks.filter(([t, k]) => k !== "anim" && t > at + 0.5 / data.frames.fps).map(([t]) => t)
+    .concat([data.start + data.duration]).sort((a, b) => a - b)[0];
+  check(nextShown > onlyAnim + 1e-6 && Math.abs((await page.evaluate(() => window.battlefx.time())) - nextShown) <= 0.5 / data.frames.fps + 1e-9,
+        "skill_30017: with animations hidden, . goes to the next mark shown", onlyAnim + " then " + nextShown);
+  await page.locator('#filters .chip[data-kind="anim"]').click();
   check(errors.length === 0, "skill_30017 groups: no script error", errors.join("; "));
   await page.close();
 }
