@@ -153,8 +153,9 @@ private:
 
 }  // namespace
 
-std::vector<PageHit> sceneHits(const Scene& scene, std::size_t records) {
+std::vector<PageHit> sceneHits(const Choreography& c, const Scene& scene, std::size_t records) {
     std::vector<PageHit> hits;
+    if (!readsHits(c)) return hits;
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
         if (scene.targets[k] >= scene.units.size()) continue;
         hits.push_back({scene.units[scene.targets[k]].name, k < scene.tg.size() ? scene.tg[k].ht : std::nullopt, 0,

@@ -5,6 +5,8 @@
 #include "stage/report/checks.hpp"
 #include "stage/report/playback.hpp"
 
+#include <battlefx/registry.hpp>
+
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -34,8 +36,13 @@ struct PageHit {
     std::size_t endRecord = 0;
 };
 
-/// The hits of a run on `scene`: each target with its hit record, over all `records` records.
-std::vector<PageHit> sceneHits(const Scene& scene, std::size_t records);
+/// Whether a choreography's blows can miss: attacks and skills read their targets' hit records,
+/// displays and buff visuals do not.
+inline bool readsHits(const Choreography& c) noexcept { return c.kind == Kind::attack || c.kind == Kind::skill; }
+
+/// The hits of a run of `c` on `scene`: each target with its hit record, over all `records`
+/// records; none when `c` reads no hit records.
+std::vector<PageHit> sceneHits(const Choreography& c, const Scene& scene, std::size_t records);
 
 /// What made the page, for its header.
 struct PageSource {

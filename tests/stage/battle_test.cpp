@@ -507,14 +507,15 @@ TEST(BattlePage, EachActionHasABandNamingItAndItsUnits) {
 
 // A call's blow that does not land is marked on what it shows on its target, within that call
 // only: the same target struck by the next call is not. A buff's tick, which strikes nobody,
-// marks nothing.
+// and a display, which reads no hit record, mark nothing.
 TEST(BattlePage, AMissIsMarkedWithinItsCallOnly) {
     const Played p = play(R"([{"name": "skill_20001", "sponsors": ["hero"], "targets": ["foe"],
                                 "params": {"sp": [{"acel": 2}], "tg": [{"dm": 50, "ht": 0}]}},
                                {"name": "skill_20001", "sponsors": ["hero"], "targets": ["foe"],
                                 "params": {"sp": [{"acel": 2}], "tg": [{"dm": 60, "ht": 1}]}},
-                               {"tick": "920090", "on": "foe", "amount": 30}])");
-    ASSERT_EQ(p.run.steps.size(), 3u);
+                               {"tick": "920090", "on": "foe", "amount": 30},
+                               {"name": "hurt1", "sponsors": ["hero"], "targets": ["foe"], "params": [70, 1, 0]}])");
+    ASSERT_EQ(p.run.steps.size(), 4u);
     const Playback playback(p.run.trace, p.script.scene);
     PageInfo info;
     info.hits = pageHits(p.run, p.script);

@@ -105,6 +105,8 @@ TEST(PageData, WhatACallShowsOnAMissedTargetIsMarked) {
         {"skill_20001", R"({"dm": 120})", nullptr, {"hurt3 120", "“120”"}},
         // ac_0 shows a hit whatever the record says: the marks tell the designer that it missed.
         {"ac_0", R"({"dm": 120, "ht": 0})", 0, {"−120 HP", "hurt1 120", "“120”"}},
+        // A display reads no hit record: its numbers are not misses.
+        {"hurt1", R"({"dm": 120, "ht": 0})", nullptr, {}},
     };
     for (const auto& c : cases) {
         const stage::Scene sc = scene(std::string(R"({"units": {"hero": {"x": 200, "z": 150}, "foe": {"x": 700, "z": 150},
@@ -115,7 +117,7 @@ TEST(PageData, WhatACallShowsOnAMissedTargetIsMarked) {
         const stage::Trace t = play(c.choreography, sc);
         const stage::Playback p(t, sc);
         stage::PageInfo info;
-        info.hits = stage::sceneHits(sc, t.records.size());
+        info.hits = stage::sceneHits(*root().find(c.choreography), sc, t.records.size());
         const TraceJson d = stage::pageData(t, p, {}, info);
         const std::string what = std::string(c.choreography) + " " + c.hit;
         std::vector<std::string> missed;

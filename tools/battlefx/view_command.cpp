@@ -51,7 +51,7 @@ WatchRun makePage(const ViewOptions& o, const Choreography& c, const std::string
     std::string page;
     try {
         stage::PageInfo info;
-        info.hits = stage::sceneHits(*scene, trace.records.size());
+        info.hits = stage::sceneHits(c, *scene, trace.records.size());
         info.source = stage::PageSource{"scene", o.run.scene, randomChoice(o.run)};
         page = stage::reportPage(trace, report, info);
     } catch (const stage::PageTooLarge& e) {
