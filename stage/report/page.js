@@ -638,6 +638,9 @@
   labels.appendChild(laneHead);
   playhead = el("line", { id: "playhead", x1: 0, y1: 0, x2: 0, y2: totalH, stroke: "#0b6bcb", "stroke-width": 2, "pointer-events": "none" }, tl);
   stickRuler();
+  // What draws over the timeline (another run's marks) draws again once it has been redrawn:
+  // after a zoom, a fold or a filter.
+  tl.dispatchEvent(new CustomEvent("battlefx-timeline", { bubbles: true }));
   }
   // The ruler and the lanes' heading follow the box's vertical scroll.
   function stickRuler() {
@@ -849,7 +852,7 @@
   document.addEventListener("keyup", (ev) => { if (ev.key === " " && ev.target && ev.target.tagName === "BUTTON") ev.preventDefault(); });
 
   window.battlefx = { data: D, setTime: setTime, time: () => timeOf(frame), frame: () => frame, zoom: () => pxs,
-    range: () => ({ in: inT, out: outT, loop: looping }), open: () => groupNames.filter((g) => open.has(g)),
+    range: () => ({ in: inT, out: outT, loop: looping }), x: X, open: () => groupNames.filter((g) => open.has(g)),
     hidden: () => KINDS.map(([k]) => k).filter((k) => hidden.has(k)) };
   // Open the view the address asks for.
   const asked = readHash();

@@ -364,9 +364,13 @@ for (const c of cases) {
   check(hpEvents.length >= 2 && lines.length === hpEvents.length && hpEvents.every((m) => lines.some((l) => near(l.t, m.t) && l.across &&
         Math.abs(l.x - (14 + (m.t - data.begin) * zoom)) < 1e-6)), "skill_30017 folded: a line across every lane at each HP event", JSON.stringify(lines));
 
-  // A click on foe's group shows foe's effects and numbers, in creation order, and the address says so.
+  // A click on foe's group shows foe's effects and numbers, in creation order, and the address
+  // says so; what draws over the timeline is told that it was drawn again.
   const lanesOf = (owner) => data.lanes.filter((l) => isFx(l) && l.owner === owner).map((l) => l.id);
+  await page.evaluate(() => { window.redrawn = 0; document.addEventListener("battlefx-timeline", () => window.redrawn++); });
   await page.locator('.group-label[data-group="foe"]').click();
+  check((await page.evaluate(() => window.redrawn)) === 1, "skill_30017: unfolding tells that the timeline was drawn again");
+  check(near(await page.evaluate((t) => window.battlefx.x(t), 1.25), 14 + (1.25 - data.begin) * zoom), "skill_30017: the page tells where a time is drawn");
   const foe = await page.$$eval('.lane-label[data-group="foe"]', (gs) => gs.map((g) => g.dataset.lane));
   check(JSON.stringify(foe) === JSON.stringify(lanesOf("foe")), "skill_30017: a click on foe's group shows its lanes", JSON.stringify(foe));
   check((await page.locator('.group-label[data-group="foe"]').getAttribute("aria-expanded")) === "true", "skill_30017: foe's group says it is unfolded");
