@@ -129,9 +129,10 @@ TEST(PageData, WhatACallShowsOnAMissedTargetIsMarked) {
             }
         EXPECT_EQ(missed, c.missed) << what;
         // The number on the stage carries the miss too, and only the missed target's.
-        for (const auto& a : d["frames"]["actors"])
-            if (a["kind"] == "text")
-                EXPECT_EQ(a.contains("ht"), !c.missed.empty() && a["owner"] == "foe") << what << " " << a["id"];
+        for (const auto& a : d["frames"]["actors"]) {
+            if (a["kind"] != "text") continue;
+            EXPECT_EQ(a.contains("ht"), !c.missed.empty() && a["owner"] == "foe") << what << " " << a["id"];
+        }
         // Without the hits the page marks nothing.
         for (const auto& m : stage::pageData(t, p, {})["marks"]) EXPECT_FALSE(m.contains("ht")) << what;
     }
