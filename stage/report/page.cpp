@@ -97,29 +97,103 @@ struct Mark {
     std::size_t record;
     TraceJson events = nullptr;  // an animation's: [[name, time], ...] within its bar
     std::string what{};          // how the hover's sentence names it, when not by its label
+    const PageHit* miss = nullptr;  // what a call shows on a target it missed
+};
+
+TraceJson htJson(const PageHit& h) { return h.ht ? traceNumber(*h.ht) : TraceJson(nullptr); }
+
+std::string randomText(const RandomChoice& r) {
+    switch (r.mode) {
+        case RandomChoice::Mode::low: return "random low";
+        case RandomChoice::Mode::high: return "random high";
+        case RandomChoice::Mode::seeded: break;
+    }
+    return "seed " + std::to_string(r.seed);
+}
+
+// Which records a call shows on a target it missed. Each unit's hits are kept in the order of
+// their first records, with the furthest end so far, so that a lookup walks back only over the
+// hits that can still hold the record (a battle's calls hold records one after the other).
+class Misses {
+public:
+    explicit Misses(const std::vector<PageHit>& hits) {
+        for (const PageHit& h : hits) byUnit_[h.target].push_back({&h, 0});
+        for (auto& [unit, list] : byUnit_) {
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Entry& a, const Entry& b) { return a.hit->firstRecord < b.hit->firstRecord; });
+            std::size_t reach = 0;
+            for (Entry& e : list) e.reach = reach = std::max(reach, e.hit->endRecord);
+        }
+    }
+    // The hit that missed `unit` in the call that made `record`, when every hit on it there missed.
+    const PageHit* of(std::string_view unit, std::size_t record) const {
+        const auto it = byUnit_.find(unit);
+        if (it == byUnit_.end()) return nullptr;
+        const auto& list = it->second;
+        auto at = std::upper_bound(list.begin(), list.end(), record,
+                                   [](std::size_t r, const Entry& e) { return r < e.hit->firstRecord; });
+        const PageHit* miss = nullptr;
+        while (at != list.begin()) {
+            --at;
+            if (at->reach <= record) break;
+            if (record >= at->hit->endRecord) continue;
+            if (at->hit->ht == 1.0) return nullptr;
+            miss = at->hit;
+        }
+        return miss;
+    }
+
+private:
+    struct Entry {
+        const PageHit* hit;
+        std::size_t reach;  // the furthest end of the hits up to this one
+    };
+    std::map<std::string, std::vector<Entry>, std::less<>> byUnit_;
 };
 
 }  // namespace
 
+std::vector<PageHit> sceneHits(const Choreography& c, const Scene& scene, std::size_t records) {
+    std::vector<PageHit> hits;
+    if (!readsHits(c)) return hits;
+    for (std::size_t k = 0; k < scene.targets.size(); ++k) {
+        if (scene.targets[k] >= scene.units.size()) continue;
+        hits.push_back({scene.units[scene.targets[k]].name, k < scene.tg.size() ? scene.tg[k].ht : std::nullopt, 0,
+                        records});
+    }
+    return hits;
+}
+
 TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Finding>& findings,
                    const std::vector<PageAction>& steps) {
+    PageInfo info;
+    info.actions = steps;
+    return pageData(trace, pb, findings, info);
+}
+
+TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Finding>& findings,
+                   const PageInfo& info) {
     const auto& rs = trace.records;
+    const auto& steps = info.actions;
+    const Misses misses(info.hits);
 
     // Lanes: the stage, the units, then effects and texts in creation order.
     TraceJson lanes = TraceJson::array();
     std::map<std::string, std::size_t, std::less<>> laneOf;
-    const auto addLane = [&](const std::string& id, std::string label, const char* kind) {
+    const auto addLane = [&](const std::string& id, std::string label, const char* kind,
+                             const std::string* owner = nullptr) {
         laneOf.emplace(id, lanes.size());
         lanes.push_back({{"id", id}, {"label", std::move(label)}, {"kind", kind}});
+        if (owner) lanes.back()["owner"] = *owner;
     };
     addLane("scene", "stage", "stage");
     for (const ActorTrack& a : pb.actors()) {
         switch (a.kind) {
             case ActorKind::unit: addLane(a.id, a.id, "unit"); break;
-            case ActorKind::particle: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "particle"); break;
-            case ActorKind::spine: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "spine"); break;
+            case ActorKind::particle: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "particle", &a.owner); break;
+            case ActorKind::spine: addLane(a.id, a.id + " " + a.file + " · " + a.owner, "spine", &a.owner); break;
             case ActorKind::text:
-                addLane(a.id, a.id + " “" + a.text + "” " + a.file + " · " + a.owner, "text");
+                addLane(a.id, a.id + " “" + a.text + "” " + a.file + " · " + a.owner, "text", &a.owner);
                 break;
         }
     }
@@ -228,6 +302,7 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
             if (effect && effect->kind == EffectRecord::Kind::spine && !who->removed) label += " (never removed)";
             marks.push_back({laneFor(who->id), who->created, std::max(until - who->created, 0.0), "life",
                              std::move(label), "", i});
+            if (!effect) marks.back().miss = misses.of(who->owner, i);
         } else if (const auto* mask = std::get_if<MaskRecord>(&r)) {
             const double d = std::max(mask->duration, 0.0);
             const std::uint32_t rgb = std::min<std::uint32_t>(mask->rgb, 0xffffff);
@@ -246,10 +321,13 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
             if (e->type == EventType::ADD_HP) label = "+" + amount + " HP";
             if (e->type == EventType::ADD_BUFF) label = "+ buff " + (hasAmount ? amount : e->buffId);
             marks.push_back({laneFor(std::string(nameOf(e->actor))), t, 0, "event", std::move(label), "", i});
+            if (e->type == EventType::DECREASE_HP || e->type == EventType::ADD_HP)
+                marks.back().miss = misses.of(nameOf(e->actor), i);
         } else if (const auto* d = std::get_if<DisplayRecord>(&r)) {
             std::string label = d->name + " " + shortNumber(d->amount);
             if (d->count != 1) label += " ×" + shortNumber(d->count) + " every " + shortNumber(d->interval) + " s";
             marks.push_back({laneFor(std::string(nameOf(d->on))), t, 0, "display", std::move(label), "", i});
+            marks.back().miss = misses.of(nameOf(d->on), i);
         } else if (const auto* c = std::get_if<CallRecord>(&r)) {
             // Done at once: at the start of the call that made it.
             double at = trace.start;
@@ -272,6 +350,10 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
         std::string say = (m.what.empty() ? m.label : m.what) + " on " + who;
         say += m.len > 0 ? " from " + shortNumber(m.t) + " to " + shortNumber(m.t + m.len) + " s"
                          : " at " + shortNumber(m.t) + " s";
+        if (m.miss) {
+            markJson.back()["ht"] = htJson(*m.miss);
+            say += ", a miss (" + (m.miss->ht ? "ht " + shortNumber(*m.miss->ht) : std::string("no ht")) + ")";
+        }
         markJson.back()["say"] = std::move(say);
     }
 
@@ -368,7 +450,10 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
         TraceJson actor = {{"id", a.id}, {"kind", kind}, {"file", a.file}, {"owner", a.owner}, {"text", a.text},
                            {"first", *first}, {"last", last}};
         if (a.kind == ActorKind::unit) actor["hp0"] = rounded(hp0.value_or(0));
-        if (a.kind == ActorKind::text) actor["colour"] = textColour(a.file);
+        if (a.kind == ActorKind::text) {
+            actor["colour"] = textColour(a.file);
+            if (const PageHit* miss = misses.of(a.owner, a.record)) actor["ht"] = htJson(*miss);
+        }
         const std::pair<const char*, ChangePoints*> fields[] = {
             {"x", &x},   {"y", &y},           {"z", &z},         {"sx", &sx},          {"sy", &sy},
             {"rot", &rot}, {"op", &op},       {"tint", &tint},   {"facing", &facing},  {"anim", &anim},
@@ -386,7 +471,14 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
         shakeY.add(f, rounded(s.shakeY));
     }
 
+    TraceJson source = nullptr;
+    if (info.source)
+        source = {{"input", info.source->input}, {"file", info.source->file},
+                  {"random", randomText(info.source->random)}, {"start", traceNumber(trace.start)},
+                  {"records", rs.size()}};
+
     return {{"name", trace.name},
+            {"source", std::move(source)},
             {"start", traceNumber(trace.start)},
             {"duration", traceNumber(trace.duration)},
             {"begin", traceNumber(pb.begin())},

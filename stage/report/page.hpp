@@ -5,10 +5,14 @@
 #include "stage/report/checks.hpp"
 #include "stage/report/playback.hpp"
 
+#include <battlefx/registry.hpp>
+
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace battlefx::stage {
 
@@ -24,12 +28,47 @@ struct PageAction {
     double start = 0, duration = 0;
 };
 
+/// A target's hit record over the records of the call that struck it: what a call shows on a
+/// target whose blow does not land (`ht` other than exactly 1, or none) is marked as a miss.
+struct PageHit {
+    std::string target;          ///< the unit's name
+    std::optional<double> ht;    ///< its hit record's `ht`; none when the record or the field is left out
+    std::size_t firstRecord = 0;  ///< the call's records: [firstRecord, endRecord)
+    std::size_t endRecord = 0;
+};
+
+/// Whether a choreography's blows can miss: attacks and skills read their targets' hit records,
+/// displays and buff visuals do not.
+inline bool readsHits(const Choreography& c) noexcept { return c.kind == Kind::attack || c.kind == Kind::skill; }
+
+/// The hits of a run of `c` on `scene`: each target with its hit record, over all `records`
+/// records; none when `c` reads no hit records.
+std::vector<PageHit> sceneHits(const Choreography& c, const Scene& scene, std::size_t records);
+
+/// What made the page, for its header.
+struct PageSource {
+    std::string input;   ///< "scene" or "script"
+    std::string file;    ///< as given to the command; empty: the built-in demo scene or battle
+    RandomChoice random;
+};
+
+/// What the page shows beside the run: a battle's actions, the hits and their misses, and what
+/// made the page.
+struct PageInfo {
+    std::vector<PageAction> actions;
+    std::vector<PageHit> hits;
+    std::optional<PageSource> source;
+};
+
 /// What the page shows, as the JSON object embedded in it:
 /// - `name`, `start`, `duration`, `begin`, `end`;
 /// - `records`: the trace's records, shown whole on hover;
-/// - `lanes`: [{`id`, `label`, `kind`}] (kind "stage", "unit", "particle", "spine", "text");
+/// - `lanes`: [{`id`, `label`, `kind`}] (kind "stage", "unit", "particle", "spine", "text"), an
+///   effect's or a text's also `owner` (its unit, or "scene"), under whose lane the page groups it;
 /// - `marks`: [{`lane`, `t`, `len`, `cls`, `label`, `colour`, `record`}]; `len` 0 is a marker,
-///   more a bar; `t` is when the record takes effect; `say` tells it in a sentence for the hover
+///   more a bar; `t` is when the record takes effect; `ht`, present only on what a call shows
+///   on a target it missed (an HP event, a display, a number), is that target's `ht` (null
+///   when none was given); `say` tells it in a sentence for the hover
 ///   ("sound sound/Shua.wav on hero at 0.3 s"); an animation's also `events`: [[name, t]]
 ///   of the scene's animation data, at their times, those within its bar;
 /// - `warnings`: [{`check`, `message`, `record`}]: the findings, then a "fraction" check for each
@@ -37,11 +76,16 @@ struct PageAction {
 /// - `actions`: [{`name`, `who`, `t`, `len`}]: a battle's actions, as given;
 /// - `frames`: {`fps`, `t0`, `count`, `actors`: [{`id`, `kind`, `file`, `owner`, `text`, `first`,
 ///   `last` (the frames of its life on the stage: a unit's are the whole run), a unit's `hp0`, a
-///   text's `colour` (told by its atlas, "#rrggbb", before any tint), and as change points `x`,
+///   text's `colour` (told by its atlas, "#rrggbb", before any tint) and, for a number on a
+///   missed target, `ht` as on its mark, and as change points `x`,
 ///   `y`, `z`, `sx`, `sy`, `rot`, `op`, `tint`, `facing`, `anim`, `animT`, `animLen`, `hp`}],
 ///   `masks`: [{`rgb`, `opacity`}], and as change points `maskOn` (the active masks), `shakeX`,
 ///   `shakeY`}. Change points are [frame, value, frame, value, ...] in frame order: each value
-///   holds from its frame until the next; an actor's null `x` is a frame it is not on the stage.
+///   holds from its frame until the next; an actor's null `x` is a frame it is not on the stage;
+/// - `source`: {`input`, `file`, `random` ("seed 1", "random low", "random high"), `start`,
+///   `records`}: what made the page, or null when not told.
+TraceJson pageData(const Trace& trace, const Playback& playback, const std::vector<Finding>& findings,
+                   const PageInfo& info);
 TraceJson pageData(const Trace& trace, const Playback& playback, const std::vector<Finding>& findings,
                    const std::vector<PageAction>& actions = {});
 

@@ -40,8 +40,18 @@
   }
 
   $("name").textContent = D.name;
+  // What made the page, as the command tells it: the scene or script, the random source, the
+  // start and the records.
+  const src = D.source;
+  if (src) {
+    const file = $("source");
+    file.textContent = src.file ? src.input + " " + src.file : (src.input === "script" ? "the demo battle" : "the demo scene");
+    file.title = src.file ? src.input + " file " + src.file : "built in";
+    file.dataset.file = src.file;
+    $("random").textContent = src.random;
+  }
   $("facts").textContent = "starts at " + fmt(D.start) + " · returns " + fmt(D.duration) + " s (ends at " + fmt(endT) +
-    ") · shown " + fmt(D.begin) + " to " + fmt(D.end) + " · " + D.records.length + " records";
+    ") · shown " + fmt(D.begin) + " to " + fmt(D.end) + " · " + (src ? src.records : D.records.length) + " records";
 
   // ---- the stage view ------------------------------------------------------------------------
   const W = 720, H = 300;
@@ -77,9 +87,28 @@
     return "rgb(" + c(16) + "," + c(8) + "," + c(0) + ")";
   };
 
+  // Labels on the stage keep a light halo, so that they read over a mask's dimming too.
+  const halo = { stroke: "#fff", "stroke-width": 3, "stroke-opacity": 0.9, "stroke-linejoin": "round", "paint-order": "stroke" };
+  // Where the units' HP labels and bars are on the stage, as they are drawn: a number that would
+  // cover one is drawn just above it instead (its data keep where playback puts it).
+  const hpBoxes = [];
+  const hpFont = "600 11px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
+  const numberFont = "800 20px system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif";
+  const stageMeasure = document.createElement("canvas").getContext("2d");
+  const widthIn = (font, s) => { stageMeasure.font = font; return stageMeasure.measureText(s).width; };
+  function lifted(a, s, px, py) {
+    const hw = Math.abs(s.sx * size) * widthIn(numberFont, String(a.text)) / 2 + ("ht" in a ? 40 : 0);
+    const hh = Math.abs(s.sy * size) * 10;
+    let cy = py;
+    // Boxes from the lowest up, so that a number pushed above one label is checked against the next.
+    for (const b of hpBoxes.slice().sort((p, q) => q.y1 - p.y1))
+      if (px + hw > b.x0 && px - hw < b.x1 && cy + hh > b.y0 && cy - hh < b.y1) cy = b.y0 - hh - 1;
+    return cy;
+  }
   function drawActor(a, s) {
     const x = s.x, y = s.y, z = s.z;
-    const px = sxOf(x), py = syOf(y + z);
+    const px = sxOf(x);
+    const at = syOf(y + z), py = a.kind === "text" ? lifted(a, s, px, at) : at;
     const g = el("g", {
       class: "actor " + a.kind, "data-actor": a.id, "data-x": x, "data-y": y, "data-z": z,
       "data-facing": s.facing, "data-opacity": s.op, "data-tint": hex(s.tint),
@@ -87,6 +116,7 @@
     }, world);
     if (s.hp !== null) g.setAttribute("data-hp", s.hp);
     if (s.anim !== null) g.setAttribute("data-anim", s.anim);
+    if (py !== at) g.setAttribute("data-lifted", (at - py).toFixed(2));
     const body = el("g", { transform: "scale(" + (s.facing * s.sx * size) + " " + (s.sy * size) + ") rotate(" + (-s.rot) + ")" }, g);
     if (a.kind === "unit") {
       const fill = tinted("#8fa3b8", s.tint);
@@ -98,23 +128,30 @@
       const hp0 = a.hp0 || 1, hp = s.hp || 0;
       el("rect", { x: -28, y: -108 * size, width: 56, height: 6, fill: "#fff", stroke: "#3e4c59", "stroke-width": 1 }, g);
       el("rect", { x: -28, y: -108 * size, width: Math.max(0, Math.min(1, hp / hp0)) * 56, height: 6, fill: hp / hp0 > 0.3 ? "#3f9c35" : "#d64545" }, g);
-      text(g, 0, -113 * size, a.id + "  HP " + fmt(hp), { "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933" });
+      const hpText = a.id + "  HP " + fmt(hp), hpW = Math.max(widthIn(hpFont, hpText) / 2, 28) + 2;
+      hpBoxes.push({ x0: px - hpW, x1: px + hpW, y0: py - 113 * size - 12, y1: py - 108 * size + 7 });
+      text(g, 0, -113 * size, hpText, Object.assign({ "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933", class: "hp-label" }, halo));
       if (s.anim !== null)
-        text(g, 0, 16, s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) + " s", { "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" });
+        text(g, 0, 16, s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) + " s", Object.assign({ "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" }, halo));
     } else if (a.kind === "spine") {
       const fill = tinted("#ffd36b", s.tint);
       el("circle", { cx: 0, cy: 0, r: 16, fill: fill, "fill-opacity": 0.55, stroke: "#b7791f", "stroke-dasharray": "3 2" }, body);
       el("circle", { cx: 0, cy: 0, r: 6, fill: fill, stroke: "#b7791f" }, body);
-      text(g, 0, 28, a.file + (s.anim !== null ? " · " + s.anim : ""), { "text-anchor": "middle", "font-size": 9.5, fill: "#7c5a12" });
+      text(g, 0, 28, a.file + (s.anim !== null ? " · " + s.anim : ""), Object.assign({ "text-anchor": "middle", "font-size": 9.5, fill: "#7c5a12" }, halo));
     } else if (a.kind === "particle") {
       const fill = tinted("#ff9f43", s.tint);
       el("path", { d: "M0 -13 L3 -4 L13 -4 L5 2 L8 12 L0 6 L-8 12 L-5 2 L-13 -4 L-3 -4 Z", fill: fill, stroke: "#c05621" }, body);
-      text(g, 0, 24, a.file, { "text-anchor": "middle", "font-size": 9.5, fill: "#9c4221" });
+      text(g, 0, 24, a.file, Object.assign({ "text-anchor": "middle", "font-size": 9.5, fill: "#9c4221" }, halo));
     } else {
       const colour = tinted(a.colour, s.tint);
       const t = text(body, 0, 0, a.text, { "text-anchor": "middle", "dominant-baseline": "central", "font-size": 20, "font-weight": 800,
         fill: colour, stroke: "#1f2933", "stroke-width": 1.2, "paint-order": "stroke" });
       t.setAttribute("class", "number");
+      // A number on a target the blow missed says so beside it.
+      if ("ht" in a) {
+        const half = Math.abs(s.sx * size) * 6.5 * String(a.text).length;
+        text(g, half + 6, 0, "miss", Object.assign({ "dominant-baseline": "central", "font-size": 13, "font-weight": 800, fill: "#b42318", class: "miss" }, halo));
+      }
     }
   }
 
@@ -158,8 +195,11 @@
       const s = stateOf(a, f);
       if (s !== null) shown.push([a, s, k]);
     });
-    // A smaller z is drawn in front: draw from the largest z down.
-    shown.sort((p, q) => (q[1].z - p[1].z) || (p[2] - q[2]));
+    // A smaller z is drawn in front: draw from the largest z down. The numbers come last, over
+    // every unit and its HP.
+    const top = (a) => (a.kind === "text" ? 1 : 0);
+    shown.sort((p, q) => (top(p[0]) - top(q[0])) || (q[1].z - p[1].z) || (p[2] - q[2]));
+    hpBoxes.length = 0;
     for (const [a, s] of shown) drawActor(a, s);
   }
 
@@ -224,6 +264,101 @@
   const bandTop = 42, bandH = actions.length ? 18 : 0;
   const rowH = 20, rulerH = bandTop + bandH;
   let totalH = 0, playhead = null, rulerLayer = null, laneHead = null, rangeBand = null, rangeMarks = null;
+  // ---- lanes, their groups and the kinds shown ------------------------------------------------
+  // Effects and texts are grouped under the actor that owns them (a unit, or the stage), after
+  // its lane; a group is folded into one summary lane until its label is clicked. Which groups
+  // are unfolded and which kinds of mark are hidden go into the address.
+  const isFx = (l) => l.kind === "particle" || l.kind === "spine" || l.kind === "text";
+  const KINDS = [["anim", "animations"], ["move", "moves"], ["look", "scale, fade, tint"], ["effect", "effects"],
+    ["number", "numbers"], ["sound", "sounds"], ["event", "events"], ["display", "displays"], ["stage", "mask, quake"]];
+  // A mark's kind: sounds, events and display calls wherever they are; the rest of an effect's or
+  // a text's lane is the effect or the number; a unit's or the stage's by what it does.
+  function kindOf(m) {
+    if (m.cls === "sound" || m.cls === "event") return m.cls;
+    if (m.cls === "display" || m.cls === "call") return "display";
+    const lane = D.lanes[m.lane];
+    if (lane.kind === "text") return "number";
+    if (isFx(lane)) return "effect";
+    if (m.cls === "anim" || m.cls === "move") return m.cls;
+    if (m.cls === "mask" || m.cls === "quake") return "stage";
+    return "look";
+  }
+  const markKind = D.marks.map(kindOf);
+  const hidden = new Set(), open = new Set();
+  const groupsOf = new Map();  // owner → its effects' and texts' lanes, in creation order
+  D.lanes.forEach((l, i) => {
+    if (!isFx(l)) return;
+    const owner = l.owner !== undefined ? l.owner : "scene";
+    if (!groupsOf.has(owner)) groupsOf.set(owner, []);
+    groupsOf.get(owner).push(i);
+  });
+  const order = [];  // {lane} or {group, lanes}
+  D.lanes.forEach((l, i) => {
+    if (isFx(l)) return;
+    order.push({ lane: i });
+    if (groupsOf.has(l.id) && !order.some((o) => o.group === l.id)) order.push({ group: l.id, lanes: groupsOf.get(l.id) });
+  });
+  for (const [owner, lanes] of groupsOf) if (!order.some((o) => o.group === owner)) order.push({ group: owner, lanes: lanes });
+  const groupNames = order.filter((o) => o.group !== undefined).map((o) => o.group);
+  function groupSummary(lanes) {
+    const texts = lanes.filter((l) => D.lanes[l].kind === "text").length, effects = lanes.length - texts;
+    const parts = [];
+    if (effects) parts.push(effects + (effects === 1 ? " effect" : " effects"));
+    if (texts) parts.push(texts + (texts === 1 ? " number" : " numbers"));
+    return parts.join(", ");
+  }
+  const stripH = 7, groupHeadH = 24;
+  function relayout() {
+    const left = wrap.scrollLeft;
+    drawTimeline();
+    drawRange();
+    wrap.scrollLeft = left;
+    setFrame(frame, true);
+  }
+  function toggleGroup(owner) {
+    if (open.has(owner)) open.delete(owner); else open.add(owner);
+    relayout();
+    drawFoldAll();
+    noteView();
+    for (const g of labels.querySelectorAll(".group-label")) if (g.dataset.group === owner) g.focus();
+  }
+  const foldAll = $("fold-all");
+  function drawFoldAll() {
+    foldAll.hidden = !groupNames.length;
+    const all = groupNames.length > 0 && groupNames.every((g) => open.has(g));
+    foldAll.textContent = all ? "fold all" : "unfold all";
+    foldAll.setAttribute("aria-pressed", String(all));
+  }
+  foldAll.addEventListener("click", () => {
+    const all = groupNames.every((g) => open.has(g));
+    open.clear();
+    if (!all) for (const g of groupNames) open.add(g);
+    relayout(); drawFoldAll(); noteView();
+  });
+  // The kind filter: a chip per kind the run shows; a pressed chip shows its kind.
+  const chips = $("filters");
+  function drawChips() {
+    chips.textContent = "";
+    for (const [kind, name] of KINDS) {
+      const n = markKind.filter((k) => k === kind).length;
+      if (!n) continue;
+      const b = document.createElement("button");
+      b.type = "button";
+      b.className = "chip";
+      b.dataset.kind = kind;
+      b.setAttribute("aria-pressed", String(!hidden.has(kind)));
+      b.textContent = name + " " + n;
+      b.title = (hidden.has(kind) ? "show " : "hide ") + name;
+      b.addEventListener("click", () => {
+        if (hidden.has(kind)) hidden.delete(kind); else hidden.add(kind);
+        drawChips();
+        relayout();
+        noteView();
+        for (const c of chips.children) if (c.dataset.kind === kind) c.focus();
+      });
+      chips.appendChild(b);
+    }
+  }
   function drawTimeline() {
   tl.textContent = ""; labels.textContent = "";
   // The text colour that reads best on a fill: white or the ink, whichever has more contrast
@@ -238,14 +373,13 @@
   const plural = { move: "moves", look: "scale and rotation steps", fade: "fades", tint: "tints", anim: "animations",
     bind: "attachments", life: "effects", mask: "masks", quake: "quakes" };
   const byLane = D.lanes.map(() => []);
-  D.marks.forEach((m, k) => byLane[m.lane].push(Object.assign({ k: k }, m)));
-  let y = rulerH;
-  const laneTops = [];
-  const items = [];
-  let right = X(D.begin + span);
-  D.lanes.forEach((lane, l) => {
-    const ms = byLane[l].slice().sort((a, b) => a.t - b.t || a.k - b.k);
-    // Markers of one moment form a group laid side by side; bars stand alone.
+  D.marks.forEach((m, k) => { if (!hidden.has(markKind[k])) byLane[m.lane].push(Object.assign({ k: k, kind: markKind[k] }, m)); });
+  const missW = tw("miss") + 10;
+  // A lane's marks in rows: markers of one moment side by side, bars alone or, when short and
+  // of one kind, in a run under one label. Returns the lane's height and its items, placed
+  // from the lane's top.
+  function layoutLane(list) {
+    const ms = list.slice().sort((a, b) => a.t - b.t || a.k - b.k);
     const groups = [];
     for (const m of ms) {
       if (m.len > 0) { groups.push({ bar: m, x0: X(m.t) }); continue; }
@@ -256,10 +390,10 @@
     for (const g of groups) {
       if (g.bar) {
         g.w = Math.max(g.bar.len * pxs, 3);
-        g.labelW = tw(g.bar.label) + 8;
+        g.labelW = tw(g.bar.label) + 8 + ("ht" in g.bar ? missW + 4 : 0);
         g.x1 = g.x0 + (g.labelW <= g.w ? g.w : g.w + 4 + g.labelW);
       } else {
-        g.widths = g.points.map((p) => tw(p.label) + 12);
+        g.widths = g.points.map((p) => tw(p.label) + 12 + ("ht" in p ? missW + 2 : 0));
         g.x1 = g.x0 + g.widths.reduce((s, w) => s + w + 2, 0);
       }
     }
@@ -286,21 +420,50 @@
       const label = run.length + " " + (plural[g.bar.cls] || "bars");
       packed.push({ run: run, label: label, x0: g.x0, end: end, x1: end + 4 + tw(label) + 8 });
     });
-    groups.length = 0;
-    groups.push(...packed);
     const rows = [];
-    for (const g of groups) {
+    let reach = 0;
+    for (const g of packed) {
       let r = rows.findIndex((right) => right + 3 <= g.x0);
       if (r < 0) { r = rows.length; rows.push(0); }
       rows[r] = g.x1;
+      reach = Math.max(reach, g.x1);
       g.row = r;
-      right = Math.max(right, g.x1);
     }
-    const height = Math.max(rows.length, 1) * rowH + 8;
-    laneTops.push([y, height]);
-    for (const g of groups) items.push({ lane: l, top: y + 4 + g.row * rowH, g: g });
-    y += height;
-  });
+    return { height: Math.max(rows.length, 1) * rowH + 8, items: packed.map((g) => ({ dy: 4 + g.row * rowH, g: g })), reach: reach };
+  }
+  // A folded group's marks, compactly: a thin strip per kind, each mark at its time and length.
+  function layoutSummary(list) {
+    const kinds = KINDS.map((k) => k[0]).filter((k) => list.some((m) => m.kind === k));
+    const ms = list.slice().sort((a, b) => (b.len - a.len) || a.t - b.t || a.k - b.k);  // points last, over the bars
+    let reach = 0;
+    const items = ms.map((m) => {
+      const w = m.len > 0 ? Math.max(m.len * pxs, 2) : 3;
+      const x0 = m.len > 0 ? X(m.t) : X(m.t) - 1.5;
+      reach = Math.max(reach, x0 + w);
+      return { dy: 5 + kinds.indexOf(m.kind) * stripH, g: { compact: m, x0: x0, w: w } };
+    });
+    return { height: Math.max(kinds.length * stripH + 8, rowH + 4), items: items, reach: reach };
+  }
+  let y = rulerH;
+  const rows = [];
+  let right = X(D.begin + span);
+  const addRow = (row, laid) => {
+    row.top = y;
+    row.height = laid ? laid.height : groupHeadH;
+    row.items = laid ? laid.items : [];
+    if (laid) right = Math.max(right, laid.reach);
+    rows.push(row);
+    y += row.height;
+  };
+  for (const o of order) {
+    if (o.lane !== undefined) { addRow({ lane: o.lane }, layoutLane(byLane[o.lane])); continue; }
+    if (open.has(o.group)) {
+      addRow({ head: o }, null);
+      for (const l of o.lanes) addRow({ lane: l, member: true }, layoutLane(byLane[l]));
+    } else {
+      addRow({ summary: o }, layoutSummary([].concat(...o.lanes.map((l) => byLane[l]))));
+    }
+  }
   totalH = y + 6;
   const width = right + 24;
   tl.setAttribute("width", width); tl.setAttribute("height", totalH);
@@ -355,49 +518,102 @@
   laneHead = el("g", { id: "lane-head" });
   el("rect", { x: 0, y: 0, width: labelW, height: rulerH, fill: "#f6f7f9" }, laneHead);
   text(laneHead, 8, 22, "lane", { "font-size": 10, fill: "#6b7785" });
-  D.lanes.forEach((lane, l) => {
-    const [top, h] = laneTops[l];
-    el("line", { x1: 0, y1: top + h, x2: width, y2: top + h, stroke: "#e3e7eb" }, tl);
-    el("line", { x1: 0, y1: top + h, x2: labelW, y2: top + h, stroke: "#e3e7eb" }, labels);
-    const g = el("g", { class: "lane-label", "data-lane": lane.id, "data-kind": lane.kind }, labels);
-    let name = lane.label;
-    while (tw(name) > labelW - 20 && name.length > 4) name = name.slice(0, -2);
-    if (name !== lane.label) name = name.slice(0, -1) + "…";
-    const t = text(g, 8, top + 15, name, { "font-size": 11.5, "font-weight": lane.kind === "unit" || lane.kind === "stage" ? 700 : 400 });
-    el("title", {}, g).textContent = lane.label;
-    t.setAttribute("fill", lane.kind === "unit" ? "#1f2933" : "#3e4c59");
-  });
-
+  const fit = (s, room) => {
+    let name = s;
+    while (tw(name) > room && name.length > 4) name = name.slice(0, -2);
+    return name !== s ? name.slice(0, -1) + "…" : s;
+  };
   const marksLayer = el("g", { id: "marks" }, tl);
-  for (const { top, g } of items) {
-    if (g.run) {
+  for (const row of rows) {
+    const { top, height } = row;
+    el("line", { x1: 0, y1: top + height, x2: width, y2: top + height, stroke: "#e3e7eb" }, tl);
+    el("line", { x1: 0, y1: top + height, x2: labelW, y2: top + height, stroke: "#e3e7eb" }, labels);
+    let layer;
+    if (row.lane !== undefined) {
+      const lane = D.lanes[row.lane];
+      const indent = row.member ? 20 : 8;
+      const g = el("g", { class: "lane-label", "data-lane": lane.id, "data-actor": lane.id, "data-kind": lane.kind }, labels);
+      if (lane.owner !== undefined) g.setAttribute("data-group", lane.owner);
+      const t = text(g, indent, top + 15, fit(lane.label, labelW - 12 - indent),
+        { "font-size": 11.5, "font-weight": lane.kind === "unit" || lane.kind === "stage" ? 700 : 400 });
+      el("title", {}, g).textContent = lane.label;
+      t.setAttribute("fill", lane.kind === "unit" ? "#1f2933" : "#3e4c59");
+      layer = el("g", { class: "lane", "data-lane": lane.id, "data-actor": lane.id, "data-kind": lane.kind }, marksLayer);
+      if (lane.owner !== undefined) layer.setAttribute("data-group", lane.owner);
+    } else {
+      // A group's label folds and unfolds it: a click, or Enter or Space when focused.
+      const o = row.head || row.summary, isOpen = !!row.head;
+      const g = el("g", { class: "group-label" + (isOpen ? " open" : ""), "data-group": o.group, "data-count": o.lanes.length,
+        tabindex: 0, role: "button", "aria-expanded": String(isOpen) }, labels);
+      el("rect", { x: 0, y: top, width: labelW, height: height, fill: row.summary ? "#eef1f5" : "#f6f7f9" }, g);
+      const about = groupSummary(o.lanes) + (o.group === "scene" ? " of the stage" : " of " + o.group);
+      // Where the column is narrow the group's place under its owner names the owner.
+      const shown = labelW < 200 ? groupSummary(o.lanes) : about;
+      text(g, 8, top + 15, (isOpen ? "▾ " : "▸ ") + fit(shown, labelW - 24), { "font-size": 11.5, fill: "#0b4f99", class: "toggle" });
+      el("title", {}, g).textContent = about + (isOpen ? ": click to fold" : ": click to unfold");
+      g.setAttribute("aria-label", about + (isOpen ? ", unfolded" : ", folded"));
+      g.addEventListener("click", () => toggleGroup(o.group));
+      g.addEventListener("keydown", (ev) => {
+        if (ev.key !== "Enter" && ev.key !== " ") return;
+        ev.preventDefault(); ev.stopPropagation();
+        toggleGroup(o.group);
+      });
+      layer = el("g", { class: "group-lane" + (isOpen ? " open" : ""), "data-group": o.group, "data-kind": "group" }, marksLayer);
+    }
+    el("rect", { class: "lane-bg", x: 0, y: top, width: width, height: height, fill: "transparent" }, layer);
+    for (const { dy, g } of row.items) drawItem(layer, top + dy, g);
+  }
+  // The tag beside what a call shows on a target it missed.
+  function missTag(parent, x, top) {
+    const g = el("g", { class: "miss-tag" }, parent);
+    el("rect", { x: x, y: top + 2, width: missW, height: rowH - 6, rx: 3, fill: "#fff", stroke: "#b42318", "stroke-width": 1 }, g);
+    text(g, x + 5, top + rowH / 2 + 2, "miss", { "font-size": 10, "font-weight": 700, "dominant-baseline": "middle", fill: "#b42318" });
+  }
+  function markNode(parent, m, shape) {
+    const node = el("g", { class: "mark " + shape + " " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label,
+      "data-actor": D.lanes[m.lane].id, "data-kind": m.kind }, parent);
+    if ("ht" in m) { node.classList.add("missed"); node.setAttribute("data-ht", m.ht === null ? "none" : m.ht); }
+    return node;
+  }
+  function drawItem(layer, top, g) {
+    if (g.compact) {
+      const m = g.compact;
+      const node = markNode(layer, m, (m.len > 0 ? "bar" : "point") + " compact");
+      const fill = m.colour || colours[m.cls] || "#7b8794";
+      el("rect", { x: g.x0, y: top, width: g.w, height: stripH - 2, rx: 1, fill: fill, "fill-opacity": m.len > 0 ? 0.75 : 1,
+        stroke: "ht" in m ? "#b42318" : (m.len > 0 ? "#5b6875" : "none"), "stroke-width": "ht" in m ? 1.2 : 0.4 }, node);
+      el("title", {}, node).textContent = m.label + ("ht" in m ? " (miss)" : "");
+      hook(node, m);
+    } else if (g.run) {
       const bars = g.run.slice().sort((a, b) => b.w - a.w);
       for (const b of bars) {
         const m = b.bar;
-        const node = el("g", { class: "mark bar " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
+        const node = markNode(layer, m, "bar");
         el("rect", { x: b.x0, y: top + 1, width: b.w, height: rowH - 4, rx: 2, fill: m.colour || colours[m.cls] || "#7b8794",
           "fill-opacity": 0.8, stroke: "#fff", "stroke-width": 0.6 }, node);
         el("title", {}, node).textContent = m.label;
         hook(node, m);
       }
-      text(marksLayer, g.end + 4, top + rowH / 2 + 2, g.label, { "font-size": 11, "dominant-baseline": "middle", fill: "#1f2933", class: "run-label" });
+      text(layer, g.end + 4, top + rowH / 2 + 2, g.label, { "font-size": 11, "dominant-baseline": "middle", fill: "#1f2933", class: "run-label" });
     } else if (g.bar) {
       const m = g.bar;
-      const node = el("g", { class: "mark bar " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
+      const node = markNode(layer, m, "bar");
       let fill = m.colour || colours[m.cls] || "#7b8794", opacity = 0.85;
       if (m.cls === "mask") opacity = Math.max(0.3, D.records[m.record].opacity === null ? 1 : D.records[m.record].opacity);
       el("rect", { x: g.x0, y: top + 1, width: g.w, height: rowH - 4, rx: 3, fill: fill, "fill-opacity": opacity,
         stroke: m.cls === "tint" || m.cls === "mask" || m.cls === "life" ? "#5b6875" : "none", "stroke-width": 0.8 }, node);
       const inside = g.labelW <= g.w;
       const dark = (() => { const c = parseInt(fill.slice(1, 7), 16); return ((c >> 16 & 255) * 0.3 + (c >> 8 & 255) * 0.59 + (c & 255) * 0.11) * opacity + 255 * (1 - opacity) < 140; })();
-      text(node, inside ? g.x0 + 4 : g.x0 + g.w + 4, top + rowH / 2 + 2, m.label,
+      const lx = inside ? g.x0 + 4 : g.x0 + g.w + 4;
+      text(node, lx, top + rowH / 2 + 2, m.label,
           { "font-size": 11, "dominant-baseline": "middle", fill: inside && dark ? "#fff" : "#1f2933" });
+      if ("ht" in m) missTag(node, lx + tw(m.label) + 4, top);
       el("title", {}, node).textContent = m.label;
       hook(node, m);
       // An animation's events: a tick at each, named when there is room.
       for (const [name, t] of m.events || []) {
         const x = X(t);
-        const tick = el("g", { class: "anim-event", "data-name": name, "data-t": t }, marksLayer);
+        const tick = el("g", { class: "anim-event", "data-name": name, "data-t": t, "data-actor": D.lanes[m.lane].id }, layer);
         el("line", { x1: x, y1: top - 1, x2: x, y2: top + rowH - 2, stroke: "#1f5f1f", "stroke-width": 1.5 }, tick);
         el("path", { d: "M" + (x - 3) + " " + (top - 1) + " L" + (x + 3) + " " + (top - 1) + " L" + x + " " + (top + 3) + " Z", fill: "#1f5f1f" }, tick);
         text(tick, x + 3, top + rowH / 2 + 2, name, { "font-size": 9.5, "font-weight": 600, "dominant-baseline": "middle", fill: "#133d13",
@@ -406,12 +622,13 @@
       }
     } else {
       let x = g.x0;
-      el("line", { x1: X(g.t), y1: top - 1, x2: X(g.t), y2: top + rowH - 2, stroke: "#1f2933", "stroke-width": 1 }, marksLayer);
+      el("line", { x1: X(g.t), y1: top - 1, x2: X(g.t), y2: top + rowH - 2, stroke: "#1f2933", "stroke-width": 1 }, layer);
       g.points.forEach((m, k) => {
-        const w = g.widths[k];
-        const node = el("g", { class: "mark point " + m.cls, "data-record": m.record, "data-t": m.t, "data-label": m.label }, marksLayer);
-        el("rect", { x: x + 3, y: top + 1, width: w - 2, height: rowH - 4, rx: 8, fill: colours[m.cls] || colours.other }, node);
+        const w = g.widths[k], pill = "ht" in m ? w - missW - 2 : w;
+        const node = markNode(layer, m, "point");
+        el("rect", { x: x + 3, y: top + 1, width: pill - 2, height: rowH - 4, rx: 8, fill: colours[m.cls] || colours.other }, node);
         text(node, x + 9, top + rowH / 2 + 2, m.label, { "font-size": 11, "dominant-baseline": "middle", fill: inkOn(colours[m.cls] || colours.other) });
+        if ("ht" in m) missTag(node, x + 3 + pill, top);
         hook(node, m);
         x += w + 2;
       });
@@ -421,6 +638,9 @@
   labels.appendChild(laneHead);
   playhead = el("line", { id: "playhead", x1: 0, y1: 0, x2: 0, y2: totalH, stroke: "#0b6bcb", "stroke-width": 2, "pointer-events": "none" }, tl);
   stickRuler();
+  // What draws over the timeline (another run's marks) draws again once it has been redrawn:
+  // after a zoom, a fold or a filter.
+  tl.dispatchEvent(new CustomEvent("battlefx-timeline", { bubbles: true }));
   }
   // The ruler and the lanes' heading follow the box's vertical scroll.
   function stickRuler() {
@@ -429,6 +649,13 @@
     laneHead.setAttribute("transform", "translate(0 " + top + ")");
   }
   box.addEventListener("scroll", stickRuler);
+  {
+    const asked = readHash();
+    for (const g of asked.open) if (groupNames.includes(g)) open.add(g);
+    for (const k of asked.hide) if (KINDS.some(([kind]) => kind === k)) hidden.add(k);
+  }
+  drawChips();
+  drawFoldAll();
   drawTimeline();
 
   // ---- the checks ------------------------------------------------------------------------------
@@ -477,6 +704,11 @@
     if (outT !== null) parts.push("out=" + num(outT));
     if (Math.abs(pxs - basePxs) > 1e-9) parts.push("zoom=" + num(pxs));
     if (looping) parts.push("loop=1");
+    // Actor names may hold any character: each is written as a URI component, "," between.
+    const opened = groupNames.filter((g) => open.has(g));
+    if (opened.length) parts.push("open=" + opened.map(encodeURIComponent).join(","));
+    const off = KINDS.map(([k]) => k).filter((k) => hidden.has(k));
+    if (off.length) parts.push("hide=" + off.join(","));
     const hash = "#" + parts.join("&");
     if (location.hash !== hash) history.replaceState(null, "", hash);
     hashWritten = performance.now();
@@ -494,7 +726,9 @@
       if (at > 0) q[part.slice(0, at)] = part.slice(at + 1);
     }
     const n = (k) => (k in q && isFinite(parseFloat(q[k])) ? parseFloat(q[k]) : null);
-    return { t: n("t"), in: n("in"), out: n("out"), zoom: n("zoom"), loop: q.loop === "1" };
+    const list = (k) => (q[k] ? q[k].split(",").map((v) => { try { return decodeURIComponent(v); } catch { return null; } })
+      .filter((v) => v !== null) : []);
+    return { t: n("t"), in: n("in"), out: n("out"), zoom: n("zoom"), loop: q.loop === "1", open: list("open"), hide: list("hide") };
   }
 
   function drawRange() {
@@ -594,7 +828,9 @@
 
   // Keys: Space plays or pauses, ← → step a frame, , and . go to the previous or next mark,
   // [ and ] set the in and out points, L loops between them.
-  const markTimes = Array.from(new Set(D.marks.map((m) => m.t).concat([D.start, endT]))).sort((a, b) => a - b);
+  // The marks shown: a hidden kind's are passed over.
+  const markTimes = () => Array.from(new Set(D.marks.filter((m, k) => !hidden.has(markKind[k])).map((m) => m.t)
+    .concat([D.start, endT]))).sort((a, b) => a - b);
   document.addEventListener("keydown", (ev) => {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     const tag = ev.target && ev.target.tagName;
@@ -604,8 +840,8 @@
     if (ev.key === " ") toggle();
     else if (ev.key === "ArrowRight") { pause(); setFrame(frame + 1); follow(timeOf(frame)); }
     else if (ev.key === "ArrowLeft") { pause(); setFrame(frame - 1); follow(timeOf(frame)); }
-    else if (ev.key === ".") { const n = markTimes.find((m) => m > t + 0.5 / F.fps); if (n !== undefined) { pause(); setTime(n); follow(n); } }
-    else if (ev.key === ",") { const p = markTimes.filter((m) => m < t - 0.5 / F.fps).pop(); if (p !== undefined) { pause(); setTime(p); follow(p); } }
+    else if (ev.key === ".") { const n = markTimes().find((m) => m > t + 0.5 / F.fps); if (n !== undefined) { pause(); setTime(n); follow(n); } }
+    else if (ev.key === ",") { const p = markTimes().filter((m) => m < t - 0.5 / F.fps).pop(); if (p !== undefined) { pause(); setTime(p); follow(p); } }
     else if (ev.key === "[") { inT = t; if (outT !== null && outT <= inT) outT = null; drawRange(); noteView(); }
     else if (ev.key === "]") { outT = t; if (inT !== null && inT >= outT) inT = null; drawRange(); noteView(); }
     else if (ev.key === "l" || ev.key === "L") { looping = !looping; drawRange(); noteView(); }
@@ -616,7 +852,8 @@
   document.addEventListener("keyup", (ev) => { if (ev.key === " " && ev.target && ev.target.tagName === "BUTTON") ev.preventDefault(); });
 
   window.battlefx = { data: D, setTime: setTime, time: () => timeOf(frame), frame: () => frame, zoom: () => pxs,
-    range: () => ({ in: inT, out: outT, loop: looping }) };
+    range: () => ({ in: inT, out: outT, loop: looping }), x: X, open: () => groupNames.filter((g) => open.has(g)),
+    hidden: () => KINDS.map(([k]) => k).filter((k) => hidden.has(k)) };
   // Open the view the address asks for.
   const asked = readHash();
   if (asked.in !== null) inT = clampT(asked.in);

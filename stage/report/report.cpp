@@ -17,6 +17,10 @@ std::string reportPage(const Trace& trace, const Report& report, const std::vect
     return pageHtml(pageData(trace, report.playback, report.findings, actions));
 }
 
+std::string reportPage(const Trace& trace, const Report& report, const PageInfo& info) {
+    return pageHtml(pageData(trace, report.playback, report.findings, info));
+}
+
 std::string reportSvg(const Trace& trace) { return traceSvg(trace); }
 
 }  // namespace battlefx::stage

@@ -24,6 +24,8 @@ Report report(const Trace& trace, const Scene& scene);
 /// The run's page: one HTML file with the timeline, the stage view and the checks. Throws
 /// PageTooLarge past kPageMaxBytes.
 std::string reportPage(const Trace& trace, const Report& report, const std::vector<PageAction>& actions = {});
+/// The same, with what the page shows beside the run (its actions, hits and source).
+std::string reportPage(const Trace& trace, const Report& report, const PageInfo& info);
 
 /// The run's timeline as an SVG picture.
 std::string reportSvg(const Trace& trace);

@@ -402,4 +402,25 @@ std::vector<PageAction> pageActions(const BattleRun& run, const Scene& scene) {
     return actions;
 }
 
+std::vector<PageHit> pageHits(const BattleRun& run, const BattleScript& script, const ChoreographyLookup& lookup) {
+    std::vector<PageHit> hits;
+    // The steps of the script's actions come in their order, with the `_add` steps of the buffs
+    // they hand over between them.
+    std::size_t action = 0;
+    for (const BattleStep& s : run.steps) {
+        if (s.kind == BattleStep::Kind::add) continue;
+        if (action >= script.actions.size()) break;
+        const BattleAction& a = script.actions[action++];
+        if (s.kind != BattleStep::Kind::call) continue;
+        const Choreography* c = lookup(s.choreography);
+        if (!c || !readsHits(*c)) continue;
+        for (std::size_t k = 0; k < a.targets.size(); ++k) {
+            if (a.targets[k] >= script.scene.units.size()) continue;
+            hits.push_back({script.scene.units[a.targets[k]].name, k < a.tg.size() ? a.tg[k].ht : std::nullopt,
+                            s.firstRecord, s.endRecord});
+        }
+    }
+    return hits;
+}
+
 }  // namespace battlefx::stage

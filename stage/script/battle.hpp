@@ -145,4 +145,9 @@ std::string battleJson(const BattleRun& run, const Scene& scene);
 /// "on foe2"); a step that called nothing has no band.
 std::vector<PageAction> pageActions(const BattleRun& run, const Scene& scene);
 
+/// The battle's hits as the page marks their misses: the targets of each call of an attack or
+/// a skill with their hit records, over the call's records.
+std::vector<PageHit> pageHits(const BattleRun& run, const BattleScript& script,
+                              const ChoreographyLookup& lookup = registered);
+
 }  // namespace battlefx::stage

@@ -16,47 +16,12 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
+import { check, chromium, finish, launchOptions, option } from "./harness.mjs";
+
 const tool = option("--tool", "build/battlefx");
 const out = path.resolve(option("--out", "build/tests/browser"));
 fs.mkdirSync(out, { recursive: true });
 
-function onPath(names) {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of names) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  return null;
-}
-const executablePath = process.env.BATTLEFX_CHROMIUM || onPath(["chromium", "chromium-browser"]);
-if (!executablePath) {
-  console.log("skipped: no chromium on PATH (scripts/setup.sh installs Debian's chromium)");
-  process.exit(77);
-}
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  console.log("skipped: playwright-core is not installed (scripts/setup.sh runs npm ci)");
-  process.exit(77);
-}
-
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else {
-    failed++;
-    console.log("FAIL " + what + (detail !== undefined ? ": " + detail : ""));
-  }
-}
 const near = (a, b) => Math.abs(a - b) < 1e-6;
 
 // The page's own data, read from the file rather than through the page's script.
@@ -76,6 +41,23 @@ function valueAt(points, f) {
   for (let i = 0; i + 1 < points.length && points[i] <= f; i += 2) v = points[i + 1];
   return v;
 }
+// The lanes in the order the page shows them unfolded: the stage and each unit, each followed
+// by the effects and texts it owns, in creation order.
+const isFx = (l) => l.kind === "particle" || l.kind === "spine" || l.kind === "text";
+function shownOrder(data) {
+  const owned = (id) => data.lanes.filter((l) => isFx(l) && l.owner === id);
+  const order = [];
+  for (const l of data.lanes.filter((l) => !isFx(l))) order.push(l, ...owned(l.id));
+  for (const l of data.lanes) if (!order.includes(l)) order.push(l);
+  return order.map((l) => l.label);
+}
+// What the folded page draws: each lane's label, or its group's label counting it.
+async function foldedLanes(page) {
+  return page.evaluate(() => ({
+    labels: document.querySelectorAll(".lane-label").length,
+    folded: [...document.querySelectorAll(".group-label:not(.open)")].reduce((n, g) => n + parseInt(g.dataset.count, 10), 0),
+  }));
+}
 function played(data, id, t) {
   const a = data.frames.actors.find((x) => x.id === id);
   const f = frameOf(data, t);
@@ -84,13 +66,7 @@ function played(data, id, t) {
   return { x: at("x"), y: at("y"), z: at("z"), hp: at("hp"), op: at("op") };
 }
 
-const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
-const browser = await chromium.launch({
-  executablePath,
-  chromiumSandbox: !isRoot,  // Chromium refuses to start as root with its sandbox
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", ...(isRoot ? ["--no-sandbox"] : [])],
-});
+const browser = await chromium.launch(launchOptions);
 
 const cases = [
   {
@@ -127,9 +103,17 @@ for (const c of cases) {
   page.on("request", (r) => { if (!r.url().startsWith("file:")) requests.push(r.url()); });
   await page.goto(pathToFileURL(file).href);
 
-  // Lanes and their labels.
+  // Folded, as the page opens: each effect and text is counted by its owner's group, and every
+  // record is drawn in the group's summary lane.
+  const folded = await foldedLanes(page);
+  check(folded.labels === data.lanes.filter((l) => !isFx(l)).length && folded.labels + folded.folded === data.lanes.length,
+        c.name + ": folded, a label per unit and the stage, the rest in their groups", JSON.stringify(folded));
+  check((await page.locator(".mark").count()) === data.marks.length, c.name + ": folded, every record is drawn");
+
+  // Unfolded: a label per lane, each effect and text under its owner.
+  await page.locator("#fold-all").click();
   const lanes = await page.$$eval(".lane-label", (gs) => gs.map((g) => g.querySelector("title").textContent));
-  check(JSON.stringify(lanes) === JSON.stringify(data.lanes.map((l) => l.label)), c.name + ": one lane label per lane", lanes);
+  check(JSON.stringify(lanes) === JSON.stringify(shownOrder(data)), c.name + ": one lane label per lane", lanes);
   for (const want of c.lanes) check(lanes.includes(want), c.name + ": lane " + want, lanes.join(" | "));
   const labels = await page.$$eval(".mark", (ms) => ms.map((m) => m.dataset.label));
   for (const want of c.labels) check(labels.includes(want), c.name + ": mark " + want);
@@ -336,9 +320,182 @@ for (const c of cases) {
     });
     check(inside.length > 0 && inside.every(Boolean), name + " at 390×844: every unit is inside the stage", JSON.stringify(inside));
     await phone.screenshot({ path: path.join(out, name + "-phone.png"), fullPage: true });
+    // Unfolded, and with a kind hidden, it is no wider either.
+    await phone.locator("#fold-all").click();
+    const unfolded = await phone.evaluate(() => [document.documentElement.scrollWidth, window.battlefx.open().length]);
+    check(unfolded[0] <= 390 && unfolded[1] > 0, name + " at 390×844 unfolded: the page is no wider than the window", JSON.stringify(unfolded));
+    await phone.screenshot({ path: path.join(out, name + "-phone-unfolded.png"), fullPage: true });
   }
   check(errors.length === 0, "phone: no script error", errors.join("; "));
   await phone.close();
+}
+// skill_30017's groups: each owner's effects and numbers fold into one summary lane, so that the
+// page opens about one screen tall; a click on a group's label, or Enter on it, unfolds it and
+// the address keeps which are open; a chip hides a kind of mark and the address keeps that too;
+// the HP lines cross every lane, folded or not.
+{
+  const file = path.join(out, "skill_30017.html");
+  const data = pageData(file);
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(pathToFileURL(file).href);
+  const hash = async () => page.evaluate(() => location.hash);
+  const owners = [...new Set(data.lanes.filter(isFx).map((l) => l.owner))];
+  const groups = await page.$$eval(".group-label", (gs) => gs.map((g) => [g.dataset.group, g.getAttribute("aria-expanded")]));
+  check(groups.length === owners.length && owners.length >= 3 && groups.every(([g, e]) => owners.includes(g) && e === "false"),
+        "skill_30017: a folded group per owner of effects", JSON.stringify(groups));
+  const tall = await page.evaluate(() => [document.documentElement.scrollHeight, document.getElementById("timeline-box").scrollHeight,
+    document.getElementById("timeline-box").clientHeight]);
+  check(tall[0] <= 1050 && tall[1] <= tall[2], "skill_30017 folded: about one screen tall, the whole timeline in view", JSON.stringify(tall));
+  await page.screenshot({ path: path.join(out, "skill_30017-folded.png") });
+
+  // The HP lines cross every lane: from the top of the first to the bottom of the last, at the
+  // event's time.
+  const hpEvents = data.marks.filter((m) => m.cls === "event" && ["DECREASE_HP", "ADD_HP"].includes(data.records[m.record].type));
+  const spans = async () => page.evaluate(() => {
+    const bgs = [...document.querySelectorAll("#timeline .lane-bg")].map((r) => [parseFloat(r.getAttribute("y")), parseFloat(r.getAttribute("height"))]);
+    const top = Math.min(...bgs.map(([y]) => y)), bottom = Math.max(...bgs.map(([y, h]) => y + h));
+    return [...document.querySelectorAll(".hp-line")].map((l) => ({ t: parseFloat(l.dataset.t), x: parseFloat(l.getAttribute("x1")),
+      across: parseFloat(l.getAttribute("y1")) <= top && parseFloat(l.getAttribute("y2")) >= bottom }));
+  });
+  const zoom = await page.evaluate(() => window.battlefx.zoom());
+  const lines = await spans();
+  check(hpEvents.length >= 2 && lines.length === hpEvents.length && hpEvents.every((m) => lines.some((l) => near(l.t, m.t) && l.across &&
+        Math.abs(l.x - (14 + (m.t - data.begin) * zoom)) < 1e-6)), "skill_30017 folded: a line across every lane at each HP event", JSON.stringify(lines));
+
+  // A click on foe's group shows foe's effects and numbers, in creation order, and the address
+  // says so; what draws over the timeline is told that it was drawn again.
+  const lanesOf = (owner) => data.lanes.filter((l) => isFx(l) && l.owner === owner).map((l) => l.id);
+  await page.evaluate(() => { window.redrawn = 0; document.addEventListener("battlefx-timeline", () => window.redrawn++); });
+  await page.locator('.group-label[data-group="foe"]').click();
+  check((await page.evaluate(() => window.redrawn)) === 1, "skill_30017: unfolding tells that the timeline was drawn again");
+  check(near(await page.evaluate((t) => window.battlefx.x(t), 1.25), 14 + (1.25 - data.begin) * zoom), "skill_30017: the page tells where a time is drawn");
+  const foe = await page.$$eval('.lane-label[data-group="foe"]', (gs) => gs.map((g) => g.dataset.lane));
+  check(JSON.stringify(foe) === JSON.stringify(lanesOf("foe")), "skill_30017: a click on foe's group shows its lanes", JSON.stringify(foe));
+  check((await page.locator('.group-label[data-group="foe"]').getAttribute("aria-expanded")) === "true", "skill_30017: foe's group says it is unfolded");
+  check((await page.locator('.lane-label[data-group="foe2"]').count()) === 0, "skill_30017: foe2's group stays folded");
+  check(/[#&]open=foe(&|$)/.test(await hash()), "skill_30017: the address holds the unfolded group", await hash());
+  // The marks of a lane are found by its actor, each naming its record's actor and kind.
+  const fx = lanesOf("foe")[0];
+  const inLane = await page.$$eval(`#timeline .lane[data-actor="${fx}"] .mark`, (ms) => ms.map((m) => [m.dataset.actor, m.dataset.kind, m.dataset.record]));
+  check(inLane.length === data.marks.filter((m) => data.lanes[m.lane].id === fx).length && inLane.every(([a, k]) => a === fx && k),
+        "skill_30017: an unfolded lane holds its actor's marks", JSON.stringify(inLane));
+  // From the keyboard: Enter on hero's group unfolds it; Space folds it again and does not play.
+  const t0 = await page.evaluate(() => window.battlefx.time());
+  await page.locator('.group-label[data-group="hero"]').focus();
+  await page.keyboard.press("Enter");
+  check(/[#&]open=hero,foe(&|$)/.test(await hash()), "skill_30017: Enter on a group's label unfolds it", await hash());
+  check(await page.evaluate(() => document.activeElement && document.activeElement.dataset.group === "hero"), "skill_30017: the group keeps the focus");
+  await page.keyboard.press(" ");
+  await page.waitForTimeout(150);
+  check(/[#&]open=foe(&|$)/.test(await hash()) && (await page.evaluate(() => window.battlefx.time())) === t0,
+        "skill_30017: Space on a group's label folds it and does not play", await hash());
+  // A link with the groups opens them unfolded.
+  const linked = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  linked.on("pageerror", (e) => errors.push(String(e)));
+  await linked.goto(pathToFileURL(file).href + "#t=1.9&open=foe2,foe");
+  const opened = await linked.evaluate(() => window.battlefx.open());
+  const foe2 = await linked.$$eval('.lane-label[data-group="foe2"]', (gs) => gs.map((g) => g.dataset.lane));
+  check(JSON.stringify(opened) === JSON.stringify(["foe", "foe2"]) && JSON.stringify(foe2) === JSON.stringify(lanesOf("foe2")),
+        "skill_30017: a link opens its groups unfolded", JSON.stringify(opened));
+  await linked.screenshot({ path: path.join(out, "skill_30017-unfolded.png"), fullPage: true });
+  await linked.close();
+  const unfoldedLines = await spans();
+  check(unfoldedLines.length === hpEvents.length && unfoldedLines.every((l) => l.across), "skill_30017 unfolded: the HP lines cross every lane", JSON.stringify(unfoldedLines));
+
+  // The kind filter: hiding sounds takes every sound off the timeline, and nothing else.
+  const kinds = await page.$$eval("#filters .chip", (cs) => cs.map((c) => [c.dataset.kind, c.getAttribute("aria-pressed")]));
+  check(kinds.length >= 5 && kinds.every(([, p]) => p === "true"), "skill_30017: a chip per kind, all shown", JSON.stringify(kinds));
+  const sounds = await page.locator('.mark[data-kind="sound"]').count();
+  const all = await page.locator(".mark").count();
+  check(sounds === data.marks.filter((m) => m.cls === "sound").length && sounds > 0, "skill_30017: the sounds are marks of kind sound", sounds);
+  await page.locator('#filters .chip[data-kind="sound"]').click();
+  check((await page.locator('.mark[data-kind="sound"]').count()) === 0 && (await page.locator(".mark").count()) === all - sounds,
+        "skill_30017: hiding sounds hides every sound and only them", await page.locator(".mark").count());
+  check((await page.locator('#filters .chip[data-kind="sound"]').getAttribute("aria-pressed")) === "false", "skill_30017: the chip shows it is off");
+  check(/[#&]hide=sound(&|$)/.test(await hash()), "skill_30017: the address holds the filter", await hash());
+  const filtered = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  filtered.on("pageerror", (e) => errors.push(String(e)));
+  await filtered.goto(pathToFileURL(file).href + "#hide=sound,event");
+  check((await filtered.locator('.mark[data-kind="sound"], .mark[data-kind="event"]').count()) === 0 &&
+        (await filtered.locator('.mark[data-kind="display"]').count()) > 0 && (await filtered.locator(".hp-line").count()) === hpEvents.length,
+        "skill_30017: a link with the filter hides those kinds, and the HP lines stay");
+  await filtered.close();
+  await page.locator('#filters .chip[data-kind="sound"]').click();
+  check((await page.locator(".mark").count()) === all && !/hide=/.test(await hash()), "skill_30017: the chip again shows the sounds", await hash());
+  // With animations hidden, . passes over a moment that only animations mark.
+  const shownMarks = await page.$$eval(".mark", (ms) => ms.map((m) => [parseFloat(m.dataset.t), m.dataset.kind]));
+  const onlyAnim = shownMarks.filter(([t, k]) => k === "anim" && t > data.begin + 0.1 && shownMarks.every(([u, j]) => u !== t || j === "anim"))[0][0];
+  await page.locator('#filters .chip[data-kind="anim"]').click();
+  await page.evaluate((t) => window.battlefx.setTime(t), onlyAnim - 0.01);
+  const at = await page.evaluate(() => window.battlefx.time());
+  await page.keyboard.press(".");
+  const nextShown = shownMarks.filter(([t, k]) => k !== "anim" && t > at + 0.5 / data.frames.fps).map(([t]) => t)
+    .concat([data.start + data.duration]).sort((a, b) => a - b)[0];
+  check(nextShown > onlyAnim + 1e-6 && Math.abs((await page.evaluate(() => window.battlefx.time())) - nextShown) <= 0.5 / data.frames.fps + 1e-9,
+        "skill_30017: with animations hidden, . goes to the next mark shown", onlyAnim + " then " + nextShown);
+  await page.locator('#filters .chip[data-kind="anim"]').click();
+  check(errors.length === 0, "skill_30017 groups: no script error", errors.join("; "));
+  await page.close();
+}
+// A miss, and the header: a scene whose blow on foe misses (ht 0) and starts at 10. The header
+// names the scene file, the random source, the start and the records; what the call shows on foe
+// says "miss" on the timeline, in the hover and beside the number on the stage; foe2, hit, has none.
+{
+  const sceneFile = path.join(out, "miss_scene.json");
+  fs.writeFileSync(sceneFile, JSON.stringify({
+    start: 10,
+    units: { hero: { x: 200, z: 150 }, foe: { x: 700, z: 150, facing: -1 }, foe2: { x: 800, z: 110, facing: -1 } },
+    sponsors: ["hero"], targets: ["foe", "foe2"],
+    params: { sp: [{ acel: 2 }], tg: [{ dm: 120, ht: 0 }, { dm: 80, ht: 1 }] },
+  }));
+  const file = path.join(out, "miss.html");
+  execFileSync(tool, ["view", "skill_20001", sceneFile, "--random", "high", "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const data = pageData(file);
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(pathToFileURL(file).href);
+  const header = await page.locator("header").textContent();
+  check((await page.locator("#source").textContent()) === "scene " + sceneFile && header.includes("random high") &&
+        header.includes("starts at 10") && header.includes(data.records.length + " records"), "miss: the header names the scene, the random source, the start and the records", header);
+  await page.locator("#fold-all").click();
+  const missed = await page.$$eval(".mark.missed", (ms) => ms.map((m) => [m.dataset.label, m.dataset.actor, m.querySelector(".miss-tag text") && m.querySelector(".miss-tag text").textContent]));
+  const onFoe = (id) => id === "foe" || data.lanes.some((l) => l.id === id && l.owner === "foe");
+  check(missed.length >= 2 && missed.some(([l]) => l === "hurt3 120") && missed.every(([, a, tag]) => onFoe(a) && tag === "miss"),
+        "miss: what the call shows on foe is labelled miss, and only that", JSON.stringify(missed));
+  const display = page.locator('.mark.missed[data-label="hurt3 120"]');
+  await display.hover();
+  check((await page.locator("#tip").textContent()).includes("a miss (ht 0)"), "miss: the hover tells the miss and its ht", await page.locator("#tip").textContent());
+  const number = data.frames.actors.find((a) => a.kind === "text" && a.owner === "foe");
+  const numberMark = data.marks.find((m) => data.lanes[m.lane].id === number.id && m.cls === "life");
+  await page.evaluate((t) => window.battlefx.setTime(t), numberMark.t + 0.2);
+  const tag = page.locator(`#stage [data-actor="${number.id}"] .miss`);
+  check((await tag.count()) === 1 && (await tag.textContent()) === "miss", "miss: the number on the stage says miss beside it");
+  // Over the other numbers and the HP labels: the numbers are drawn after every unit.
+  const order = await page.$$eval("#world > .actor", (gs) => gs.map((g) => g.classList.contains("text")));
+  check(order.includes(true) && order.indexOf(true) > order.lastIndexOf(false), "miss: the numbers are drawn over the units", JSON.stringify(order));
+  // No number covers a unit's HP label, at every frame of the numbers' lives.
+  const texts = data.frames.actors.filter((a) => a.kind === "text");
+  const covered = [];
+  for (let f = Math.min(...texts.map((a) => a.first)); f <= Math.max(...texts.map((a) => a.last)); f += 3) {
+    await page.locator("#scrub").fill(String(f));
+    const hit = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect();
+      const labels = [...document.querySelectorAll("#stage .hp-label")].map(box);
+      return [...document.querySelectorAll("#stage .actor.text")].filter((n) => labels.some((l) => {
+        const b = box(n);
+        return b.left < l.right && l.left < b.right && b.top < l.bottom && l.top < b.bottom;
+      })).map((n) => n.dataset.actor);
+    });
+    if (hit.length) covered.push(f + ": " + hit.join(","));
+  }
+  check(covered.length === 0, "miss: no number covers an HP label", covered.slice(0, 5).join("; "));
+  check(errors.length === 0, "miss: no script error", errors.join("; "));
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: path.join(out, "miss.png"), fullPage: true });
+  await page.close();
 }
 // The demo battle's page: one page for every action of the battle, whose stage shows the HP
 // that the battle leaves.
@@ -381,6 +538,8 @@ for (const c of cases) {
         JSON.stringify(calls.map((c) => [c.name, c.start])));
   check((await page.locator(".hp-line").count()) === data.marks.filter((m) => m.cls === "event" && /HP$/.test(m.label)).length,
         "battle: a line across the lanes at each HP event");
+  check((await page.locator("#source").textContent()) === "the demo battle" && (await page.locator("#random").textContent()) === "seed 1",
+        "battle: the header names the demo battle and its seed", await page.locator("header").textContent());
   check(errors.length === 0, "battle: no script error", errors.join("; "));
   check(requests.length === 0, "battle: nothing fetched from the network", requests.join(" "));
   await page.locator("#scrub").fill(String(frameOf(data, 2.0)));
@@ -407,6 +566,17 @@ for (const c of cases) {
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("dialog", (d) => { dialogs.push(d.message()); d.dismiss(); });
   await page.goto(pathToFileURL(file).href);
+  // The groups of units so named unfold, and a link to them opens them unfolded.
+  await page.locator("#fold-all").click();
+  const openHash = await page.evaluate(() => location.hash);
+  const linked = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  linked.on("pageerror", (e) => errors.push(String(e)));
+  await linked.goto(pathToFileURL(file).href + openHash);
+  const opened = await linked.evaluate(() => window.battlefx.open());
+  const owners = [...new Set(data.lanes.filter(isFx).map((l) => l.owner))];
+  check(owners.includes(foe) && JSON.stringify(opened.slice().sort()) === JSON.stringify(owners.sort()) && /open=/.test(openHash),
+        "markup names: a link opens their groups unfolded", openHash + " " + JSON.stringify(opened));
+  await linked.close();
   const lanes = await page.$$eval(".lane-label", (gs) => gs.map((g) => g.querySelector("title").textContent));
   for (const want of ["stage", hero, foe]) check(lanes.includes(want), "markup names: lane " + want, lanes.join(" | "));
   check(lanes.length === data.lanes.length, "markup names: every lane is drawn", lanes.length + " of " + data.lanes.length);
@@ -442,7 +612,8 @@ for (const c of cases) {
     const data = pageData(file);
     errors.length = 0;
     await page.goto(pathToFileURL(file).href);
-    const lanes = await page.locator(".lane-label").count();
+    const { labels, folded } = await foldedLanes(page);
+    const lanes = labels + folded;
     const marks = await page.locator(".mark").count();
     const ok = errors.length === 0 && lanes === data.lanes.length && marks === data.marks.length;
     check(ok, name + ": the page draws every lane and record", errors.join("; ") + ` lanes ${lanes}/${data.lanes.length} marks ${marks}/${data.marks.length}`);
@@ -454,5 +625,4 @@ for (const c of cases) {
 await browser.close();
 
 console.log(`screenshots in ${out}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+process.exit(finish());

@@ -15,47 +15,11 @@ import http from "node:http";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
+import { check, chromium, executablePath, fail, finish, option } from "./harness.mjs";
+
 const tool = path.resolve(option("--tool", "build/battlefx"));
 const out = path.resolve(option("--out", "build/tests/browser"));
 const data = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "data");
-
-function onPath(names) {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of names) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  return null;
-}
-const executablePath = process.env.BATTLEFX_CHROMIUM || onPath(["chromium", "chromium-browser"]);
-if (!executablePath) {
-  console.log("skipped: no chromium on PATH (scripts/setup.sh installs Debian's chromium)");
-  process.exit(77);
-}
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  console.log("skipped: playwright-core is not installed (scripts/setup.sh runs npm ci)");
-  process.exit(77);
-}
-
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else {
-    failed++;
-    console.log("FAIL " + what + (detail !== undefined ? ": " + detail : ""));
-  }
-}
 
 // The scratch scene: the skeleton scene of the tests, with its skeleton files beside it.
 const dir = path.join(out, "watch");
@@ -218,11 +182,9 @@ try {
   check(/stopped watching/.test(said), "the server says it stopped", said);
   check(!/Assertion|terminate|Segmentation/.test(complaints), "nothing crashed on the way", complaints);
 } catch (e) {
-  failed++;
-  console.log("FAIL " + (e && e.stack ? e.stack : e));
+  fail(e && e.stack ? e.stack : e);
 } finally {
   if (browser) await browser.close().catch(() => {});
   stopServer();
 }
-console.log(passed + " passed, " + failed + " failed");
-process.exit(failed ? 1 : 0);
+process.exit(finish());

@@ -505,6 +505,38 @@ TEST(BattlePage, EachActionHasABandNamingItAndItsUnits) {
     EXPECT_EQ(pageData(p.run.trace, playback, {})["actions"], TraceJson::array());
 }
 
+// A call's blow that does not land is marked on what it shows on its target, within that call
+// only: the same target struck by the next call is not. A buff's tick, which strikes nobody,
+// and a display, which reads no hit record, mark nothing.
+TEST(BattlePage, AMissIsMarkedWithinItsCallOnly) {
+    const Played p = play(R"([{"name": "skill_20001", "sponsors": ["hero"], "targets": ["foe"],
+                                "params": {"sp": [{"acel": 2}], "tg": [{"dm": 50, "ht": 0}]}},
+                               {"name": "skill_20001", "sponsors": ["hero"], "targets": ["foe"],
+                                "params": {"sp": [{"acel": 2}], "tg": [{"dm": 60, "ht": 1}]}},
+                               {"tick": "920090", "on": "foe", "amount": 30},
+                               {"name": "hurt1", "sponsors": ["hero"], "targets": ["foe"], "params": [70, 1, 0]}])");
+    ASSERT_EQ(p.run.steps.size(), 4u);
+    const Playback playback(p.run.trace, p.script.scene);
+    PageInfo info;
+    info.hits = pageHits(p.run, p.script);
+    ASSERT_EQ(info.hits.size(), 2u);
+    EXPECT_EQ(info.hits[0].ht, 0.0);
+    EXPECT_EQ(info.hits[1].ht, 1.0);
+    const TraceJson d = pageData(p.run.trace, playback, {}, info);
+    std::vector<std::string> missed;
+    for (const auto& m : d["marks"])
+        if (m.contains("ht")) {
+            EXPECT_LT(m["record"].get<std::size_t>(), p.run.steps[0].endRecord) << m.dump();
+            EXPECT_EQ(m["ht"], 0) << m.dump();
+            missed.push_back(m["label"]);
+        }
+    EXPECT_EQ(missed, (std::vector<std::string>{"hurt3 50", "“50”"}));
+    std::size_t numbers = 0;
+    for (const auto& a : d["frames"]["actors"])
+        if (a["kind"] == "text" && a["text"] == "50") numbers += a.contains("ht") ? 1 : 100;
+    EXPECT_EQ(numbers, 1u);
+}
+
 // An HP amount or a displayed number with a fraction is a number a player would read with all
 // its digits: the page says so among its checks, whole amounts pass.
 TEST(BattlePage, AnAmountWithAFractionIsChecked) {

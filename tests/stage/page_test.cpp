@@ -89,6 +89,87 @@ std::size_t count(std::string_view html, std::string_view s) {
     return n;
 }
 
+// What a call shows on a target its blow misses (`ht` other than exactly 1, or none) is marked
+// with that `ht`: the HP event, the display and the number; what it shows on a target it hits,
+// and on the attacker, is not.
+TEST(PageData, WhatACallShowsOnAMissedTargetIsMarked) {
+    const struct {
+        const char* choreography;
+        const char* hit;  // foe's hit record; foe2's lands
+        TraceJson ht;     // the mark's `ht`; absent when it lands
+        std::vector<std::string> missed;
+    } cases[] = {
+        {"skill_20001", R"({"dm": 120, "ht": 1})", nullptr, {}},
+        {"skill_20001", R"({"dm": 120, "ht": 0})", 0, {"hurt3 120", "“120”"}},
+        {"skill_20001", R"({"dm": 120, "ht": 2})", 2, {"hurt3 120", "“120”"}},
+        {"skill_20001", R"({"dm": 120})", nullptr, {"hurt3 120", "“120”"}},
+        // ac_0 shows a hit whatever the record says: the marks tell the designer that it missed.
+        {"ac_0", R"({"dm": 120, "ht": 0})", 0, {"−120 HP", "hurt1 120", "“120”"}},
+        // A display reads no hit record: its numbers are not misses.
+        {"hurt1", R"({"dm": 120, "ht": 0})", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        const stage::Scene sc = scene(std::string(R"({"units": {"hero": {"x": 200, "z": 150}, "foe": {"x": 700, "z": 150},
+                                                  "foe2": {"x": 800, "z": 150}},
+                                        "sponsors": ["hero"], "targets": ["foe", "foe2"],
+                                        "params": {"sp": [{"acel": 2}], "tg": [)") +
+                                      c.hit + R"(, {"dm": 80, "ht": 1}]}})");
+        const stage::Trace t = play(c.choreography, sc);
+        const stage::Playback p(t, sc);
+        stage::PageInfo info;
+        info.hits = stage::sceneHits(*root().find(c.choreography), sc, t.records.size());
+        const TraceJson d = stage::pageData(t, p, {}, info);
+        const std::string what = std::string(c.choreography) + " " + c.hit;
+        std::vector<std::string> missed;
+        for (const auto& m : d["marks"])
+            if (m.contains("ht")) {
+                missed.push_back(m["label"]);
+                EXPECT_EQ(m["ht"], c.ht) << what;
+                EXPECT_NE(m["say"].get<std::string>().find(", a miss ("), std::string::npos) << what;
+            }
+        EXPECT_EQ(missed, c.missed) << what;
+        // The number on the stage carries the miss too, and only the missed target's.
+        for (const auto& a : d["frames"]["actors"]) {
+            if (a["kind"] != "text") continue;
+            EXPECT_EQ(a.contains("ht"), !c.missed.empty() && a["owner"] == "foe") << what << " " << a["id"];
+        }
+        // Without the hits the page marks nothing.
+        for (const auto& m : stage::pageData(t, p, {})["marks"]) EXPECT_FALSE(m.contains("ht")) << what;
+    }
+}
+
+// The header's facts: the file, the random source, the start and the records, as the command
+// tells them; a page not told has none.
+TEST(PageData, TheSourceNamesWhatMadeThePage) {
+    const stage::Scene sc = scene(R"({"start": 2.5, "units": {"hero": {"x": 200}, "foe": {"x": 700}},
+                                      "sponsors": ["hero"], "targets": ["foe"], "params": {"tg": [{"dm": 5, "ht": 1}]}})");
+    const stage::Trace t = play("ac_0", sc);
+    const stage::Playback p(t, sc);
+    EXPECT_TRUE(stage::pageData(t, p, {})["source"].is_null());
+    const struct {
+        stage::PageSource source;
+        const char* json;
+    } cases[] = {
+        {{"scene", "scenes/<hero>&foe.json", {}}, R"({"input": "scene", "file": "scenes/<hero>&foe.json", "random": "seed 1"})"},
+        {{"scene", "", {stage::RandomChoice::Mode::seeded, 18446744073709551615u}}, R"({"input": "scene", "file": "", "random": "seed 18446744073709551615"})"},
+        {{"script", "b.json", {stage::RandomChoice::Mode::low, 7}}, R"({"input": "script", "file": "b.json", "random": "random low"})"},
+        {{"script", "b.json", {stage::RandomChoice::Mode::high, 7}}, R"({"input": "script", "file": "b.json", "random": "random high"})"},
+    };
+    for (const auto& c : cases) {
+        stage::PageInfo info;
+        info.source = c.source;
+        const TraceJson d = stage::pageData(t, p, {}, info);
+        TraceJson want = TraceJson::parse(c.json);
+        want["start"] = 2.5;
+        want["records"] = t.records.size();
+        EXPECT_EQ(d["source"], want) << c.json;
+        // Written into the page as every string of its data is: no markup the parser reads.
+        const std::string html = stage::pageHtml(d);
+        EXPECT_EQ(TraceJson::parse(dataOf(html))["source"], want) << c.json;
+        EXPECT_EQ(dataOf(html).find_first_of("<>&"), std::string_view::npos) << c.json;
+    }
+}
+
 TEST(PageHtml, NoStringOfTheRunChangesHowThePageIsParsed) {
     // Unit names that end the data element, open an HTML comment that swallows the page's script
     // ("<!--<script>" puts the parser in a state where the next "</script>" does not end the

@@ -15,6 +15,9 @@ namespace battlefx::tool {
 
 namespace {
 
+struct BattleOptions;
+stage::PageInfo pageInfo(const BattleOptions& o, const stage::BattleRun& run, const stage::BattleScript& script);
+
 struct BattleOptions {
     std::string script;  // empty: the built-in demo battle
     std::string output;  // empty: no page
@@ -23,6 +26,15 @@ struct BattleOptions {
     bool watch = false;
     WatchOptions served;
 };
+
+// What the battle's page shows beside its trace: the actions' bands, the misses and its source.
+stage::PageInfo pageInfo(const BattleOptions& o, const stage::BattleRun& run, const stage::BattleScript& script) {
+    stage::PageInfo info;
+    info.actions = stage::pageActions(run, script.scene);
+    info.hits = stage::pageHits(run, script);
+    info.source = stage::PageSource{"script", o.script, randomChoice(o.run)};
+    return info;
+}
 
 // The battle's page, made again on every save of the script or its skeleton files.
 int watchBattle(const BattleOptions& o) {
@@ -54,7 +66,13 @@ int watchBattle(const BattleOptions& o) {
             return made;
         }
         const stage::Report report = stage::report(run.trace, script.scene);
-        made.page = stage::reportPage(run.trace, report);
+        try {
+            made.page = stage::reportPage(run.trace, report, pageInfo(o, run, script));
+        } catch (const stage::PageTooLarge& e) {
+            std::cerr << "battlefx: " << (o.output.empty() ? std::string("the battle's page") : o.output) << ": "
+                      << e.what() << "\n";
+            return made;
+        }
         const auto& findings = report.findings;
         made.summary = std::to_string(run.steps.size()) + " steps, " + std::to_string(run.trace.records.size()) +
                        " records, " + std::to_string(findings.size()) +
@@ -90,7 +108,7 @@ int battle(const BattleOptions& o) {
     const stage::Report report = stage::report(run.trace, script.scene);
     std::string page;
     try {
-        page = stage::reportPage(run.trace, report, stage::pageActions(run, script.scene));
+        page = stage::reportPage(run.trace, report, pageInfo(o, run, script));
     } catch (const stage::PageTooLarge& e) {
         std::cerr << "battlefx: " << o.output << ": " << e.what() << "\n";
         return kUsageError;

@@ -51,7 +51,10 @@ WatchRun makePage(const ViewOptions& o, const Choreography& c, const std::string
                    (findings.size() == 1 ? " timing check" : " timing checks");
     std::string page;
     try {
-        page = stage::reportPage(trace, report);
+        stage::PageInfo info;
+        info.hits = stage::sceneHits(c, *scene, trace.records.size());
+        info.source = stage::PageSource{"scene", o.run.scene, randomChoice(o.run)};
+        page = stage::reportPage(trace, report, info);
     } catch (const stage::PageTooLarge& e) {
         std::cerr << "battlefx: " << (output.empty() ? o.run.name + "'s page" : output) << ": " << e.what() << "\n";
         return made;
