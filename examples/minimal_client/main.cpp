@@ -2,8 +2,9 @@
 // event sink, a call by name, and a battle loop as a game client plays one. Copy it as a start:
 // replace PrintingHost's answers with your engine's actors and its addAction with your timeline.
 //
-// Host calls arrive in the order the choreography makes them, not in time order (in ac_0 a sound
-// at 3.60 comes before an animation at 3.10): a host files each at its time on its own timeline.
+// Host calls arrive in the order the choreography makes them, not in time order: the host orders
+// them by time. PrintingHost prints them as they arrive (in ac_0 a sound at 0.60 before an
+// animation at 0.10); an engine's host files each at its time on its own timeline.
 #include <battlefx/context.hpp>
 #include <battlefx/host.hpp>
 #include <battlefx/registry.hpp>

@@ -190,6 +190,11 @@ struct FloatText {
 /// stands when the choreography is called; scheduled actions never change what they answer
 /// during the call. Strings passed in are views valid for the call only.
 ///
+/// Host calls arrive in the order the choreography makes them, not in time order: the host orders
+/// them by time. Each scheduled call (an action, an effect, a mask, a quake) carries its time; a
+/// host files it there on its own timeline. Events reach the EventSink the same way: in call
+/// order, each with its time.
+///
 /// A host call may throw: the exception passes through the choreography (and any display it
 /// runs) to the one who called it, and the choreography makes no further host call. What it
 /// scheduled before stays scheduled, for the client to keep or clear; `displayEnded` is not

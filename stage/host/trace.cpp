@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 namespace battlefx::stage {
 
@@ -300,6 +301,12 @@ Trace run(const Choreography& c, const Scene& scene, std::optional<double> start
     trace.warnings = std::move(host.warnings());
     trace.displays = std::move(host.displays());
     return trace;
+}
+
+Trace run(std::string_view name, const Scene& scene, std::optional<double> start, RandomChoice random) {
+    const Choreography* c = root().find(name);
+    if (!c) throw std::invalid_argument("no choreography is named " + printable(name));
+    return run(*c, scene, start, random);
 }
 
 // The document as dump(2) writes it, with each record written in place rather than copied

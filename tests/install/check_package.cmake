@@ -1,7 +1,9 @@
 # Builds the Debian package as a release would (a Release build and cpack -G DEB), unpacks it into a
-# scratch root with dpkg -x, and builds the small client against the unpacked files with
-# find_package(battlefx); then runs the packaged command's --version, and looks for what a user
-# of the command finds beside it: the man page, the bash completion and /usr/share/doc/battlefx.
+# scratch root with dpkg -x, and builds the small client, the JSON client and the example client's
+# stage test against the unpacked files with find_package(battlefx); then runs the packaged
+# command's --version, and looks for what a user of the command finds beside it: the man page, the
+# bash completion and /usr/share/doc/battlefx. The package is one (no -dev split): the libraries,
+# the headers and the package config are in it, in the multiarch directory.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G Ninja
                   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX}
@@ -36,12 +38,19 @@ endif()
 execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
 if(NOT rc AND multiarch)
-  foreach(file libbattlefx.a libbattlefx_json.a cmake/battlefx/battlefxConfig.cmake)
+  foreach(file libbattlefx.a libbattlefx_json.a libbattlefx_stage.a cmake/battlefx/battlefxConfig.cmake
+               cmake/battlefx/battlefxStageTargets.cmake)
     if(NOT EXISTS ${WORK_DIR}/root/usr/lib/${multiarch}/${file})
       message(FATAL_ERROR "the package holds no usr/lib/${multiarch}/${file}")
     endif()
   endforeach()
 endif()
+# battlefx::stage's headers.
+foreach(header recording_host.hpp scene.hpp trace.hpp)
+  if(NOT EXISTS ${WORK_DIR}/root/usr/include/battlefx/stage/${header})
+    message(FATAL_ERROR "the package holds no usr/include/battlefx/stage/${header}")
+  endif()
+endforeach()
 execute_process(COMMAND ${WORK_DIR}/root/usr/bin/battlefx --version OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(rc OR NOT out MATCHES "^${VERSION}")
   message(FATAL_ERROR "the packaged command's --version printed '${out}' (${rc})")
@@ -112,4 +121,20 @@ endif()
 execute_process(COMMAND ${WORK_DIR}/json_client/json_client RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "\"920010\"")
   message(FATAL_ERROR "the JSON client built against the package did not run as expected: ${rc} ${out}")
+endif()
+# The example client's stage test: battlefx::stage from the package, run.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/minimal_client -B ${WORK_DIR}/example
+                  -G Ninja -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr
+                RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "configuring the example client against the unpacked package failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/example RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "building the example client against the unpacked package failed")
+endif()
+execute_process(COMMAND ${WORK_DIR}/example/battlefx_minimal_client_stage_test RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "stage test passed")
+  message(FATAL_ERROR "the example's stage test built against the package did not pass: ${rc} ${out}${err}")
 endif()

@@ -1,4 +1,5 @@
 // The reference stage: its answers to queries, and the exact records it writes.
+#include "support/tool_run.hpp"
 #include "support/trace_helpers.hpp"
 
 #include "battle/host_queries.hpp"
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace battlefx::testing {
 namespace {
@@ -222,6 +224,57 @@ TEST(StageRun, DisplaysPlayedOnRecordsShowTheFirstTargetsDamageOnce) {
     ASSERT_EQ(records(t, "text").size(), 1u);
     EXPECT_EQ(records(t, "text")[0]["text"], 77);
     EXPECT_EQ(records(t, "text")[0]["owner"], "u");
+}
+
+// A client's test calls a choreography by name: the trace is the one `battlefx play` prints, and a
+// name that is not registered is refused with its name, written safe for a terminal.
+TEST(StageRun, ByNameAsTheCommandPrintsIt) {
+    const stage::Scene demo = stage::demoScene();
+    for (const char* name : {"ac_0", "skill_common", "hurt"}) {
+        const ToolRun cli = runTool(std::string("play ") + name + " --json", scratchDir("stage"));
+        ASSERT_EQ(cli.code, 0) << cli.err;
+        EXPECT_EQ(stage::traceJson(stage::run(name, demo)) + "\n", cli.out) << name;
+    }
+    for (const auto& [name, message] : {std::pair<std::string_view, std::string_view>{"ac_9", "no choreography is named ac_9"},
+                                        {"ac\x1b[2J", "no choreography is named ac\\x1b[2J"}}) {
+        try {
+            stage::run(name, demo);
+            ADD_FAILURE() << name << " ran";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
+
+// A scene built in code answers as the same scene read from its text.
+TEST(StageRun, SceneBuiltInCodeAsItsText) {
+    stage::Scene built;
+    built.start = 10;
+    stage::Unit hero{.name = "hero", .x = 200, .z = 150, .facing = 1};
+    hero.strings = {{"ID", "21070"}, {"Attack", "sound/a.wav"}, {"Fight", "sound/f.wav"}};
+    hero.setAnimations({{"Attack", {.duration = 1.2, .events = {{"hurt", 0.5}}}}});
+    stage::Unit foe{.name = "foe", .x = 700, .z = 140, .facing = -1};
+    foe.strings = {{"Behit1", "sound/b1.wav"}, {"Behit2", "sound/b2.wav"}};
+    foe.setAnimations({{"Hurt", {.duration = 0.4}}});
+    built.units.push_back(std::move(hero));
+    built.units.push_back(std::move(foe));
+    built.sponsors = {0};
+    built.targets = {1};
+    built.sp = {{.acel = 2}};
+    built.tg = {{.dm = 120, .ht = 1}};
+    const stage::Scene read = scene(R"({"start": 10,
+      "units": {
+        "hero": {"x": 200, "z": 150, "facing": 1,
+                 "strings": {"ID": "21070", "Attack": "sound/a.wav", "Fight": "sound/f.wav"},
+                 "animations": {"Attack": {"duration": 1.2, "events": {"hurt": 0.5}}}},
+        "foe": {"x": 700, "z": 140, "facing": -1, "strings": {"Behit1": "sound/b1.wav", "Behit2": "sound/b2.wav"},
+                "animations": {"Hurt": {"duration": 0.4}}}
+      },
+      "sponsors": ["hero"], "targets": ["foe"], "params": {"sp": [{"acel": 2}], "tg": [{"dm": 120, "ht": 1}]}})");
+    const stage::Trace fromCode = stage::run("ac_0", built);
+    EXPECT_TRUE(fromCode.warnings.empty());
+    EXPECT_EQ(events(fromCode, "DECREASE_HP").size(), 1u);
+    EXPECT_EQ(stage::traceJson(fromCode), stage::traceJson(stage::run("ac_0", read)));
 }
 
 }  // namespace
