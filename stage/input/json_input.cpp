@@ -1,8 +1,11 @@
 #include "stage/input/json_input.hpp"
 
+#include <battlefx/value_text.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -210,7 +213,8 @@ struct Level {
     std::size_t count = 0;    // lists: the values begun
     std::string key;          // objects: the key being read
     std::uint64_t keyAt = 0;  // objects: the key's place among all the keys of the text
-    std::size_t base = 0;     // ValueReader: where the container's entries begin on its stack
+    std::size_t base = 0;     // TextReader: where the object's entries begin among the waiting ones
+    std::size_t textAt = 0;   // TextReader: where the container's text begins
 };
 
 std::vector<std::string> pathOf(const std::vector<Level>& levels) {
@@ -333,33 +337,44 @@ private:
     std::vector<std::unordered_set<std::string>> keys_;  // per open object, when keys are noted
 };
 
-// Builds the value of a JSON text from the parser's events, as json::toValue makes it of the
-// document that Builder<nlohmann::json> builds: the entries of each open list and object wait
-// on one stack, and become a table when it ends. An object's entries are then sorted by key
-// (the document's order), the last of a key given twice taking its place; the keys given
-// twice are noted in the order of the text, as Builder notes them.
-class ValueReader {
+// Writes the value text of a JSON text from the parser's events, as serialize writes the value
+// that json::toValue makes of the document Builder<nlohmann::json> builds, without the value or
+// the document between: a list's entries go out in order as they end; an object's entries wait
+// as pieces of the text, which are put in key order (the document's) when it ends, the last of
+// a key given twice taking its place and nulls left out. The keys given twice are noted in the
+// order of the text, as Builder notes them.
+class TextReader {
 public:
-    ValueReader(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates)
+    TextReader(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates)
         : text_(text), maxDepth_(maxDepth), duplicates_(duplicates) {}
 
-    Value take() {
+    // Hands out the text once the parser has read the whole of its input; false for a null.
+    bool finish(const TextSink& sink) {
         if (duplicates_) {
             keepEarliestNotes(kMaxDuplicateNotes);
             std::sort(notes_.begin(), notes_.end());
             for (auto& [at, path] : notes_) duplicates_->paths.push_back(std::move(path));
             duplicates_->more = dropped_;
         }
-        return std::move(root_);
+        if (rootIsNull_) return false;
+        if (!rootPieces_) {
+            sink(out_);
+            return true;
+        }
+        // The outermost object: its entries in key order straight from where they wait.
+        sink("{\n");
+        for (const auto& [begin, end] : *rootPieces_) sink(std::string_view(out_).substr(begin, end - begin));
+        sink("}");
+        return true;
     }
 
-    bool null() { return put(Value()); }
-    bool boolean(bool b) { return put(Value(b)); }
-    bool number_integer(nlohmann::json::number_integer_t v) { return put(Value(static_cast<double>(v))); }
-    bool number_unsigned(nlohmann::json::number_unsigned_t v) { return put(Value(static_cast<double>(v))); }
-    bool number_float(double v, const std::string&) { return put(Value(v)); }
-    bool string(std::string& s) { return put(Value(std::string_view(s))); }
-    bool binary(nlohmann::json::binary_t&) { return put(Value()); }  // not in a JSON text
+    bool null() { return scalar(Value(), true); }
+    bool boolean(bool b) { return scalar(Value(b)); }
+    bool number_integer(nlohmann::json::number_integer_t v) { return scalar(Value(static_cast<double>(v))); }
+    bool number_unsigned(nlohmann::json::number_unsigned_t v) { return scalar(Value(static_cast<double>(v))); }
+    bool number_float(double v, const std::string&) { return scalar(Value(v)); }
+    bool string(std::string& s) { return scalar(Value(std::string_view(s))); }
+    bool binary(nlohmann::json::binary_t&) { return scalar(Value(), true); }  // not in a JSON text
 
     bool start_object(std::size_t) { return open(false); }
     bool start_array(std::size_t) { return open(true); }
@@ -370,40 +385,47 @@ public:
         return true;
     }
     bool end_object() {
-        const std::size_t base = levels_.back().base;
-        const std::size_t n = entries_.size() - base;
+        const Level& l = levels_.back();
+        const std::size_t base = l.base, n = pieces_.size() - base;
         // Sorted by key, a key's entries in the order of the text.
         std::vector<std::uint32_t> order(n);
         std::iota(order.begin(), order.end(), std::uint32_t{0});
-        auto keyOf = [&](std::uint32_t i) { return entries_[base + i].key.asString(); };
+        auto keyOf = [&](std::uint32_t i) -> const std::string& { return pieces_[base + i].key; };
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
-        std::vector<Entry> kept;
+        std::vector<std::pair<std::size_t, std::size_t>> kept;
         kept.reserve(n);
+        bool inPlace = true;  // the kept pieces are all there are, in the order they stand
         for (std::size_t i = 0; i < n;) {
             std::size_t last = i;
             while (last + 1 < n && keyOf(order[last + 1]) == keyOf(order[i])) {
                 ++last;
                 if (duplicates_) noteDuplicate(base + order[last]);
             }
-            Entry& e = entries_[base + order[last]];
-            if (!e.value.isNil()) kept.push_back(std::move(e));
+            const Piece& p = pieces_[base + order[last]];
+            inPlace = inPlace && last == i && order[i] == i && !p.null;
+            if (!p.null) kept.emplace_back(p.begin, p.end);
             i = last + 1;
         }
-        entries_.resize(base);
-        keyPlaces_.resize(base);
-        Table t = Table::fromEntries(kept);
-        kept = {};
+        pieces_.resize(base);
+        const std::size_t entriesAt = l.textAt + 2;  // past "{\n"
         levels_.pop_back();
-        return place(std::move(t));
+        if (levels_.empty()) {
+            rootPieces_ = std::move(kept);
+            return true;
+        }
+        if (!inPlace) {
+            const std::string waiting = out_.substr(entriesAt);
+            out_.resize(entriesAt);
+            for (const auto& [begin, end] : kept) out_.append(waiting, begin - entriesAt, end - begin);
+        }
+        out_ += '}';
+        return ended();
     }
     bool end_array() {
-        const std::size_t base = levels_.back().base;
-        Table t = Table::fromEntries(std::span<Entry>(entries_.data() + base, entries_.size() - base));
-        t.setJsonArray(true);
-        entries_.resize(base);
-        keyPlaces_.resize(base);
         levels_.pop_back();
-        return place(std::move(t));
+        out_ += '}';
+        if (levels_.empty()) return true;
+        return ended();
     }
 
     template <class Exception>
@@ -412,49 +434,74 @@ public:
     }
 
 private:
+    // An entry of an object, waiting for its place: its key, where the key stands in the text,
+    // and its piece of the value text, "[key]=value,\n" (none for a null).
+    struct Piece {
+        std::string key;
+        std::uint64_t keyAt;
+        std::size_t begin, end;
+        bool null;
+    };
+
+    // A value begins where the parser stands: its entry's "[key]=" goes out, unless it is null.
+    void begin(bool null) {
+        if (levels_.empty()) {
+            rootIsNull_ = null;
+            return;
+        }
+        Level& l = levels_.back();
+        if (l.array) {
+            ++l.count;
+            if (null) return;  // a null leaves its key out, as toValue leaves it out
+            out_ += '[';
+            out_ += std::to_string(l.count);
+            out_ += "]=";
+            return;
+        }
+        // A null waits until the object ends: given after the same key, it is the last value.
+        pieces_.push_back({l.key, l.keyAt, out_.size(), out_.size(), null});
+        if (null) return;
+        out_ += '[';
+        serializeInto(scratch_, Value(std::string_view(l.key)));
+        out_ += scratch_;
+        out_ += "]=";
+    }
+
+    // The value that began last has ended: its entry's line ends.
+    bool ended() {
+        if (levels_.empty()) return true;
+        out_ += ",\n";
+        if (!levels_.back().array) pieces_.back().end = out_.size();
+        return true;
+    }
+
+    bool scalar(const Value& v, bool null = false) {
+        begin(null);
+        if (null) return true;
+        serializeInto(scratch_, v);
+        out_ += scratch_;
+        return ended();
+    }
+
     bool open(bool array) {
         if (levels_.size() >= maxDepth_)
             throw JsonInputError(JsonInputError::Kind::depth, pathOf(levels_),
                                  "nested deeper than " + std::to_string(maxDepth_) + " levels");
-        if (!levels_.empty() && levels_.back().array) ++levels_.back().count;
+        begin(false);
         Level& l = levels_.emplace_back();
         l.array = array;
-        l.base = entries_.size();
+        l.base = pieces_.size();
+        l.textAt = out_.size();
+        out_ += "{\n";
         return true;
     }
 
-    bool put(Value v) {
-        if (!levels_.empty() && levels_.back().array) ++levels_.back().count;
-        return place(std::move(v));
-    }
-
-    // Adds `v` to the innermost open container, its value having begun there.
-    bool place(Value v) {
-        if (levels_.empty()) {
-            root_ = std::move(v);
-            return true;
-        }
-        const Level& l = levels_.back();
-        if (l.array) {
-            // A null leaves its key out, as toValue leaves it out.
-            if (!v.isNil()) {
-                entries_.push_back({Value(static_cast<double>(l.count)), std::move(v)});
-                keyPlaces_.push_back(0);
-            }
-        } else {
-            // A null is kept until the object ends: given after the same key, it is the last value.
-            entries_.push_back({Value(std::string_view(l.key)), std::move(v)});
-            keyPlaces_.push_back(l.keyAt);
-        }
-        return true;
-    }
-
-    // Notes the key of the entry at `at` of the innermost object as one given before.
+    // Notes the key of the piece at `at` of the innermost object as one given before.
     void noteDuplicate(std::size_t at) {
         Level& l = levels_.back();
         std::string reading = std::move(l.key);
-        l.key = std::string(entries_[at].key.asString());
-        notes_.emplace_back(keyPlaces_[at], joinPath(pathOf(levels_)));
+        l.key = pieces_[at].key;
+        notes_.emplace_back(pieces_[at].keyAt, joinPath(pathOf(levels_)));
         l.key = std::move(reading);
         if (notes_.size() >= 2 * kMaxDuplicateNotes) keepEarliestNotes(kMaxDuplicateNotes);
     }
@@ -469,13 +516,15 @@ private:
     std::string_view text_;
     std::size_t maxDepth_;
     DuplicateKeys* duplicates_;
-    Value root_;
     std::vector<Level> levels_;
-    std::vector<Entry> entries_;               // the entries of the open containers, outermost first
-    std::vector<std::uint64_t> keyPlaces_;     // beside each entry: its key's place in the text
-    std::uint64_t keys_ = 0;                   // the keys read so far
+    std::string out_;             // the text of the open containers, outermost first
+    std::string scratch_;         // the text of one scalar or key
+    std::vector<Piece> pieces_;   // the entries of the open objects, outermost first
+    bool rootIsNull_ = false;
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> rootPieces_;  // an outermost object's, in key order
+    std::uint64_t keys_ = 0;      // the keys read so far
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // keys given twice: place, path
-    std::size_t dropped_ = 0;                  // notes past the earliest kept
+    std::size_t dropped_ = 0;     // notes past the earliest kept
 };
 
 }  // namespace
@@ -498,11 +547,11 @@ void readJsonEvents(std::string_view text, std::size_t maxDepth, JsonEvents& eve
     nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
 }
 
-Value readJsonValue(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates) {
+bool writeJsonValueText(std::string_view text, std::size_t maxDepth, const TextSink& sink, DuplicateKeys* duplicates) {
     if (const auto zero = text.find('\0'); zero != std::string_view::npos) refuseZeroByte(text, zero);
-    ValueReader reader(text, maxDepth, duplicates);
+    TextReader reader(text, maxDepth, duplicates);
     nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
-    return reader.take();
+    return reader.finish(sink);
 }
 
 }  // namespace battlefx::stage

@@ -4,7 +4,7 @@
 // read in linear time.
 #pragma once
 
-#include <battlefx/value.hpp>
+#include <battlefx/value_text.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -82,11 +82,12 @@ public:
 /// otherwise where reading stops.
 void readJsonEvents(std::string_view text, std::size_t maxDepth, JsonEvents& events, DuplicateKeys* duplicates = nullptr);
 
-/// What json::toValue makes of readJson<nlohmann::json>(text, maxDepth, duplicates), the same
-/// errors and notes included, built from the parser's events without the document between:
-/// objects as tables with their keys in sorted order, a key given twice taking its last
-/// value, lists as tables of the keys 1..n, nulls left out. Throws JsonInputError.
-Value readJsonValue(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates = nullptr);
+/// Hands `sink` the value text of the JSON in `text`, the text that serialize writes of what
+/// json::toValue makes of readJson<nlohmann::json>(text, maxDepth, duplicates), the same errors
+/// and notes included, without the document or the value between: only the text waits, until
+/// the whole input has been read. Returns false, handing out nothing, for a JSON null (which has
+/// no value text). Throws JsonInputError before any piece is handed out.
+bool writeJsonValueText(std::string_view text, std::size_t maxDepth, const TextSink& sink, DuplicateKeys* duplicates = nullptr);
 
 extern template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t, DuplicateKeys*);
 extern template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t, DuplicateKeys*);

@@ -51,31 +51,33 @@ std::optional<std::string> readInput(const ValueOptions& o) {
 void toStandardOutput(std::string_view piece) { std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size())); }
 
 int write(const ValueOptions& o) {
-    auto input = readInput(o);
+    const auto input = readInput(o);
     if (!input) return kUsageError;
-    Value value;
     try {
         stage::DuplicateKeys duplicates;
-        value = stage::readJsonValue(*input, kMaxValueTextNesting, &duplicates);
-        std::vector<std::string> warnings;
-        stage::addDuplicateWarnings(inputName(o), duplicates, warnings);
-        for (const std::string& w : warnings) std::cerr << "battlefx: " << w << "\n";
-    } catch (const stage::JsonInputError& e) {
-        std::cerr << "battlefx: " << inputName(o) << ": ";
-        if (!e.components().empty()) std::cerr << e.path() << ": ";
-        std::cerr << e.reason() << "\n";
-        return kUsageError;
-    }
-    // The value holds all that is written; the text goes before the output is made.
-    input.reset();
-    try {
-        if (!serializeTo(value, toStandardOutput)) {
+        // The warnings go out first, once the whole input has been read and before its text.
+        bool warned = false;
+        const auto warn = [&] {
+            if (warned) return;
+            warned = true;
+            std::vector<std::string> warnings;
+            stage::addDuplicateWarnings(inputName(o), duplicates, warnings);
+            for (const std::string& w : warnings) std::cerr << "battlefx: " << w << "\n";
+        };
+        const bool written = stage::writeJsonValueText(*input, kMaxValueTextNesting, [&](std::string_view piece) {
+            warn();
+            toStandardOutput(piece);
+        }, &duplicates);
+        warn();
+        if (!written) {
             std::cerr << "battlefx: " << inputName(o) << ": null has no value text\n";
             return kUsageError;
         }
         std::cout << "\n";
-    } catch (const ValueTextError& e) {
-        std::cerr << "battlefx: " << inputName(o) << ": " << e.what() << "\n";
+    } catch (const stage::JsonInputError& e) {
+        std::cerr << "battlefx: " << inputName(o) << ": ";
+        if (!e.components().empty()) std::cerr << e.path() << ": ";
+        std::cerr << e.reason() << "\n";
         return kUsageError;
     }
     return 0;
