@@ -149,13 +149,16 @@ class Checker {
     void check(const Value& v) {
         switch (v.kind()) {
             case Value::Kind::Nil:
-            case Value::Kind::Boolean:
-            case Value::Kind::String: return;
+            case Value::Kind::Boolean: return;
+            case Value::Kind::String: see(v.asString()); return;
             case Value::Kind::Number: Converter::number(v.asNumber()); return;
             case Value::Kind::Table: table(v); return;
             default: throw ValueTextError("can not serialize a " + std::string(v.kindName()) + " type.");
         }
     }
+
+    // Whether every string and key seen is ASCII, which dump writes without a look at UTF-8.
+    bool ascii() const noexcept { return ascii_; }
 
  private:
     void table(const Value& t) {
@@ -167,6 +170,7 @@ class Checker {
             std::unordered_set<std::string> texts;
             for (const Entry* e : entries) {
                 std::string text = Converter::keyText(e->key);
+                see(text);
                 if (texts.contains(text)) Converter::twoKeys(text);
                 texts.insert(std::move(text));
                 check(e->value);
@@ -175,7 +179,12 @@ class Checker {
         open_.pop_back();
     }
 
+    void see(std::string_view s) noexcept {
+        if (ascii_) ascii_ = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+
     std::vector<const void*> open_;
+    bool ascii_ = true;
 };
 
 // What dumpValue writes: the document that Converter would make, walked in the order in which
@@ -279,8 +288,10 @@ Value toValue(const Json& j) { return toValueAt(j, 0); }
 Json fromValue(const Value& v) { return Converter().convert(v); }
 
 void dumpValue(const Value& v, int indent, const TextSink& sink) {
-    Checker().check(v);
-    Dumper(indent, nullptr).run(v);  // raises dump's type_error for a text that is not UTF-8
+    Checker checker;
+    checker.check(v);
+    // A pass that writes nothing raises dump's type_error for a text that is not UTF-8.
+    if (!checker.ascii()) Dumper(indent, nullptr).run(v);
     Dumper(indent, &sink).run(v);
 }
 
