@@ -2,9 +2,11 @@
 #pragma once
 
 #include <battlefx/value.hpp>
-#include <battlefx/value_text.hpp>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <string_view>
 
 namespace battlefx::json {
 
@@ -24,6 +26,9 @@ Value toValue(const Json& j);
 /// kinds with no text, a NaN or infinite number, a table key, two keys with the same text,
 /// a cyclic or too deeply nested table.
 Json fromValue(const Value& v);
+
+/// What receives a text in pieces, in order.
+using TextSink = std::function<void(std::string_view piece)>;
 
 /// The text of `fromValue(v).dump(indent)`, handed to `sink` in pieces of about a mebibyte
 /// without the document between, for a value whose JSON is too large to hold beside it: the

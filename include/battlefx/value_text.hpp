@@ -18,7 +18,6 @@
 
 #include <battlefx/value.hpp>
 
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,15 +49,6 @@ std::optional<std::string> serialize(const Value& value);
 /// values reuses one buffer. Returns false, leaving `out` empty, when `value` is absent; on a
 /// ValueTextError `out` is left empty too.
 bool serializeInto(std::string& out, const Value& value);
-
-/// What receives a text in pieces, in order.
-using TextSink = std::function<void(std::string_view piece)>;
-
-/// The same text, handed to `sink` in pieces of about a mebibyte rather than held whole, for a
-/// text too long to keep in memory beside its value. Returns false, handing out nothing, when
-/// `value` is absent. A value that the text can not express raises ValueTextError before any
-/// piece is handed out; what `sink` raises passes through.
-bool serializeTo(const Value& value, const TextSink& sink);
 
 /// The value that `text` describes, or absent when `text` is not exactly one value (white space
 /// around and between tokens allowed). Never evaluates anything; never throws.

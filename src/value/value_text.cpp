@@ -319,21 +319,10 @@ constexpr double kPow10[] = {1e0,1e1,1e2,1e3,1e4,1e5,1e6,1e7,1e8,1e9,1e10,1e11,1
 // Writes into the thread's buffer through a raw cursor; the buffer doubles when it runs out.
 class Writer {
  public:
-    // A writer into `buffer`; with `pieces`, one that hands the text out to `sink` (or lets it
-    // go, when that is null) whenever the buffer fills, so that the buffer keeps its size.
-    Writer(const Value& root, WriteBuffer& buffer, bool pieces = false, const TextSink* sink = nullptr)
-        : root_(root), buffer_(buffer), pieces_(pieces), sink_(sink) {
-        const std::size_t least = pieces_ ? kPiece : 256;
-        if (buffer_.capacity < least) grow(least);
+    Writer(const Value& root, WriteBuffer& buffer) : root_(root), buffer_(buffer) {
+        if (buffer_.capacity < 256) grow(256);
         p_ = buffer_.data;
         end_ = p_ + buffer_.capacity;
-    }
-
-    // Hands out what the buffer holds (a writer with pieces only).
-    void flush() {
-        const std::size_t used = static_cast<std::size_t>(p_ - buffer_.data);
-        if (used > 0 && sink_) (*sink_)(std::string_view(buffer_.data, used));
-        p_ = buffer_.data;
     }
 
     std::string_view text() const noexcept {
@@ -389,10 +378,6 @@ class Writer {
         if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
     }
     [[gnu::noinline]] void grow(std::size_t n) {
-        if (pieces_ && buffer_.data) {
-            flush();
-            if (buffer_.capacity >= n) return;
-        }
         const std::size_t used = buffer_.data ? static_cast<std::size_t>(p_ - buffer_.data) : 0;
         const std::size_t capacity = std::max(buffer_.capacity * 2, used + n);
         auto* bigger = static_cast<char*>(std::malloc(capacity));
@@ -566,13 +551,8 @@ class Writer {
         --depth_;
     }
 
-    // The size of the pieces a writer with pieces hands out.
-    static constexpr std::size_t kPiece = std::size_t{1} << 20;
-
     const Value& root_;
     WriteBuffer& buffer_;
-    bool pieces_;
-    const TextSink* sink_;
     char* p_;
     char* end_;
     const void* open_[kMaxValueTextNesting];  // the tables being written, outermost first
@@ -1347,21 +1327,6 @@ bool serializeInto(std::string& out, const Value& value) {
     out.clear();
     if (value.isNil()) return false;
     out.assign(writeText(value));
-    trimWriteBuffer();
-    return true;
-}
-
-bool serializeTo(const Value& value, const TextSink& sink) {
-    if (value.isNil()) return false;
-    {
-        // A first pass that keeps nothing finds what the text can not express before any piece
-        // goes out.
-        Writer check(value, tWriteBuffer, true);
-        check.write(value);
-    }
-    Writer w(value, tWriteBuffer, true, &sink);
-    w.write(value);
-    w.flush();
     trimWriteBuffer();
     return true;
 }

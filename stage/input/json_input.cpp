@@ -349,7 +349,7 @@ public:
         : text_(text), maxDepth_(maxDepth), duplicates_(duplicates) {}
 
     // Hands out the text once the parser has read the whole of its input; false for a null.
-    bool finish(const TextSink& sink) {
+    bool finish(const json::TextSink& sink) {
         if (duplicates_) {
             keepEarliestNotes(kMaxDuplicateNotes);
             std::sort(notes_.begin(), notes_.end());
@@ -547,7 +547,7 @@ void readJsonEvents(std::string_view text, std::size_t maxDepth, JsonEvents& eve
     nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
 }
 
-bool writeJsonValueText(std::string_view text, std::size_t maxDepth, const TextSink& sink, DuplicateKeys* duplicates) {
+bool writeJsonValueText(std::string_view text, std::size_t maxDepth, const json::TextSink& sink, DuplicateKeys* duplicates) {
     if (const auto zero = text.find('\0'); zero != std::string_view::npos) refuseZeroByte(text, zero);
     TextReader reader(text, maxDepth, duplicates);
     nlohmann::json::sax_parse(text.begin(), text.end(), &reader);

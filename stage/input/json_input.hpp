@@ -4,7 +4,7 @@
 // read in linear time.
 #pragma once
 
-#include <battlefx/value_text.hpp>
+#include <battlefx/json.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +87,7 @@ void readJsonEvents(std::string_view text, std::size_t maxDepth, JsonEvents& eve
 /// and notes included, without the document or the value between: only the text waits, until
 /// the whole input has been read. Returns false, handing out nothing, for a JSON null (which has
 /// no value text). Throws JsonInputError before any piece is handed out.
-bool writeJsonValueText(std::string_view text, std::size_t maxDepth, const TextSink& sink, DuplicateKeys* duplicates = nullptr);
+bool writeJsonValueText(std::string_view text, std::size_t maxDepth, const json::TextSink& sink, DuplicateKeys* duplicates = nullptr);
 
 extern template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t, DuplicateKeys*);
 extern template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t, DuplicateKeys*);

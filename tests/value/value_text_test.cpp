@@ -1226,7 +1226,7 @@ TEST(ValueJson, ConvertsFromTables) {
 struct Pieces {
     std::string text;
     int count = 0;
-    TextSink sink() {
+    json::TextSink sink() {
         return [this](std::string_view piece) {
             text += piece;
             ++count;
@@ -1240,42 +1240,6 @@ Value manyRecords(int n, const Value& last) {
     for (int i = 0; i < n; ++i) t.append(tbl({{str("id"), num(i)}, {str("name"), str("a record of some length")}}));
     t.set(str("last"), last);
     return t;
-}
-
-TEST(ValueText, SerializeToHandsOutTheTextInPieces) {
-    TreeMaker make(31);
-    for (int i = 0; i < 1000; ++i) {
-        const Value v = make.tree(5);
-        Pieces got;
-        std::optional<std::string> want;
-        std::string wantError;
-        try {
-            want = serialize(v);
-        } catch (const ValueTextError& e) {
-            wantError = e.what();
-        }
-        try {
-            EXPECT_EQ(serializeTo(v, got.sink()), want.has_value());
-            EXPECT_EQ(got.text, want.value_or("")) << "tree " << i;
-            EXPECT_EQ(wantError, "") << "tree " << i;
-        } catch (const ValueTextError& e) {
-            EXPECT_EQ(e.what(), wantError) << "tree " << i;
-            EXPECT_EQ(got.count, 0) << "tree " << i;
-        }
-    }
-    Pieces absent;
-    EXPECT_FALSE(serializeTo(Value(), absent.sink()));
-    EXPECT_EQ(absent.count, 0);
-
-    // A long text goes out in more than one piece; one that fails at its end, in none.
-    const Value large = manyRecords(100000, num(1));
-    Pieces got;
-    ASSERT_TRUE(serializeTo(large, got.sink()));
-    EXPECT_GT(got.count, 1);
-    EXPECT_EQ(got.text, *serialize(large));
-    Pieces refused;
-    EXPECT_THROW(serializeTo(manyRecords(100000, num(std::nan(""))), refused.sink()), ValueTextError);
-    EXPECT_EQ(refused.count, 0);
 }
 
 TEST(ValueJson, DumpValueWritesWhatTheDocumentDumps) {
