@@ -339,10 +339,11 @@ private:
 
 // Writes the value text of a JSON text from the parser's events, as serialize writes the value
 // that json::toValue makes of the document Builder<nlohmann::json> builds, without the value or
-// the document between: a list's entries go out in order as they end; an object's entries wait
-// as pieces of the text, which are put in key order (the document's) when it ends, the last of
-// a key given twice taking its place and nulls left out. The keys given twice are noted in the
-// order of the text, as Builder notes them.
+// the document between. Only the text is held, until the whole input has been read: a list's
+// entries are written in order as they come; an object's are pieces of the text that are put
+// in key order (the document's) when it ends, the last of a key given twice taking its place
+// and nulls left out. The keys given twice are noted in the order of the text, as Builder notes
+// them.
 class TextReader {
 public:
     TextReader(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates)
