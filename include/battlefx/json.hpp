@@ -5,6 +5,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+#include <string_view>
+
 namespace battlefx::json {
 
 /// The JSON reader and writer offered to the client (include <nlohmann/json.hpp> to use it).
@@ -23,5 +26,15 @@ Value toValue(const Json& j);
 /// kinds with no text, a NaN or infinite number, a table key, two keys with the same text,
 /// a cyclic or too deeply nested table.
 Json fromValue(const Value& v);
+
+/// What receives a text in pieces, in order.
+using TextSink = std::function<void(std::string_view piece)>;
+
+/// The text of `fromValue(v).dump(indent)`, handed to `sink` in pieces of about a mebibyte
+/// without the document between, for a value whose JSON is too large to hold beside it: the
+/// same bytes, and the same errors, raised before any piece is handed out: ValueTextError as
+/// `fromValue` raises it, then Json::type_error as `dump` raises it for a string or key that is
+/// not UTF-8. What `sink` raises passes through.
+void dumpValue(const Value& v, int indent, const TextSink& sink);
 
 }  // namespace battlefx::json

@@ -34,7 +34,10 @@ std::string readAll(int fd, const std::string& name, std::size_t expected) {
     for (;;) {
         const std::size_t at = out.size();
         // One byte past the bound tells a file of exactly the bound from a larger one.
-        const std::size_t room = std::min(kChunk, kMaxInputBytes + 1 - at);
+        std::size_t room = std::min(kChunk, kMaxInputBytes + 1 - at);
+        // Within what is reserved while any is left: the read that finds the end of a file of
+        // the size expected must not double the string to make room it never fills.
+        if (out.capacity() > at) room = std::min(room, out.capacity() - at);
         out.resize(at + room);
         const ssize_t n = ::read(fd, out.data() + at, room);
         if (n < 0) {

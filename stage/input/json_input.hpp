@@ -4,6 +4,8 @@
 // read in linear time.
 #pragma once
 
+#include <battlefx/json.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -56,6 +58,36 @@ inline constexpr std::size_t kMaxDuplicateNotes = 100;
 /// is noted in `duplicates` when given. Throws JsonInputError.
 template <class Json>
 Json readJson(std::string_view text, std::size_t maxDepth, DuplicateKeys* duplicates = nullptr);
+
+/// What a reader of a JSON text that holds no document is told, in the order of the text:
+/// each value as it starts (a scalar whole, a list or an object by its start and its end), and
+/// before each value in an object, its key.
+class JsonEvents {
+public:
+    virtual ~JsonEvents() = default;
+    virtual void key(const std::string& key) = 0;
+    virtual void startObject() = 0;
+    virtual void endObject() = 0;
+    virtual void startArray() = 0;
+    virtual void endArray() = 0;
+    virtual void null() = 0;
+    virtual void boolean(bool b) = 0;
+    virtual void number(double d) = 0;  ///< integers as the nearest double, as get<double> gives them
+    virtual void string(const std::string& s) = 0;
+};
+
+/// Reads `text` as readJson<nlohmann::json> does, with the same bound, errors and notes of keys
+/// given twice, telling `events` of each value instead of building the document. Throws
+/// JsonInputError, as readJson does, before any event when the text has a zero byte, and
+/// otherwise where reading stops.
+void readJsonEvents(std::string_view text, std::size_t maxDepth, JsonEvents& events, DuplicateKeys* duplicates = nullptr);
+
+/// Hands `sink` the value text of the JSON in `text`, the text that serialize writes of what
+/// json::toValue makes of readJson<nlohmann::json>(text, maxDepth, duplicates), the same errors
+/// and notes included, without the document or the value between: only the text waits, until
+/// the whole input has been read. Returns false, handing out nothing, for a JSON null (which has
+/// no value text). Throws JsonInputError before any piece is handed out.
+bool writeJsonValueText(std::string_view text, std::size_t maxDepth, const json::TextSink& sink, DuplicateKeys* duplicates = nullptr);
 
 extern template nlohmann::json readJson<nlohmann::json>(std::string_view, std::size_t, DuplicateKeys*);
 extern template nlohmann::ordered_json readJson<nlohmann::ordered_json>(std::string_view, std::size_t, DuplicateKeys*);

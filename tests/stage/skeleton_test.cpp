@@ -189,6 +189,48 @@ TEST(SkeletonFile, WrongFieldsAreRefusedWithTheirPath) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.what << ": " << e.what();
         }
     }
+    // The file is read in one pass, but what it refuses is what a reading of the whole document
+    // finds first: animations and names in sorted order, the groups in their order, keys by
+    // index, and of a key given twice only the last value.
+    const Case firstFound[] = {
+        {"a later name sorts first", R"({"animations": {"B": {"events": [{"time": "x"}]}, "A": {"ik": {"c": 5}}}})",
+         "k.json: animations.A.ik.c: expected a list of keys"},
+        {"bones before slots", R"({"animations": {"A": {"slots": {"s": {"c": 1}}, "bones": {"b": {"r": [{"time": -2}]}}}}})",
+         "k.json: animations.A.bones.b.r[0].time: expected a time from 0 to 1000000 seconds"},
+        {"a wrong key before a wrong time", R"({"animations": {"A": {"ik": {"c": [{"time": 1}, [], {"time": "x"}]}}}})",
+         "k.json: animations.A.ik.c[1]: expected an object"},
+        {"the time before the name", R"({"animations": {"A": {"events": [{"name": 1, "time": "x"}]}}})",
+         "k.json: animations.A.events[0].time: expected a number"},
+        {"the last time of a key", R"({"animations": {"A": {"ik": {"c": [{"time": 1, "time": {"t": 1}}]}}}})",
+         "k.json: animations.A.ik.c[0].time: expected a number"},
+        {"the last list of a group", R"({"animations": {"A": {"events": [], "events": [{"time": 1}]}}})",
+         "k.json: animations.A.events[0].name: expected the event's name"},
+        {"the last animations", R"({"animations": {"A": {"events": [{}]}}, "animations": {"B": 1}})",
+         "k.json: animations.B: expected an object"},
+        {"a null under a bone", R"({"animations": {"A": {"bones": {"b": {"rotate": null}}}}})",
+         "k.json: animations.A.bones.b.rotate: expected a list of keys"},
+    };
+    for (const Case& c : firstFound) {
+        try {
+            parseSkeleton(c.text, "k.json");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const SceneError& e) {
+            EXPECT_EQ(e.what(), std::string(c.message)) << c.what;
+        }
+    }
+    // A refused value that a later one of the same key replaces is not read.
+    const Skeleton replaced = parseSkeleton(R"({"animations": {"A": {"bones": {"b": {"r": [{"time": "x"}]}}}, "A": {"events": [
+        {"time": 2, "name": 5, "name": "hit"}, {"time": "x", "time": 0.5, "name": "cast"}]}},
+        "bones": [{"name": "root", "length": "long"}], "skins": {"default": {"s": {"a": {"vertices": [1, "x"]}}}}})",
+                                            "k.json");
+    ASSERT_EQ(replaced.animations.size(), 1u);
+    const SkeletonAnimation& a = replaced.animations.at("A");
+    EXPECT_DOUBLE_EQ(a.length, 2);
+    ASSERT_EQ(a.events.size(), 2u);
+    EXPECT_EQ(a.events[0].name, "cast");
+    EXPECT_DOUBLE_EQ(a.events[0].time, 0.5);
+    EXPECT_EQ(a.events[1].name, "hit");
+
     // Nesting without end, and a zero byte, are refused while the text is read.
     const std::string deep = R"({"animations": {"A": {"bones": {"b": {"rotate": [{"curve": )" + std::string(100, '[');
     const std::string zero = std::string(R"({"animations": {"A": {"events": [{"name": "a)") + '\0' + "\"}]}}}";

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -1219,6 +1220,77 @@ TEST(ValueJson, ConvertsFromTables) {
         }
     }
     cyclic.clear();
+}
+
+// What a sink was handed: the text and the number of pieces.
+struct Pieces {
+    std::string text;
+    int count = 0;
+    json::TextSink sink() {
+        return [this](std::string_view piece) {
+            text += piece;
+            ++count;
+        };
+    }
+};
+
+// A table of `n` records with one more entry, `last`, at its end.
+Value manyRecords(int n, const Value& last) {
+    Table t;
+    for (int i = 0; i < n; ++i) t.append(tbl({{str("id"), num(i)}, {str("name"), str("a record of some length")}}));
+    t.set(str("last"), last);
+    return t;
+}
+
+TEST(ValueJson, DumpValueWritesWhatTheDocumentDumps) {
+    // What fromValue(v).dump(indent) gives: the text, or the error's kind and message.
+    const auto viaDocument = [](const Value& v, int indent) -> std::string {
+        try {
+            return json::fromValue(v).dump(indent);
+        } catch (const ValueTextError& e) {
+            return "ValueTextError: "s + e.what();
+        } catch (const Json::type_error& e) {
+            return "type_error: "s + e.what();
+        }
+    };
+    const auto viaPieces = [](const Value& v, int indent) -> std::string {
+        Pieces got;
+        try {
+            json::dumpValue(v, indent, got.sink());
+            return got.text;
+        } catch (const ValueTextError& e) {
+            return (got.count ? "after pieces: "s : ""s) + "ValueTextError: " + e.what();
+        } catch (const Json::type_error& e) {
+            return (got.count ? "after pieces: "s : ""s) + "type_error: " + e.what();
+        }
+    };
+    // Trees of every kind (most of their strings are not UTF-8), and JSON documents read back
+    // from their value text.
+    std::vector<Value> values;
+    TreeMaker make(41);
+    for (int i = 0; i < 600; ++i) values.push_back(make.tree(5));
+    for (const char* doc : {R"({"b": [1, {"c": null, "a": "\u00e9"}, []], "a": {}, "1": [0.1, -0.0, 1e300, 12345678901234567]})",
+                            R"([[], [[]], {"x": {"y": {"z": "\n\u0001\"\\"}}}])", R"("text")", "3.25", "true", "null"})
+        values.push_back(deserialize(*serialize(json::toValue(Json::parse(doc)))));
+    values.push_back(tbl({{num(2), str("b")}, {num(1), tbl({{num(1.5), num(1)}, {Value(false), num(2)}})}}));
+    values.push_back(tbl({{str("b"), str("\xff")}, {str("a"), num(kInf)}}));  // the table's error before the text's
+    values.push_back(tbl({{str("2"), num(1)}, {num(2), num(2)}}));
+    values.push_back(tbl({{str("ok"), num(1)}, {Value(Table()), num(2)}}));
+    for (int indent : {-1, 0, 2, 4})
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(viaPieces(values[i], indent), viaDocument(values[i], indent)) << "value " << i << ", indent " << indent;
+
+    // A long text goes out in more than one piece; one refused at its end, in none.
+    const Value large = manyRecords(60000, num(1));
+    Pieces got;
+    json::dumpValue(large, 2, got.sink());
+    EXPECT_GT(got.count, 1);
+    EXPECT_EQ(got.text, json::fromValue(large).dump(2));
+    for (const Value& last : {num(kInf), str("\xc3")}) {
+        Pieces refused;
+        EXPECT_ANY_THROW(json::dumpValue(manyRecords(60000, last), 2, refused.sink()));
+        EXPECT_EQ(refused.count, 0);
+    }
 }
 
 // ---- battlefx value --------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "stage/input/input_file.hpp"
 #include "stage/input/json_fields.hpp"
+#include "stage/input/json_input.hpp"
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace battlefx::tool {
 
@@ -44,38 +47,44 @@ std::optional<std::string> readInput(const ValueOptions& o) {
     }
 }
 
+// Writes each piece of a long text to standard output as it comes.
+void toStandardOutput(std::string_view piece) { std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size())); }
+
 int write(const ValueOptions& o) {
     const auto input = readInput(o);
     if (!input) return kUsageError;
-    json::Json doc;
     try {
         stage::DuplicateKeys duplicates;
-        doc = stage::readJson<json::Json>(*input, kMaxValueTextNesting, &duplicates);
-        std::vector<std::string> warnings;
-        stage::addDuplicateWarnings(inputName(o), duplicates, warnings);
-        for (const std::string& w : warnings) std::cerr << "battlefx: " << w << "\n";
+        // The warnings go out first, once the whole input has been read and before its text.
+        bool warned = false;
+        const auto warn = [&] {
+            if (warned) return;
+            warned = true;
+            std::vector<std::string> warnings;
+            stage::addDuplicateWarnings(inputName(o), duplicates, warnings);
+            for (const std::string& w : warnings) std::cerr << "battlefx: " << w << "\n";
+        };
+        const bool written = stage::writeJsonValueText(*input, kMaxValueTextNesting, [&](std::string_view piece) {
+            warn();
+            toStandardOutput(piece);
+        }, &duplicates);
+        warn();
+        if (!written) {
+            std::cerr << "battlefx: " << inputName(o) << ": null has no value text\n";
+            return kUsageError;
+        }
+        std::cout << "\n";
     } catch (const stage::JsonInputError& e) {
         std::cerr << "battlefx: " << inputName(o) << ": ";
         if (!e.components().empty()) std::cerr << e.path() << ": ";
         std::cerr << e.reason() << "\n";
         return kUsageError;
     }
-    try {
-        const auto text = serialize(json::toValue(doc));
-        if (!text) {
-            std::cerr << "battlefx: " << inputName(o) << ": null has no value text\n";
-            return kUsageError;
-        }
-        std::cout << *text << "\n";
-    } catch (const ValueTextError& e) {
-        std::cerr << "battlefx: " << inputName(o) << ": " << e.what() << "\n";
-        return kUsageError;
-    }
     return 0;
 }
 
 int read(const ValueOptions& o) {
-    const auto input = readInput(o);
+    auto input = readInput(o);
     if (!input) return kUsageError;
     const Value v = deserialize(std::string_view(*input));
     if (v.isNil()) {
@@ -85,9 +94,10 @@ int read(const ValueOptions& o) {
         std::cerr << "\n";
         return kUsageError;
     }
-    std::string out;
+    input.reset();
     try {
-        out = json::fromValue(v).dump(2);
+        // Raises, before anything is written, what the JSON document's making and writing would.
+        json::dumpValue(v, 2, toStandardOutput);
     } catch (const ValueTextError& e) {
         std::cerr << "battlefx: " << inputName(o) << ": " << e.what() << "\n";
         return kUsageError;
@@ -95,7 +105,7 @@ int read(const ValueOptions& o) {
         std::cerr << "battlefx: " << inputName(o) << ": can not write as JSON: a string or key is not UTF-8 text\n";
         return kUsageError;
     }
-    std::cout << out << "\n";
+    std::cout << "\n";
     return 0;
 }
 
