@@ -116,8 +116,11 @@ std::string randomText(const RandomChoice& r) {
 // hits that can still hold the record (a battle's calls hold records one after the other).
 class Misses {
 public:
-    explicit Misses(const std::vector<PageHit>& hits) {
-        for (const PageHit& h : hits) byUnit_[h.target].push_back({&h, 0});
+    // A hit whose call reports the target's HP loss all the same is not a miss, whatever its
+    // `ht`: some choreographies (the generic attack) let every blow land.
+    Misses(const std::vector<PageHit>& hits, const Trace& trace) {
+        for (const PageHit& h : hits)
+            if (!losesHp(h, trace)) byUnit_[h.target].push_back({&h, 0});
         for (auto& [unit, list] : byUnit_) {
             std::stable_sort(list.begin(), list.end(),
                              [](const Entry& a, const Entry& b) { return a.hit->firstRecord < b.hit->firstRecord; });
@@ -144,6 +147,16 @@ public:
     }
 
 private:
+    static bool losesHp(const PageHit& h, const Trace& trace) {
+        if (h.ht == 1.0) return false;
+        const std::size_t end = std::min(h.endRecord, trace.records.size());
+        for (std::size_t i = h.firstRecord; i < end; ++i)
+            if (const auto* e = std::get_if<EventRecord>(&trace.records[i]);
+                e && e->type == EventType::DECREASE_HP && nameOf(e->actor) == h.target)
+                return true;
+        return false;
+    }
+
     struct Entry {
         const PageHit* hit;
         std::size_t reach;  // the furthest end of the hits up to this one
@@ -175,7 +188,7 @@ TraceJson pageData(const Trace& trace, const Playback& pb, const std::vector<Fin
                    const PageInfo& info) {
     const auto& rs = trace.records;
     const auto& steps = info.actions;
-    const Misses misses(info.hits);
+    const Misses misses(info.hits, trace);
 
     // Lanes: the stage, the units, then effects and texts in creation order.
     TraceJson lanes = TraceJson::array();

@@ -29,7 +29,8 @@ struct PageAction {
 };
 
 /// A target's hit record over the records of the call that struck it: what a call shows on a
-/// target whose blow does not land (`ht` other than exactly 1, or none) is marked as a miss.
+/// target whose blow does not land (`ht` other than exactly 1, or none) is marked as a miss,
+/// unless the call reports the target's HP loss all the same.
 struct PageHit {
     std::string target;          ///< the unit's name
     std::optional<double> ht;    ///< its hit record's `ht`; none when the record or the field is left out

@@ -91,7 +91,7 @@ std::size_t count(std::string_view html, std::string_view s) {
 
 // What a call shows on a target its blow misses (`ht` other than exactly 1, or none) is marked
 // with that `ht`: the HP event, the display and the number; what it shows on a target it hits,
-// and on the attacker, is not.
+// and on the attacker, is not, and neither is a blow that lands whatever the record says.
 TEST(PageData, WhatACallShowsOnAMissedTargetIsMarked) {
     const struct {
         const char* choreography;
@@ -103,8 +103,8 @@ TEST(PageData, WhatACallShowsOnAMissedTargetIsMarked) {
         {"skill_20001", R"({"dm": 120, "ht": 0})", 0, {"hurt3 120", "“120”"}},
         {"skill_20001", R"({"dm": 120, "ht": 2})", 2, {"hurt3 120", "“120”"}},
         {"skill_20001", R"({"dm": 120})", nullptr, {"hurt3 120", "“120”"}},
-        // ac_0 shows a hit whatever the record says: the marks tell the designer that it missed.
-        {"ac_0", R"({"dm": 120, "ht": 0})", 0, {"−120 HP", "hurt1 120", "“120”"}},
+        // ac_0 lands every blow and reports the HP loss whatever the record says: not a miss.
+        {"ac_0", R"({"dm": 120, "ht": 0})", nullptr, {}},
         // A display reads no hit record: its numbers are not misses.
         {"hurt1", R"({"dm": 120, "ht": 0})", nullptr, {}},
     };
