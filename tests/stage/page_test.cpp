@@ -134,7 +134,8 @@ TEST(PageData, WhatACallShowsOnAMissedTargetIsMarked) {
             EXPECT_EQ(a.contains("ht"), !c.missed.empty() && a["owner"] == "foe") << what << " " << a["id"];
         }
         // Without the hits the page marks nothing.
-        for (const auto& m : stage::pageData(t, p, {})["marks"]) EXPECT_FALSE(m.contains("ht")) << what;
+        const TraceJson plain = stage::pageData(t, p, {});
+        for (const auto& m : plain["marks"]) EXPECT_FALSE(m.contains("ht")) << what;
     }
 }
 
