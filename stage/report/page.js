@@ -273,17 +273,17 @@
     ["number", "numbers"], ["sound", "sounds"], ["event", "events"], ["display", "displays"], ["stage", "mask, quake"]];
   // A mark's kind: sounds, events and display calls wherever they are; the rest of an effect's or
   // a text's lane is the effect or the number; a unit's or the stage's by what it does.
-  function kindOf(m) {
-    if (m.cls === "sound" || m.cls === "event") return m.cls;
-    if (m.cls === "display" || m.cls === "call") return "display";
-    const lane = D.lanes[m.lane];
-    if (lane.kind === "text") return "number";
-    if (isFx(lane)) return "effect";
-    if (m.cls === "anim" || m.cls === "move") return m.cls;
-    if (m.cls === "mask" || m.cls === "quake") return "stage";
+  // (By its class and its lane's kind, so that what draws another run's marks asks the same.)
+  function kindFor(cls, laneKind) {
+    if (cls === "sound" || cls === "event") return cls;
+    if (cls === "display" || cls === "call") return "display";
+    if (laneKind === "text") return "number";
+    if (isFx({ kind: laneKind })) return "effect";
+    if (cls === "anim" || cls === "move") return cls;
+    if (cls === "mask" || cls === "quake") return "stage";
     return "look";
   }
-  const markKind = D.marks.map(kindOf);
+  const markKind = D.marks.map((m) => kindFor(m.cls, D.lanes[m.lane].kind));
   const hidden = new Set(), open = new Set();
   const groupsOf = new Map();  // owner → its effects' and texts' lanes, in creation order
   D.lanes.forEach((l, i) => {
@@ -315,11 +315,13 @@
     wrap.scrollLeft = left;
     setFrame(frame, true);
   }
-  function toggleGroup(owner) {
+  // The group's label keeps the focus, unless the fold was asked for from elsewhere.
+  function toggleGroup(owner, keepFocus) {
     if (open.has(owner)) open.delete(owner); else open.add(owner);
     relayout();
     drawFoldAll();
     noteView();
+    if (keepFocus) return;
     for (const g of labels.querySelectorAll(".group-label")) if (g.dataset.group === owner) g.focus();
   }
   const foldAll = $("fold-all");
@@ -697,6 +699,10 @@
 
   // The view in the address: "#t=1.25&in=0.5&out=2&zoom=240&loop=1" (zoom in pixels a second),
   // written as it changes and read on load, so that a copied link opens the same view.
+  // Keys the page does not know (what another script on the page keeps there) are carried
+  // through after its own, in their order.
+  const hashKeys = ["t", "in", "out", "zoom", "loop", "open", "hide"];
+  function hashParts() { return location.hash.replace(/^#/, "").split("&").filter((p) => p !== ""); }
   let hashWritten = 0, hashTimer = 0;
   function writeHash() {
     const parts = ["t=" + num(timeOf(frame))];
@@ -709,6 +715,7 @@
     if (opened.length) parts.push("open=" + opened.map(encodeURIComponent).join(","));
     const off = KINDS.map(([k]) => k).filter((k) => hidden.has(k));
     if (off.length) parts.push("hide=" + off.join(","));
+    for (const p of hashParts()) if (!hashKeys.includes(p.split("=")[0])) parts.push(p);
     const hash = "#" + parts.join("&");
     if (location.hash !== hash) history.replaceState(null, "", hash);
     hashWritten = performance.now();
@@ -721,7 +728,7 @@
   }
   function readHash() {
     const q = {};
-    for (const part of location.hash.replace(/^#/, "").split("&")) {
+    for (const part of hashParts()) {
       const at = part.indexOf("=");
       if (at > 0) q[part.slice(0, at)] = part.slice(at + 1);
     }
@@ -853,7 +860,13 @@
 
   window.battlefx = { data: D, setTime: setTime, time: () => timeOf(frame), frame: () => frame, zoom: () => pxs,
     range: () => ({ in: inT, out: outT, loop: looping }), x: X, open: () => groupNames.filter((g) => open.has(g)),
-    hidden: () => KINDS.map(([k]) => k).filter((k) => hidden.has(k)) };
+    hidden: () => KINDS.map(([k]) => k).filter((k) => hidden.has(k)),
+    // The kind the filter knows a mark of class `cls` in a lane of `laneKind` by.
+    kindOf: kindFor,
+    // The group a lane is drawn in (its owner's, for an effect or a text), or null.
+    groupOf: (id) => { const l = D.lanes.find((x) => x.id === id); return l && isFx(l) ? (l.owner !== undefined ? l.owner : "scene") : null; },
+    // Unfolds a group as a click on its label does, the address and all.
+    unfold: (g) => { if (groupNames.includes(g) && !open.has(g)) toggleGroup(g, true); } };
   // Open the view the address asks for.
   const asked = readHash();
   if (asked.in !== null) inT = clampT(asked.in);

@@ -596,6 +596,24 @@ for (const c of cases) {
   await page.screenshot({ path: path.join(out, "markup_names.png"), fullPage: true });
   await page.close();
 }
+// Keys of the address the page does not know are kept, in their order, after its own, whatever
+// writes the address (a scrub, a zoom, a fold).
+{
+  const file = path.join(out, "address_keys.html");
+  execFileSync(tool, ["view", "ac_0", "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(pathToFileURL(file).href + "#note=a%20b&t=0.5&flag&hide=sound&x=1,2");
+  const hash = () => page.evaluate(() => location.hash);
+  check((await hash()) === "#t=0.5&hide=sound&note=a%20b&flag&x=1,2", "address keys: the page's view first, the others after in their order", await hash());
+  await page.evaluate(() => window.battlefx.setTime(0.8));
+  await page.locator("#zoom-in").click();
+  await page.locator('.group-label[data-group="foe"]').click();
+  check(/^#t=0\.8&zoom=[0-9.]+&open=foe&hide=sound&note=a%20b&flag&x=1,2$/.test(await hash()), "address keys: kept through a scrub, a zoom and a fold", await hash());
+  check(errors.length === 0, "address keys: no script error", errors.join("; "));
+  await page.close();
+}
 // Every registered choreography: its page opens without a script error and draws every lane
 // and every record, whatever its trace holds.
 {
