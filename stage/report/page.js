@@ -105,6 +105,24 @@
       if (px + hw > b.x0 && px - hw < b.x1 && cy + hh > b.y0 && cy - hh < b.y1) cy = b.y0 - hh - 1;
     return cy;
   }
+  const hpTextOf = (a, s) => a.id + "  HP " + fmt(s.hp || 0);
+  // How far each unit's HP label goes up, a line at a time, to keep clear of the labels of the
+  // units beside it (placed from the left).
+  const hpUp = new Map();
+  function placeHpLabels(shown) {
+    hpUp.clear();
+    const placed = [];
+    const units = shown.filter(([a]) => a.kind === "unit").map(([a, s]) => {
+      const x = sxOf(s.x), y = syOf(s.y + s.z) - 113 * size, w = widthIn(hpFont, hpTextOf(a, s)) / 2 + 3;
+      return { a: a, x0: x - w, x1: x + w, y0: y - 11, y1: y + 3 };
+    }).sort((p, q) => p.x0 - q.x0);
+    for (const u of units) {
+      let up = 0;
+      while (placed.some((b) => u.x0 < b.x1 && b.x0 < u.x1 && u.y0 - up < b.y1 && b.y0 < u.y1 - up)) up += 14;
+      placed.push({ x0: u.x0, x1: u.x1, y0: u.y0 - up, y1: u.y1 - up });
+      if (up) hpUp.set(u.a, up);
+    }
+  }
   function drawActor(a, s) {
     const x = s.x, y = s.y, z = s.z;
     const px = sxOf(x);
@@ -128,9 +146,10 @@
       const hp0 = a.hp0 || 1, hp = s.hp || 0;
       el("rect", { x: -28, y: -108 * size, width: 56, height: 6, fill: "#fff", stroke: "#3e4c59", "stroke-width": 1 }, g);
       el("rect", { x: -28, y: -108 * size, width: Math.max(0, Math.min(1, hp / hp0)) * 56, height: 6, fill: hp / hp0 > 0.3 ? "#3f9c35" : "#d64545" }, g);
-      const hpText = a.id + "  HP " + fmt(hp), hpW = Math.max(widthIn(hpFont, hpText) / 2, 28) + 2;
-      hpBoxes.push({ x0: px - hpW, x1: px + hpW, y0: py - 113 * size - 12, y1: py - 108 * size + 7 });
-      text(g, 0, -113 * size, hpText, Object.assign({ "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933", class: "hp-label" }, halo));
+      const hpText = hpTextOf(a, s), hpW = Math.max(widthIn(hpFont, hpText) / 2, 28) + 2, up = hpUp.get(a) || 0;
+      hpBoxes.push({ x0: px - hpW, x1: px + hpW, y0: py - 113 * size - 12 - up, y1: py - 108 * size + 7 });
+      const label = text(g, 0, -113 * size - up, hpText, Object.assign({ "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933", class: "hp-label" }, halo));
+      if (up) label.setAttribute("data-raised", up);
       if (s.anim !== null)
         text(g, 0, 16, s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) + " s", Object.assign({ "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" }, halo));
     } else if (a.kind === "spine") {
@@ -200,6 +219,7 @@
     const top = (a) => (a.kind === "text" ? 1 : 0);
     shown.sort((p, q) => (top(p[0]) - top(q[0])) || (q[1].z - p[1].z) || (p[2] - q[2]));
     hpBoxes.length = 0;
+    placeHpLabels(shown);
     for (const [a, s] of shown) drawActor(a, s);
   }
 
