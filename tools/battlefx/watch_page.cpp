@@ -72,9 +72,14 @@ constexpr std::string_view kScript = R"(<script id="battlefx-watch">
 // removed one on its ghost, and hovering tells the change as the panel does. "show earlier run"
 // hides the ghost and keeps that in the address ("ghost=0") beside the page's own view.
 //
-// It runs before the page's script, so that the address it keeps is read before the page first
-// writes its own, and draws once the page is drawn, again after each time the page draws its
-// timeline anew (zoom, fit), finding lanes and marks by their elements.
+// In a folded group of effects and numbers the earlier run's marks of its lanes go in the group's
+// summary lane, thin as its marks are; a kind the page's filter hides is hidden here too, and a
+// change clicked in the panel whose mark is in a folded group unfolds it through the page.
+//
+// It runs before the page's script, so that the panel is in before the page lays itself out, and
+// draws once the page is drawn, again on each battlefx-timeline event the page sends when it has
+// drawn its timeline anew (zoom, fit, fold, filter), finding lanes and marks by their elements and
+// times by battlefx.x. The page keeps "ghost=0" in its address as a key it does not know.
 constexpr std::string_view kChangesScript = R"page(<style>
   #changes-panel { margin: 0 0 12px; padding: 8px 12px; background: #fff; border: 1px solid #dde3ea; border-radius: 6px; }
   #changes-panel .changes-head { display: flex; flex-wrap: wrap; gap: 4px 14px; align-items: baseline; margin: 0 0 6px; }
