@@ -207,6 +207,7 @@ try {
   // Hiding a kind hides its ghosts, and only them.
   const ghostsOf = (kind) => folded.locator('#ghost .ghost-mark[data-kind="' + kind + '"]').count();
   const numbers = await ghostsOf("number"), effects = await ghostsOf("effect");
+  check((await ghostsOf("sound")) > 0, "the sounds have ghosts while shown");
   await folded.locator('#filters .chip[data-kind="number"]').click();
   check(numbers > 0 && (await ghostsOf("number")) === 0 && (await ghostsOf("effect")) === effects,
         "hiding numbers hides the numbers' ghosts and leaves the effects'", numbers + " then " + (await ghostsOf("number")));
@@ -247,6 +248,8 @@ try {
   check(!(await folded.locator("#ghost-toggle").isChecked()) && JSON.stringify(view.open) === '["foe"]' &&
         JSON.stringify(view.hidden) === '["sound"]' && view.hash === "#t=0&open=foe&hide=sound&ghost=0",
         "an address with the groups, the filter and the hidden ghost opens all three", JSON.stringify(view));
+  check((await folded.locator('#ghost .ghost-mark[data-kind="sound"]').count()) === 0 &&
+        (await folded.locator('#ghost .ghost-mark[data-kind="number"]').count()) > 0, "the filter of the address hides the sounds' ghosts");
   await folded.locator("#ghost-toggle").check();
   check((await folded.evaluate(() => location.hash)) === "#t=0&open=foe&hide=sound", "showing the ghost drops only its key",
         await folded.evaluate(() => location.hash));
