@@ -11,7 +11,8 @@ TraceJson ghostData(const Trace& earlier, const Report& earlierReport, const Tra
     TraceJson marks = TraceJson::array();
     for (const TraceJson& m : page["marks"]) {
         const std::size_t record = m["record"].get<std::size_t>();
-        const std::string& id = lanes[m["lane"].get<std::size_t>()]["id"].get_ref<const std::string&>();
+        const TraceJson& lane = lanes[m["lane"].get<std::size_t>()];
+        const std::string& id = lane["id"].get_ref<const std::string&>();
         const auto actor = match.actors.find(id);
         const auto owner = match.owners.find(id);
         const bool gone = actor == match.actors.end() && owner != match.owners.end();
@@ -20,7 +21,10 @@ TraceJson ghostData(const Trace& earlier, const Report& earlierReport, const Tra
                        {"record", record},
                        {"match", match.records[record] ? TraceJson(*match.records[record]) : TraceJson(nullptr)},
                        {"lane", actor != match.actors.end() ? actor->second : gone ? owner->second : id}};
-        if (gone) g["gone"] = id;
+        if (gone) {
+            g["gone"] = id;
+            g["goneKind"] = lane["kind"];
+        }
         if (m.contains("events")) g["events"] = m["events"];
         marks.push_back(std::move(g));
     }

@@ -12,7 +12,8 @@ namespace battlefx::stage {
 /// - `match`: the record of `current` diffRuns matches it with, null for a removed one;
 /// - `lane`: the lane of `current` it belongs in: its actor's, an effect or text matched as
 ///   diffRuns names them ("guang.json #2 of hero"), its owner's where `current` has no such one;
-/// - `gone`, for a mark of an effect or text `current` does not have: its id in `earlier`.
+/// - `gone`, for a mark of an effect or text `current` does not have: its id in `earlier`, and
+///   `goneKind`, its lane's kind there ("particle", "spine", "text").
 /// As {"start", "duration" (of `earlier`), "marks": [...] in the order of `earlier`'s page}.
 TraceJson ghostData(const Trace& earlier, const Report& earlierReport, const Trace& current);
 

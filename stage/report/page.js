@@ -105,6 +105,24 @@
       if (px + hw > b.x0 && px - hw < b.x1 && cy + hh > b.y0 && cy - hh < b.y1) cy = b.y0 - hh - 1;
     return cy;
   }
+  const hpTextOf = (a, s) => a.id + "  HP " + fmt(s.hp || 0);
+  // How far each unit's HP label goes up, a line at a time, to keep clear of the labels of the
+  // units beside it (placed from the left).
+  const hpUp = new Map();
+  function placeHpLabels(shown) {
+    hpUp.clear();
+    const placed = [];
+    const units = shown.filter(([a]) => a.kind === "unit").map(([a, s]) => {
+      const x = sxOf(s.x), y = syOf(s.y + s.z) - 113 * size, w = widthIn(hpFont, hpTextOf(a, s)) / 2 + 3;
+      return { a: a, x0: x - w, x1: x + w, y0: y - 11, y1: y + 3 };
+    }).sort((p, q) => p.x0 - q.x0);
+    for (const u of units) {
+      let up = 0;
+      while (placed.some((b) => u.x0 < b.x1 && b.x0 < u.x1 && u.y0 - up < b.y1 && b.y0 < u.y1 - up)) up += 14;
+      placed.push({ x0: u.x0, x1: u.x1, y0: u.y0 - up, y1: u.y1 - up });
+      if (up) hpUp.set(u.a, up);
+    }
+  }
   function drawActor(a, s) {
     const x = s.x, y = s.y, z = s.z;
     const px = sxOf(x);
@@ -128,9 +146,10 @@
       const hp0 = a.hp0 || 1, hp = s.hp || 0;
       el("rect", { x: -28, y: -108 * size, width: 56, height: 6, fill: "#fff", stroke: "#3e4c59", "stroke-width": 1 }, g);
       el("rect", { x: -28, y: -108 * size, width: Math.max(0, Math.min(1, hp / hp0)) * 56, height: 6, fill: hp / hp0 > 0.3 ? "#3f9c35" : "#d64545" }, g);
-      const hpText = a.id + "  HP " + fmt(hp), hpW = Math.max(widthIn(hpFont, hpText) / 2, 28) + 2;
-      hpBoxes.push({ x0: px - hpW, x1: px + hpW, y0: py - 113 * size - 12, y1: py - 108 * size + 7 });
-      text(g, 0, -113 * size, hpText, Object.assign({ "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933", class: "hp-label" }, halo));
+      const hpText = hpTextOf(a, s), hpW = Math.max(widthIn(hpFont, hpText) / 2, 28) + 2, up = hpUp.get(a) || 0;
+      hpBoxes.push({ x0: px - hpW, x1: px + hpW, y0: py - 113 * size - 12 - up, y1: py - 108 * size + 7 });
+      const label = text(g, 0, -113 * size - up, hpText, Object.assign({ "text-anchor": "middle", "font-size": 11, "font-weight": 600, fill: "#1f2933", class: "hp-label" }, halo));
+      if (up) label.setAttribute("data-raised", up);
       if (s.anim !== null)
         text(g, 0, 16, s.anim + " " + fmt(s.animT) + "/" + fmt(s.animLen) + " s", Object.assign({ "text-anchor": "middle", "font-size": 10, fill: "#3e4c59" }, halo));
     } else if (a.kind === "spine") {
@@ -200,6 +219,7 @@
     const top = (a) => (a.kind === "text" ? 1 : 0);
     shown.sort((p, q) => (top(p[0]) - top(q[0])) || (q[1].z - p[1].z) || (p[2] - q[2]));
     hpBoxes.length = 0;
+    placeHpLabels(shown);
     for (const [a, s] of shown) drawActor(a, s);
   }
 
@@ -273,17 +293,17 @@
     ["number", "numbers"], ["sound", "sounds"], ["event", "events"], ["display", "displays"], ["stage", "mask, quake"]];
   // A mark's kind: sounds, events and display calls wherever they are; the rest of an effect's or
   // a text's lane is the effect or the number; a unit's or the stage's by what it does.
-  function kindOf(m) {
-    if (m.cls === "sound" || m.cls === "event") return m.cls;
-    if (m.cls === "display" || m.cls === "call") return "display";
-    const lane = D.lanes[m.lane];
-    if (lane.kind === "text") return "number";
-    if (isFx(lane)) return "effect";
-    if (m.cls === "anim" || m.cls === "move") return m.cls;
-    if (m.cls === "mask" || m.cls === "quake") return "stage";
+  // (By its class and its lane's kind, so that what draws another run's marks asks the same.)
+  function kindFor(cls, laneKind) {
+    if (cls === "sound" || cls === "event") return cls;
+    if (cls === "display" || cls === "call") return "display";
+    if (laneKind === "text") return "number";
+    if (isFx({ kind: laneKind })) return "effect";
+    if (cls === "anim" || cls === "move") return cls;
+    if (cls === "mask" || cls === "quake") return "stage";
     return "look";
   }
-  const markKind = D.marks.map(kindOf);
+  const markKind = D.marks.map((m) => kindFor(m.cls, D.lanes[m.lane].kind));
   const hidden = new Set(), open = new Set();
   const groupsOf = new Map();  // owner → its effects' and texts' lanes, in creation order
   D.lanes.forEach((l, i) => {
@@ -315,11 +335,13 @@
     wrap.scrollLeft = left;
     setFrame(frame, true);
   }
-  function toggleGroup(owner) {
+  // The group's label keeps the focus, unless the fold was asked for from elsewhere.
+  function toggleGroup(owner, keepFocus) {
     if (open.has(owner)) open.delete(owner); else open.add(owner);
     relayout();
     drawFoldAll();
     noteView();
+    if (keepFocus) return;
     for (const g of labels.querySelectorAll(".group-label")) if (g.dataset.group === owner) g.focus();
   }
   const foldAll = $("fold-all");
@@ -697,6 +719,10 @@
 
   // The view in the address: "#t=1.25&in=0.5&out=2&zoom=240&loop=1" (zoom in pixels a second),
   // written as it changes and read on load, so that a copied link opens the same view.
+  // Keys the page does not know (what another script on the page keeps there) are carried
+  // through after its own, in their order.
+  const hashKeys = ["t", "in", "out", "zoom", "loop", "open", "hide"];
+  function hashParts() { return location.hash.replace(/^#/, "").split("&").filter((p) => p !== ""); }
   let hashWritten = 0, hashTimer = 0;
   function writeHash() {
     const parts = ["t=" + num(timeOf(frame))];
@@ -709,6 +735,7 @@
     if (opened.length) parts.push("open=" + opened.map(encodeURIComponent).join(","));
     const off = KINDS.map(([k]) => k).filter((k) => hidden.has(k));
     if (off.length) parts.push("hide=" + off.join(","));
+    for (const p of hashParts()) if (!hashKeys.includes(p.split("=")[0])) parts.push(p);
     const hash = "#" + parts.join("&");
     if (location.hash !== hash) history.replaceState(null, "", hash);
     hashWritten = performance.now();
@@ -721,7 +748,7 @@
   }
   function readHash() {
     const q = {};
-    for (const part of location.hash.replace(/^#/, "").split("&")) {
+    for (const part of hashParts()) {
       const at = part.indexOf("=");
       if (at > 0) q[part.slice(0, at)] = part.slice(at + 1);
     }
@@ -853,7 +880,13 @@
 
   window.battlefx = { data: D, setTime: setTime, time: () => timeOf(frame), frame: () => frame, zoom: () => pxs,
     range: () => ({ in: inT, out: outT, loop: looping }), x: X, open: () => groupNames.filter((g) => open.has(g)),
-    hidden: () => KINDS.map(([k]) => k).filter((k) => hidden.has(k)) };
+    hidden: () => KINDS.map(([k]) => k).filter((k) => hidden.has(k)),
+    // The kind the filter knows a mark of class `cls` in a lane of `laneKind` by.
+    kindOf: kindFor,
+    // The group a lane is drawn in (its owner's, for an effect or a text), or null.
+    groupOf: (id) => { const l = D.lanes.find((x) => x.id === id); return l && isFx(l) ? (l.owner !== undefined ? l.owner : "scene") : null; },
+    // Unfolds a group as a click on its label does, the address and all.
+    unfold: (g) => { if (groupNames.includes(g) && !open.has(g)) toggleGroup(g, true); } };
   // Open the view the address asks for.
   const asked = readHash();
   if (asked.in !== null) inT = clampT(asked.in);

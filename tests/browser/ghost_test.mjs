@@ -3,8 +3,12 @@
 // at the old time in its row beside the bar at the new one, outlined with its shift; hovering
 // either tells the change as the panel does; "show earlier run" hides the ghost and the address
 // keeps that through scrubbing, zooming and a reload; a panel line scrubs to its change and
-// points at its mark. With --watch, a save of the earlier scene moves the ghost, and the page
-// keeps its time, its scroll position and the hidden ghost.
+// points at its mark. With the foe's group of effects and numbers folded, the ghosts of its moved
+// marks are in the group's summary lane at their old times; a panel line of a change there unfolds
+// the group (the address says so) and points at the mark; hiding a kind hides its ghosts; an
+// address with groups, a filter and the hidden ghost opens all three. With --watch, a save of the
+// earlier scene moves the ghost, and the page keeps its time, its scroll position and the hidden
+// ghost.
 //
 //   node tests/browser/ghost_test.mjs --tool build/battlefx --out build/tests/browser
 //
@@ -16,46 +20,10 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
+import { check, chromium, fail, finish, launchOptions, option } from "./harness.mjs";
+
 const tool = path.resolve(option("--tool", "build/battlefx"));
 const out = path.resolve(option("--out", "build/tests/browser"));
-
-function onPath(names) {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of names) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  return null;
-}
-const executablePath = process.env.BATTLEFX_CHROMIUM || onPath(["chromium", "chromium-browser"]);
-if (!executablePath) {
-  console.log("skipped: no chromium on PATH (scripts/setup.sh installs Debian's chromium)");
-  process.exit(77);
-}
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  console.log("skipped: playwright-core is not installed (scripts/setup.sh runs npm ci)");
-  process.exit(77);
-}
-
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else {
-    failed++;
-    console.log("FAIL " + what + (detail !== undefined ? ": " + detail : ""));
-  }
-}
 const near = (a, b, eps) => typeof a === "number" && Math.abs(a - b) <= eps;
 
 // The scenes: the demo scene, whose hero strikes 0.5 s into its Attack (started at 0.1), and the
@@ -117,14 +85,34 @@ const hurt = () => {
     focused: outline ? outline.classList.contains("focused") : null, zoom: window.battlefx.zoom() };
 };
 
+// The ghosts of the foe's group whose marks moved, where each is drawn, the outline of its mark
+// in this run, and the lanes: the group's summary and each lane drawn.
+const grouped = () => {
+  const B = window.battlefx;
+  const G = JSON.parse(document.getElementById("battlefx-ghost").textContent);
+  const nowOf = new Map(B.data.marks.map((m) => [m.record, m]));
+  const box = (n) => {
+    const r = n && n.querySelector("rect");
+    return r ? { x: +r.getAttribute("x"), y: +r.getAttribute("y"), w: +r.getAttribute("width"), h: +r.getAttribute("height") } : null;
+  };
+  const bg = (lane) => {
+    const r = lane && lane.querySelector("rect.lane-bg");
+    return r ? { top: +r.getAttribute("y"), bottom: +r.getAttribute("y") + +r.getAttribute("height") } : null;
+  };
+  const moved = G.marks.filter((g) => g.match !== null && B.groupOf(g.lane) === "foe" && Math.abs(nowOf.get(g.match).t - g.t) > 1e-9)
+    .map((g) => {
+      const n = document.querySelector('#ghost .ghost-mark[data-record="' + g.record + '"]');
+      const o = document.querySelector('#ghost-changes .change-outline:not(.of-earlier)[data-record~="' + g.match + '"]');
+      return { record: g.record, match: g.match, lane: g.lane, t: g.t, len: g.len, now: nowOf.get(g.match).t, x: B.x(g.t),
+        kind: n ? n.dataset.kind : null, compact: n ? n.classList.contains("compact") : null, box: box(n),
+        outline: o ? { y: +o.getAttribute("y"), change: o.dataset.change.split(" ")[0] } : null };
+    });
+  return { moved, summary: bg(document.querySelector('#timeline .group-lane[data-group="foe"]')), open: B.open(), hash: location.hash,
+    lanes: Object.fromEntries([...document.querySelectorAll("#timeline .lane[data-actor]")].map((l) => [l.dataset.actor, bg(l)])) };
+};
+
 try {
-  const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
-  browser = await chromium.launch({
-    executablePath,
-    chromiumSandbox: !isRoot,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", ...(isRoot ? ["--no-sandbox"] : [])],
-  });
+  browser = await chromium.launch(launchOptions);
   const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
   page.setDefaultTimeout(10000);
   const errors = [];
@@ -196,6 +184,77 @@ try {
   check(await page.locator('#changes-panel li[data-change="' + h.change + '"]').evaluate((li) => li.classList.contains("focused")),
         "clicking a badge points at its change's line");
 
+  // The foe's group (its effect and its number), folded as the page opens: the ghosts of its
+  // moved marks are in its summary lane, thin as the summary's marks, at their old times.
+  const folded = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  folded.setDefaultTimeout(10000);
+  folded.on("pageerror", (e) => errors.push(String(e)));
+  await folded.goto(pathToFileURL(ghostPage).href);
+  let f = await folded.evaluate(grouped);
+  const kinds = [...new Set(f.moved.map((g) => g.kind))].sort();
+  check(JSON.stringify(kinds) === JSON.stringify(["effect", "number"]) && f.open.length === 0,
+        "the folded group has ghosts of its effect's and its number's moved marks", JSON.stringify(f));
+  for (const g of f.moved) {
+    const inSummary = g.box && g.box.y >= f.summary.top && g.box.y + g.box.h <= f.summary.bottom;
+    check(g.compact && inSummary && near(g.box.x, g.len > 0 ? g.x : g.x - 1.5, 0.5) && near(g.now - g.t, 0.4, 1e-6),
+          "a ghost of the folded group stands in its summary lane at its old time", JSON.stringify({ g, summary: f.summary }));
+  }
+  const number = f.moved.find((g) => g.kind === "number" && g.outline);
+  check(number && number.outline.y + 2 >= f.summary.top && number.outline.y + 2 < f.summary.bottom,
+        "a moved number's mark is outlined in the summary lane", JSON.stringify(number));
+  await folded.locator("#timeline-panel").screenshot({ path: path.join(out, "ghost-folded-1600.png") });
+
+  // Hiding a kind hides its ghosts, and only them.
+  const ghostsOf = (kind) => folded.locator('#ghost .ghost-mark[data-kind="' + kind + '"]').count();
+  const numbers = await ghostsOf("number"), effects = await ghostsOf("effect");
+  check((await ghostsOf("sound")) > 0, "the sounds have ghosts while shown");
+  await folded.locator('#filters .chip[data-kind="number"]').click();
+  check(numbers > 0 && (await ghostsOf("number")) === 0 && (await ghostsOf("effect")) === effects,
+        "hiding numbers hides the numbers' ghosts and leaves the effects'", numbers + " then " + (await ghostsOf("number")));
+  check(/[#&]hide=number(&|$)/.test(await folded.evaluate(() => location.hash)), "the address holds the filter");
+  await folded.locator('#filters .chip[data-kind="number"]').click();
+  check((await ghostsOf("number")) === numbers, "showing them again shows their ghosts");
+
+  // A panel line whose change is in the folded group unfolds it, the address says so, and the
+  // change's mark, in its own lane now, is pointed at.
+  await folded.locator('#changes-panel li[data-change="' + number.outline.change + '"]').click();
+  f = await folded.evaluate(grouped);
+  const opened = f.moved.find((g) => g.record === number.record);
+  const lane = opened && f.lanes[opened.lane];
+  check(JSON.stringify(f.open) === JSON.stringify(["foe"]) && /[#&]open=foe(&|$)/.test(f.hash),
+        "a panel line of a change in a folded group unfolds it, in the address too", JSON.stringify({ open: f.open, hash: f.hash }));
+  check(opened && !opened.compact && lane && opened.box.y >= lane.top && opened.box.y < lane.bottom,
+        "its ghost is then in its own lane", JSON.stringify({ opened, lane }));
+  check(await folded.evaluate((k) => {
+    const o = document.querySelector('#ghost-changes .change-outline:not(.of-earlier)[data-change~="' + k + '"]');
+    return !!o && o.classList.contains("focused");
+  }, number.outline.change), "and its mark is pointed at");
+  check(near(await folded.evaluate(() => window.battlefx.time()), number.now, 0.02), "and the page is at its time");
+  await folded.locator("#timeline-panel").screenshot({ path: path.join(out, "ghost-unfolded-1600.png") });
+  for (const [state, hash] of [["unfolded", "#open=foe"], ["folded", ""]]) {
+    await folded.setViewportSize({ width: 390, height: 844 });
+    await folded.goto(pathToFileURL(ghostPage).href + hash);
+    await folded.reload();
+    await folded.locator("#timeline-panel").scrollIntoViewIfNeeded();
+    await folded.screenshot({ path: path.join(out, "ghost-" + state + "-390.png") });
+  }
+
+  // The page's view and the hidden ghost in one address, in any order: each is read, and the
+  // page writes its own first.
+  await folded.setViewportSize({ width: 1600, height: 1000 });
+  await folded.goto(pathToFileURL(ghostPage).href + "#open=foe&ghost=0&hide=sound");
+  await folded.reload();
+  const view = await folded.evaluate(() => ({ open: window.battlefx.open(), hidden: window.battlefx.hidden(), hash: location.hash }));
+  check(!(await folded.locator("#ghost-toggle").isChecked()) && JSON.stringify(view.open) === '["foe"]' &&
+        JSON.stringify(view.hidden) === '["sound"]' && view.hash === "#t=0&open=foe&hide=sound&ghost=0",
+        "an address with the groups, the filter and the hidden ghost opens all three", JSON.stringify(view));
+  check((await folded.locator('#ghost .ghost-mark[data-kind="sound"]').count()) === 0 &&
+        (await folded.locator('#ghost .ghost-mark[data-kind="number"]').count()) > 0, "the filter of the address hides the sounds' ghosts");
+  await folded.locator("#ghost-toggle").check();
+  check((await folded.evaluate(() => location.hash)) === "#t=0&open=foe&hide=sound", "showing the ghost drops only its key",
+        await folded.evaluate(() => location.hash));
+  await folded.close();
+
   await page.setViewportSize({ width: 390, height: 844 });
   await page.reload();
   await page.locator("#timeline-panel").scrollIntoViewIfNeeded();
@@ -252,11 +311,9 @@ try {
   await browser.close();
   browser = null;
 } catch (e) {
-  failed++;
-  console.log("FAIL " + (e && e.stack ? e.stack : e));
+  fail(e && e.stack ? e.stack : String(e));
 } finally {
   if (browser) await browser.close().catch(() => {});
   stopServer();
 }
-console.log(passed + " passed, " + failed + " failed");
-process.exit(failed ? 1 : 0);
+process.exit(finish());

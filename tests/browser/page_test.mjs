@@ -596,6 +596,64 @@ for (const c of cases) {
   await page.screenshot({ path: path.join(out, "markup_names.png"), fullPage: true });
   await page.close();
 }
+// Units that stand close: their HP labels do not run into each other, however the labels are
+// placed, and a number clear of them stays clear of the one placed a line up.
+{
+  const sceneFile = path.join(out, "close_units.json");
+  fs.writeFileSync(sceneFile, JSON.stringify({
+    units: { hero: { x: 200, z: 150, hp: 100 }, foe: { x: 260, z: 150, facing: -1, hp: 1000 }, foe2: { x: 800, z: 150, facing: -1 } },
+    sponsors: ["hero"], targets: ["foe"], params: { sp: [{ acel: 2 }], tg: [{ dm: 120, ht: 1 }] },
+  }));
+  const file = path.join(out, "close_units.html");
+  execFileSync(tool, ["view", "ac_0", sceneFile, "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const data = pageData(file);
+  const errors = [];
+  for (const viewport of [{ width: 1600, height: 1000 }, { width: 390, height: 844 }]) {
+    const page = await browser.newPage({ viewport });
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(pathToFileURL(file).href + "#t=" + data.start);
+    const seen = [];
+    // At the start they stand 60 apart; later the hero strikes the foe from beside it.
+    for (const t of [data.start, 0.7]) {
+      await page.evaluate((at) => window.battlefx.setTime(at), t);
+      const boxes = await page.$$eval("#stage .hp-label", (ts) => ts.map((e) => {
+        const r = e.getBoundingClientRect();
+        return { text: e.textContent, x0: r.left, x1: r.right, y0: r.top, y1: r.bottom };
+      }));
+      const units = await page.$$eval("#stage .actor.unit", (gs) => Object.fromEntries(gs.map((g) => [g.dataset.actor, +g.dataset.x])));
+      const crossing = [];
+      boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => {
+        if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) crossing.push(a.text + " × " + b.text);
+      }));
+      seen.push(units);
+      check(boxes.length === 3 && crossing.length === 0, `close units at ${t} s (${viewport.width} px): the HP labels do not overlap`,
+            JSON.stringify({ crossing, boxes }));
+    }
+    check(Math.abs(seen[0].foe - seen[0].hero) === 60, "close units: the hero and the foe stand 60 apart at the start", JSON.stringify(seen[0]));
+    await page.evaluate((at) => window.battlefx.setTime(at), data.start);
+    await page.locator("#stage").screenshot({ path: path.join(out, `close_units-${viewport.width}.png`) });
+    await page.close();
+  }
+  check(errors.length === 0, "close units: no script error", errors.join("; "));
+}
+// Keys of the address the page does not know are kept, in their order, after its own, whatever
+// writes the address (a scrub, a zoom, a fold).
+{
+  const file = path.join(out, "address_keys.html");
+  execFileSync(tool, ["view", "ac_0", "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(pathToFileURL(file).href + "#note=a%20b&t=0.5&flag&hide=sound&x=1,2");
+  const hash = () => page.evaluate(() => location.hash);
+  check((await hash()) === "#t=0.5&hide=sound&note=a%20b&flag&x=1,2", "address keys: the page's view first, the others after in their order", await hash());
+  await page.evaluate(() => window.battlefx.setTime(0.8));
+  await page.locator("#zoom-in").click();
+  await page.locator('.group-label[data-group="foe"]').click();
+  check(/^#t=0\.8&zoom=[0-9.]+&open=foe&hide=sound&note=a%20b&flag&x=1,2$/.test(await hash()), "address keys: kept through a scrub, a zoom and a fold", await hash());
+  check(errors.length === 0, "address keys: no script error", errors.join("; "));
+  await page.close();
+}
 // Every registered choreography: its page opens without a script error and draws every lane
 // and every record, whatever its trace holds.
 {

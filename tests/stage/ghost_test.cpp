@@ -53,11 +53,13 @@ TEST(Ghost, EachEarlierMarkSaysWhereTheLaterRunHasIt) {
         const std::string lane = page["lanes"][m["lane"].get<std::size_t>()]["id"];
         if (lane == number) {
             EXPECT_EQ(g["gone"], number);
+            EXPECT_EQ(g["goneKind"], "text") << "the page's kind filter knows it as a number by its lane's kind";
             EXPECT_EQ(g["lane"], "foe");
             EXPECT_TRUE(g["match"].is_null());
             gone.insert(g["cls"].get<std::string>());
         } else {
             EXPECT_FALSE(g.contains("gone"));
+            EXPECT_FALSE(g.contains("goneKind"));
         }
         if (g["cls"] == "anim" && lane == "foe") {
             hurt = true;

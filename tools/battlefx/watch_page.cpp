@@ -72,9 +72,14 @@ constexpr std::string_view kScript = R"(<script id="battlefx-watch">
 // removed one on its ghost, and hovering tells the change as the panel does. "show earlier run"
 // hides the ghost and keeps that in the address ("ghost=0") beside the page's own view.
 //
-// It runs before the page's script, so that the address it keeps is read before the page first
-// writes its own, and draws once the page is drawn, again after each time the page draws its
-// timeline anew (zoom, fit), finding lanes and marks by their elements.
+// In a folded group of effects and numbers the earlier run's marks of its lanes go in the group's
+// summary lane, thin as its marks are; a kind the page's filter hides is hidden here too, and a
+// change clicked in the panel whose mark is in a folded group unfolds it through the page.
+//
+// It runs before the page's script, so that the panel is in before the page lays itself out, and
+// draws once the page is drawn, again on each battlefx-timeline event the page sends when it has
+// drawn its timeline anew (zoom, fit, fold, filter), finding lanes and marks by their elements and
+// times by battlefx.x. The page keeps "ghost=0" in its address as a key it does not know.
 constexpr std::string_view kChangesScript = R"page(<style>
   #changes-panel { margin: 0 0 12px; padding: 8px 12px; background: #fff; border: 1px solid #dde3ea; border-radius: 6px; }
   #changes-panel .changes-head { display: flex; flex-wrap: wrap; gap: 4px 14px; align-items: baseline; margin: 0 0 6px; }
@@ -104,16 +109,13 @@ constexpr std::string_view kChangesScript = R"page(<style>
 (() => {
   const KEY = "ghost";
   let shown = !/(?:^#|&)ghost=0(?:&|$)/.test(location.hash);
-  // The address as the page writes it, with "ghost=0" kept at its end while the ghost is hidden.
-  const withKey = (url) => {
-    const s = String(url), at = s.indexOf("#");
-    const parts = (at < 0 ? "" : s.slice(at + 1)).split("&").filter((p) => p && p.split("=")[0] !== KEY);
+  // "ghost=0" in the address while the ghost is hidden, after the page's own view: the page
+  // carries keys it does not know through when it writes the address.
+  const keepInAddress = () => {
+    const parts = location.hash.replace(/^#/, "").split("&").filter((p) => p && p.split("=")[0] !== KEY);
     if (!shown) parts.push(KEY + "=0");
-    return (at < 0 ? s : s.slice(0, at)) + (parts.length ? "#" + parts.join("&") : "");
-  };
-  const replace = history.replaceState;
-  history.replaceState = function (state, title, url) {
-    return replace.call(this, state, title, url === undefined || url === null ? url : withKey(url));
+    const hash = parts.length ? "#" + parts.join("&") : "";
+    if (location.hash !== hash) history.replaceState(history.state, "", hash || location.pathname + location.search);
   };
 
   // The panel goes in at once, before the page's own script lays the page out and the watch
@@ -195,7 +197,7 @@ constexpr std::string_view kChangesScript = R"page(<style>
     (main || document.body).prepend(panel);
     const showGhost = () => {
       document.body.classList.toggle("ghost-hidden", !shown);
-      history.replaceState(history.state, "", location.href);
+      keepInAddress();
     };
     box.addEventListener("change", () => { shown = box.checked; showGhost(); });
     showGhost();
@@ -269,54 +271,83 @@ constexpr std::string_view kChangesScript = R"page(<style>
         for (const old of tl.querySelectorAll("#ghost, #ghost-changes")) old.remove();
         const marks = tl.querySelector("#marks");
         if (!marks) return;
-        const pxs = B.zoom();
-        // Time to x: a bar's left edge stands at its time (the playhead at the page's, without one).
-        let ref = null;
-        for (const n of marks.querySelectorAll(".mark.bar")) {
-          const r = n.querySelector("rect");
-          if (r && isFinite(parseFloat(n.dataset.t))) { ref = [parseFloat(n.dataset.t), parseFloat(r.getAttribute("x"))]; break; }
-        }
-        const playhead = tl.querySelector("#playhead");
-        if (!ref) ref = [B.time(), playhead ? parseFloat(playhead.getAttribute("x1")) : 14];
-        const X = (t) => ref[1] + (t - ref[0]) * pxs;
+        const pxs = B.zoom(), X = B.x;
+        // A kind the page's filter hides is hidden in the earlier run too.
+        const hiddenKinds = new Set(B.hidden()), opened = new Set(B.open());
+        const laneById = new Map(B.data.lanes.map((l) => [l.id, l]));
+        const kindOf = (g) => B.kindOf(g.cls, g.gone !== undefined ? g.goneKind : (laneById.get(g.lane) || {}).kind);
         // This run's marks as drawn, by record.
         const drawn = new Map();
         for (const n of marks.querySelectorAll(".mark")) {
           const r = n.querySelector("rect");
           if (!r) continue;
           drawn.set(Number(n.dataset.record), { node: n, rect: r, x: +r.getAttribute("x"), y: +r.getAttribute("y"),
-            w: +r.getAttribute("width"), h: +r.getAttribute("height") });
+            w: +r.getAttribute("width"), h: +r.getAttribute("height"), compact: n.classList.contains("compact") });
         }
         // What this run draws, labels and all: a ghost's label goes only where it is free. The boxes
         // are read from the shapes' own attributes (asking the browser for each one's box would take
         // seconds on a long run).
+        // Each of a lane's marks, labels and ticks takes its own box; the lane's background none.
         const taken = grid();
-        for (const n of marks.children) {
-          const b = [Infinity, Infinity, -Infinity, -Infinity];
-          for (const e of n.tagName === "g" ? n.children : [n]) {
-            const a = (k) => parseFloat(e.getAttribute(k)) || 0;
-            let box = null;
-            if (e.tagName === "rect") box = [a("x"), a("y"), a("x") + a("width"), a("y") + a("height")];
-            else if (e.tagName === "text") box = [a("x"), a("y") - 7, a("x") + tw(e.textContent), a("y") + 7];
-            else if (e.tagName === "line") box = [Math.min(a("x1"), a("x2")), Math.min(a("y1"), a("y2")), Math.max(a("x1"), a("x2")),
-                                                  Math.max(a("y1"), a("y2"))];
-            if (box) for (let i = 0; i < 4; i++) b[i] = i < 2 ? Math.min(b[i], box[i]) : Math.max(b[i], box[i]);
+        const spread = (e, b) => {
+          const a = (k) => parseFloat(e.getAttribute(k)) || 0;
+          let box = null;
+          if (e.tagName === "rect") box = [a("x"), a("y"), a("x") + a("width"), a("y") + a("height")];
+          else if (e.tagName === "text") box = [a("x"), a("y") - 7, a("x") + tw(e.textContent), a("y") + 7];
+          else if (e.tagName === "line") box = [Math.min(a("x1"), a("x2")), Math.min(a("y1"), a("y2")), Math.max(a("x1"), a("x2")),
+                                                Math.max(a("y1"), a("y2"))];
+          else if (e.tagName === "g") for (const c of e.children) spread(c, b);
+          if (box) for (let i = 0; i < 4; i++) b[i] = i < 2 ? Math.min(b[i], box[i]) : Math.max(b[i], box[i]);
+        };
+        for (const layer of marks.children) {
+          for (const n of layer.children) {
+            if (n.classList.contains("lane-bg")) continue;
+            const b = [Infinity, Infinity, -Infinity, -Infinity];
+            spread(n, b);
+            if (b[2] > b[0]) taken.add(b);
           }
-          if (b[2] > b[0]) taken.add(b);
         }
         const free = (x0, y0, x1, y1) => !taken.hits(x0, y0, x1, y1);
         const fillOf = (cls) => {
           const r = marks.querySelector(".mark." + cls + " rect");
           return r ? r.getAttribute("fill") : "#7b8794";
         };
-        // A lane's first row, by its label.
+        // A lane's first row, by its background: its marks stand 5 px below its top.
         const rowOf = new Map();
-        for (const g of labels.querySelectorAll(".lane-label")) {
-          const t = g.querySelector("text");
-          if (!t) continue;
-          const b = t.getBBox();
-          if (b.height > 0) rowOf.set(g.dataset.lane, b.y + b.height / 2 - 8);
+        for (const lane of marks.querySelectorAll(".lane[data-actor]")) {
+          const bg = lane.querySelector("rect.lane-bg");
+          if (bg) rowOf.set(lane.dataset.actor, +bg.getAttribute("y") + 5);
         }
+        // A folded group's summary lane, and the y of each kind's strip in it: where this run's
+        // marks of that kind are, a kind it has none of on a strip of its own below them while the
+        // lane has room (on the last strip when it has none).
+        const summaries = new Map();
+        for (const lane of marks.querySelectorAll(".group-lane[data-group]:not(.open)")) {
+          const bg = lane.querySelector("rect.lane-bg");
+          if (!bg) continue;
+          const strips = new Map();
+          let h = 5;
+          for (const n of lane.querySelectorAll(".mark.compact")) {
+            const r = n.querySelector("rect");
+            if (r && !strips.has(n.dataset.kind)) strips.set(n.dataset.kind, +r.getAttribute("y"));
+            if (r) h = +r.getAttribute("height");
+          }
+          summaries.set(lane.dataset.group, { strips: strips, h: h, top: +bg.getAttribute("y"), bottom: +bg.getAttribute("y") + +bg.getAttribute("height") });
+        }
+        const stripOf = (s, kind) => {
+          if (!s.strips.has(kind)) {
+            const ys = Array.from(s.strips.values()), step = s.h + 2;
+            const next = ys.length ? Math.max(...ys) + step : s.top + 5;
+            s.strips.set(kind, next + s.h <= s.bottom - 3 ? next : (ys.length ? Math.max(...ys) : s.top + 5));
+          }
+          return s.strips.get(kind);
+        };
+        // The summary a ghost goes in while its group is folded: its lane's group, or, for an
+        // effect or text this run does not make, its owner's.
+        const summaryOf = (g) => {
+          const group = g.gone !== undefined ? g.lane : B.groupOf(g.lane);
+          return group !== null && !opened.has(group) ? summaries.get(group) || null : null;
+        };
         const ghost = el("g", { id: "ghost" });
         marks.before(ghost);
         const over = el("g", { id: "ghost-changes" });
@@ -367,6 +398,7 @@ constexpr std::string_view kChangesScript = R"page(<style>
         // The rows of each lane: where this run draws its marks, the first by the lane's label.
         const rowsOf = new Map();
         for (const [record, d] of drawn) {
+          if (d.compact) continue;
           const m = markOf.get(record), lane = m && B.data.lanes[m.lane];
           if (!lane) continue;
           if (!rowsOf.has(lane.id)) rowsOf.set(lane.id, new Set());
@@ -386,23 +418,31 @@ constexpr std::string_view kChangesScript = R"page(<style>
         }
         const ends = new Map();  // per lane, the right end of each row taken by ghosts of their own
         let right = 0;
-        const drawOne = (g, now, y, h) => {
+        // In a folded group's summary a ghost is drawn as the marks there are: a thin strip at its
+        // time and length, without its label.
+        const drawOne = (g, now, y, h, compact) => {
           const m = g.match !== null ? markOf.get(g.match) : null;
-          // A marker keeps its place beside those of its moment: it moved with them.
-          const x = X(g.t) + (now && m && !(g.len > 0) ? now.x - X(m.t) : 0);
           const bar = g.len > 0;
-          const w = bar ? Math.max(g.len * pxs, 3) : tw(g.label) + 10;
+          // A marker keeps its place beside those of its moment: it moved with them.
+          const x = compact ? (bar ? X(g.t) : X(g.t) - 1.5) : X(g.t) + (now && m && !bar ? now.x - X(m.t) : 0);
+          const w = compact ? (bar ? Math.max(g.len * pxs, 2) : 3) : bar ? Math.max(g.len * pxs, 3) : tw(g.label) + 10;
           const k = byBefore.get(g.record);
           const c = k !== undefined ? changes[k] : (g.match !== null ? changes[byAfter.get(g.match)] : undefined);
           if (!m || !same(m.t, g.t) || !same(m.len, g.len)) {
             const colour = g.colour || (now && now.rect.getAttribute("fill")) || fillOf(g.cls);
-            const node = el("g", { class: "ghost-mark " + (bar ? "bar " : "point ") + g.cls + (c ? " " + c.kind : ""),
-              "data-record": g.record, "data-t": g.t, "data-label": g.label, "data-match": g.match === null ? "" : g.match }, ghost);
-            if (!bar) el("line", { x1: x, y1: y - 2, x2: x, y2: y + h + 1, stroke: "#52606d", "stroke-opacity": 0.6,
-              "stroke-dasharray": "2 2" }, node);
-            el("rect", { x: x, y: y, width: w, height: h, rx: bar ? 3 : 8, fill: colour, "fill-opacity": 0.2, stroke: colour,
-              "stroke-opacity": 0.85, "stroke-width": 1.2, "stroke-dasharray": "4 3" }, node);
-            if ((!bar || tw(g.label) + 8 <= w) && free(x + 2, y + 2, x + 6 + tw(g.label), y + h - 2)) {
+            const node = el("g", { class: "ghost-mark " + (bar ? "bar " : "point ") + (compact ? "compact " : "") + g.cls + (c ? " " + c.kind : ""),
+              "data-record": g.record, "data-t": g.t, "data-label": g.label, "data-match": g.match === null ? "" : g.match,
+              "data-kind": kindOf(g), "data-lane": g.lane }, ghost);
+            if (compact) {
+              el("rect", { x: x, y: y, width: w, height: h, rx: 1, fill: colour, "fill-opacity": bar ? 0.25 : 0.5, stroke: colour,
+                "stroke-opacity": 0.9, "stroke-width": 1, "stroke-dasharray": bar ? "3 2" : "none" }, node);
+            } else {
+              if (!bar) el("line", { x1: x, y1: y - 2, x2: x, y2: y + h + 1, stroke: "#52606d", "stroke-opacity": 0.6,
+                "stroke-dasharray": "2 2" }, node);
+              el("rect", { x: x, y: y, width: w, height: h, rx: bar ? 3 : 8, fill: colour, "fill-opacity": 0.2, stroke: colour,
+                "stroke-opacity": 0.85, "stroke-width": 1.2, "stroke-dasharray": "4 3" }, node);
+            }
+            if (!compact && (!bar || tw(g.label) + 8 <= w) && free(x + 2, y + 2, x + 6 + tw(g.label), y + h - 2)) {
               const t = el("text", { x: x + (bar ? 4 : 6), y: y + h / 2 + 1, "font-size": 11, "dominant-baseline": "middle",
                 fill: "#52606d", "fill-opacity": 0.9 }, node);
               t.textContent = g.label;
@@ -418,8 +458,8 @@ constexpr std::string_view kChangesScript = R"page(<style>
             }
             right = Math.max(right, x + w);
           }
-          // An animation's events that this run has elsewhere, or not at all.
-          for (const [name, t] of g.events || []) {
+          // An animation's events that this run has elsewhere, or not at all (a summary shows none).
+          for (const [name, t] of compact ? [] : g.events || []) {
             if (m && (m.events || []).some(([n2, t2]) => n2 === name && same(t2, t))) continue;
             const ex = X(t);
             const tick = el("g", { class: "ghost-event of-earlier", "data-name": name, "data-t": t }, over);
@@ -436,11 +476,19 @@ constexpr std::string_view kChangesScript = R"page(<style>
         };
         // Those matched go in the row of their mark in this run; the others take the rows of their
         // lane in time order, the first row that is free where they start (the last, when none is).
+        // Those of a folded group go on their kind's strip of its summary.
         const alone = [];
         for (const g of G.marks) {
-          if (g.match === null) { if (g.gone === undefined || g.cls === "life" || !lifeOf.has(g.gone)) alone.push(g); continue; }
+          if (hiddenKinds.has(kindOf(g))) continue;
+          if (g.match === null) {
+            if (g.gone !== undefined && g.cls !== "life" && lifeOf.has(g.gone)) continue;
+            const s = summaryOf(g);
+            if (s) drawOne(g, null, stripOf(s, kindOf(g)), s.h, true);
+            else alone.push(g);
+            continue;
+          }
           const now = drawn.get(g.match);
-          if (now) drawOne(g, now, now.y, now.h);  // else its mark in this run is not drawn
+          if (now) drawOne(g, now, now.y, now.h, now.compact);  // else its mark in this run is not drawn
         }
         alone.sort((a, b) => a.t - b.t || a.record - b.record);
         for (const g of alone) {
@@ -494,6 +542,9 @@ constexpr std::string_view kChangesScript = R"page(<style>
       }
       // Scrubs to a change and points at its mark, bringing it into the timeline's view.
       focus = (k) => {
+        // A change in a folded group is shown unfolded (the page draws again, and this with it).
+        const group = groupOfChange(k);
+        if (group !== null && !B.open().includes(group)) B.unfold(group);
         focused = k;
         B.setTime(timeOf(changes[k]));
         markFocus();
@@ -508,9 +559,21 @@ constexpr std::string_view kChangesScript = R"page(<style>
         if (y < scroller.scrollTop + 50 || y > scroller.scrollTop + scroller.clientHeight - 30)
           scroller.scrollTop = Math.max(0, y - scroller.clientHeight * 0.4);
       };
+      // The group a change's record is drawn in: its mark's in this run, or its ghost's.
+      const ghostOf = new Map(G.marks.map((g) => [g.record, g]));
+      const groupOfChange = (k) => {
+        const c = changes[k];
+        if (c.recordAfter !== null && c.recordAfter !== undefined) {
+          const m = markOf.get(c.recordAfter);
+          return m ? B.groupOf(B.data.lanes[m.lane].id) : null;
+        }
+        const g = ghostOf.get(c.recordBefore);
+        if (!g) return null;
+        return g.gone !== undefined ? g.lane : B.groupOf(g.lane);  // (unfolding what is no group does nothing)
+      };
       draw();
-      // The page draws its timeline anew on zoom: draw again each time it did.
-      new MutationObserver(() => { if (!tl.querySelector("#ghost-changes")) draw(); }).observe(tl, { childList: true });
+      // The page draws its timeline anew on a zoom, a fold or a filter, and says so.
+      tl.addEventListener("battlefx-timeline", draw);
     };
     if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", timeline);
     else timeline();
