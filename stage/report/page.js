@@ -717,11 +717,12 @@
   const clampT = (t) => Math.max(F.t0, Math.min(lastT, t));
   const num = (v) => String(Math.round(v * 1e6) / 1e6);
 
-  // The view in the address: "#t=1.25&in=0.5&out=2&zoom=240&loop=1" (zoom in pixels a second),
+  // The view in the address: "#t=1.25&in=0.5&out=2&zoom=240&loop=1&speed=0.25" (zoom in pixels a
+  // second, speed one of the player's),
   // written as it changes and read on load, so that a copied link opens the same view.
   // Keys the page does not know (what another script on the page keeps there) are carried
   // through after its own, in their order.
-  const hashKeys = ["t", "in", "out", "zoom", "loop", "open", "hide"];
+  const hashKeys = ["t", "in", "out", "zoom", "loop", "speed", "open", "hide"];
   function hashParts() { return location.hash.replace(/^#/, "").split("&").filter((p) => p !== ""); }
   let hashWritten = 0, hashTimer = 0;
   function writeHash() {
@@ -730,6 +731,7 @@
     if (outT !== null) parts.push("out=" + num(outT));
     if (Math.abs(pxs - basePxs) > 1e-9) parts.push("zoom=" + num(pxs));
     if (looping) parts.push("loop=1");
+    if (speed.value !== "1") parts.push("speed=" + speed.value);
     // Actor names may hold any character: each is written as a URI component, "," between.
     const opened = groupNames.filter((g) => open.has(g));
     if (opened.length) parts.push("open=" + opened.map(encodeURIComponent).join(","));
@@ -755,7 +757,7 @@
     const n = (k) => (k in q && isFinite(parseFloat(q[k])) ? parseFloat(q[k]) : null);
     const list = (k) => (q[k] ? q[k].split(",").map((v) => { try { return decodeURIComponent(v); } catch { return null; } })
       .filter((v) => v !== null) : []);
-    return { t: n("t"), in: n("in"), out: n("out"), zoom: n("zoom"), loop: q.loop === "1", open: list("open"), hide: list("hide") };
+    return { t: n("t"), in: n("in"), out: n("out"), zoom: n("zoom"), loop: q.loop === "1", speed: q.speed, open: list("open"), hide: list("hide") };
   }
 
   function drawRange() {
@@ -893,6 +895,8 @@
   if (asked.out !== null) outT = clampT(asked.out);
   if (inT !== null && outT !== null && outT <= inT) outT = null;
   looping = asked.loop;
+  if ([...speed.options].some((o) => o.value === asked.speed)) speed.value = asked.speed;
+  speed.addEventListener("change", writeHash);
   const t0 = asked.t !== null ? asked.t : D.start;
   if (asked.zoom !== null && asked.zoom > 0) { pxs = Math.max(fitPxs() / 4, Math.min(20000, asked.zoom)); drawTimeline(); }
   drawRange();

@@ -290,13 +290,18 @@ for (const c of cases) {
   check(fit.end <= fit.width && fit.left === 0, "skill_30017: fit shows the whole run", JSON.stringify(fit));
 
   // A copied address opens the same view.
-  const link = pathToFileURL(file).href + "#t=1.25&in=0.5&out=2&zoom=400&loop=1";
+  await page.locator("#speed").selectOption("0.25");
+  check(/speed=0\.25/.test(await page.evaluate(() => location.hash)), "skill_30017: the speed is in the address",
+        await page.evaluate(() => location.hash));
+  const link = pathToFileURL(file).href + "#t=1.25&in=0.5&out=2&zoom=400&loop=1&speed=0.25";
   const again = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
   again.on("pageerror", (e) => errors.push(String(e)));
   await again.goto(link);
-  const view = await again.evaluate(() => ({ t: window.battlefx.time(), zoom: window.battlefx.zoom(), range: window.battlefx.range() }));
+  const view = await again.evaluate(() => ({ t: window.battlefx.time(), zoom: window.battlefx.zoom(), range: window.battlefx.range(),
+                                               speed: document.getElementById("speed").value }));
   check(Math.abs(view.t - 1.25) <= oneFrame / 2 && view.zoom === 400 && Math.abs(view.range.in - 0.5) < 1e-9 &&
-        Math.abs(view.range.out - 2) < 1e-9 && view.range.loop, "skill_30017: the address opens its view", JSON.stringify(view));
+        Math.abs(view.range.out - 2) < 1e-9 && view.range.loop && view.speed === "0.25",
+        "skill_30017: the address opens its view", JSON.stringify(view));
   await again.screenshot({ path: path.join(out, "skill_30017-linked.png") });
   await again.close();
   check(errors.length === 0, "skill_30017: no script error", errors.join("; "));
