@@ -888,7 +888,15 @@
     // The group a lane is drawn in (its owner's, for an effect or a text), or null.
     groupOf: (id) => { const l = D.lanes.find((x) => x.id === id); return l && isFx(l) ? (l.owner !== undefined ? l.owner : "scene") : null; },
     // Unfolds a group as a click on its label does, the address and all.
-    unfold: (g) => { if (groupNames.includes(g) && !open.has(g)) toggleGroup(g, true); } };
+    unfold: (g) => { if (groupNames.includes(g) && !open.has(g)) toggleGroup(g, true); },
+    // Shows a kind the chips hide, as a click on its chip does.
+    show: (kind) => {
+      if (!hidden.has(kind)) return;
+      hidden.delete(kind);
+      drawChips();
+      relayout();
+      noteView();
+    } };
   // Open the view the address asks for.
   const asked = readHash();
   if (asked.in !== null) inT = clampT(asked.in);

@@ -215,9 +215,14 @@ try {
   await folded.locator('#filters .chip[data-kind="number"]').click();
   check((await ghostsOf("number")) === numbers, "showing them again shows their ghosts");
 
-  // A panel line whose change is in the folded group unfolds it, the address says so, and the
-  // change's mark, in its own lane now, is pointed at.
+  // A panel line whose change is in the folded group, of a kind the chips hide, shows that kind,
+  // unfolds the group, the address says so, and the change's mark, in its own lane now, is
+  // pointed at.
+  await folded.locator('#filters .chip[data-kind="number"]').click();
   await folded.locator('#changes-panel li[data-change="' + number.outline.change + '"]').click();
+  const shownAgain = await folded.evaluate(() => ({ hidden: window.battlefx.hidden(), hash: location.hash }));
+  check(shownAgain.hidden.length === 0 && !/hide=/.test(shownAgain.hash),
+        "a panel line of a change of a hidden kind shows that kind", JSON.stringify(shownAgain));
   f = await folded.evaluate(grouped);
   const opened = f.moved.find((g) => g.record === number.record);
   const lane = opened && f.lanes[opened.lane];

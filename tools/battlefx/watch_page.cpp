@@ -542,9 +542,12 @@ constexpr std::string_view kChangesScript = R"page(<style>
       }
       // Scrubs to a change and points at its mark, bringing it into the timeline's view.
       focus = (k) => {
-        // A change in a folded group is shown unfolded (the page draws again, and this with it).
+        // A change in a folded group is shown unfolded, and one of a kind the chips hide is shown
+        // (the page draws again, and this with it).
         const group = groupOfChange(k);
         if (group !== null && !B.open().includes(group)) B.unfold(group);
+        const kind = kindOfChange(k);
+        if (kind !== null && B.hidden().includes(kind)) B.show(kind);
         focused = k;
         B.setTime(timeOf(changes[k]));
         markFocus();
@@ -570,6 +573,18 @@ constexpr std::string_view kChangesScript = R"page(<style>
         const g = ghostOf.get(c.recordBefore);
         if (!g) return null;
         return g.gone !== undefined ? g.lane : B.groupOf(g.lane);  // (unfolding what is no group does nothing)
+      };
+      // The kind the chips know a change's record by: its mark's in this run, or its ghost's.
+      const kindOfChange = (k) => {
+        const c = changes[k];
+        if (c.recordAfter !== null && c.recordAfter !== undefined) {
+          const m = markOf.get(c.recordAfter);
+          return m ? B.kindOf(m.cls, B.data.lanes[m.lane].kind) : null;
+        }
+        const g = ghostOf.get(c.recordBefore);
+        if (!g) return null;
+        const lane = B.data.lanes.find((l) => l.id === g.lane);
+        return B.kindOf(g.cls, g.gone !== undefined ? g.goneKind : lane ? lane.kind : undefined);
       };
       draw();
       // The page draws its timeline anew on a zoom, a fold or a filter, and says so.
