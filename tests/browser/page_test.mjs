@@ -92,6 +92,20 @@ const cases = [
   },
 ];
 
+// The size of a page and its first paint, for the log: measured, not held to a figure, since
+// times depend on the machine.
+async function logWeight(page, file, what) {
+  const paint = await page.evaluate(() => new Promise((resolve) => {
+    new PerformanceObserver((list) => {
+      const p = list.getEntriesByName("first-contentful-paint")[0];
+      if (p) resolve(p.startTime);
+    }).observe({ type: "paint", buffered: true });
+    setTimeout(() => resolve(null), 2000);
+  }));
+  console.log(`${what}: ${Math.round(fs.statSync(file).size / 1024)} KB, first contentful paint ` +
+              (paint !== null ? `${Math.round(paint)} ms` : "not reported"));
+}
+
 for (const c of cases) {
   const file = path.join(out, c.name + ".html");
   execFileSync(tool, ["view", c.name, "-o", file], { stdio: ["ignore", "ignore", "inherit"] });
@@ -102,6 +116,7 @@ for (const c of cases) {
   const requests = [];
   page.on("request", (r) => { if (!r.url().startsWith("file:")) requests.push(r.url()); });
   await page.goto(pathToFileURL(file).href);
+  await logWeight(page, file, c.name);
 
   // Folded, as the page opens: each effect and text is counted by its owner's group, and every
   // record is drawn in the group's summary lane.
@@ -218,6 +233,7 @@ for (const c of cases) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(pathToFileURL(file).href);
+  await logWeight(page, file, "skill_30017");
   const time = async () => parseFloat(await page.locator("#time").getAttribute("data-t"));
   const top = async () => page.$eval("#timeline-box", (b) => b.getBoundingClientRect().top);
   const hash = async () => page.evaluate(() => location.hash);
@@ -515,6 +531,7 @@ for (const c of cases) {
   const requests = [];
   page.on("request", (r) => { if (!r.url().startsWith("file:")) requests.push(r.url()); });
   await page.goto(pathToFileURL(file).href);
+  await logWeight(page, file, "the demo battle");
   const lanes = await page.$$eval(".lane-label", (gs) => gs.map((g) => g.querySelector("title").textContent));
   for (const want of ["stage", "hero", "pet", "foe", "foe2"]) check(lanes.includes(want), "battle: lane " + want, lanes.join(" | "));
   const marks = await page.locator(".mark").count();
