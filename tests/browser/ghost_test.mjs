@@ -20,7 +20,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { check, chromium, fail, finish, launchOptions, option } from "./harness.mjs";
+import { check, chromium, endAfter, fail, finish, launchOptions, option, within } from "./harness.mjs";
 
 const tool = path.resolve(option("--tool", "build/battlefx"));
 const out = path.resolve(option("--out", "build/tests/browser"));
@@ -47,24 +47,7 @@ let browser = null, server = null;
 function stopServer() {
   if (server && server.exitCode === null && server.signalCode === null) server.kill("SIGKILL");
 }
-// Nothing outlives the test, however it ends.
-const limit = setTimeout(() => {
-  console.log("FAIL the test did not end within 100 s");
-  stopServer();
-  process.exit(1);
-}, 100000);
-limit.unref();
-
-// Resolves with what `probe` returns once it is truthy, or null after `ms`.
-async function within(ms, probe) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const got = await probe();
-    if (got) return got;
-    if (Date.now() > end) return null;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+endAfter(100, stopServer);
 
 // Where the page draws the foe's Hurt: its ghost, its mark in this run, its outline and badge.
 const hurt = () => {

@@ -1,7 +1,7 @@
 // What the browser tests share: their options, the system's Chromium and playwright-core (a test
-// without either is skipped, exit 77), and the tally of checks.
+// without either is skipped, exit 77), the tally of checks, and their bounds in time.
 //
-//   import { option, chromium, executablePath, launchOptions, check, fail, finish } from "./harness.mjs";
+//   import { option, chromium, launchOptions, check, fail, finish, within, endAfter } from "./harness.mjs";
 //
 // Chromium is the one on PATH (or BATTLEFX_CHROMIUM); no browser is downloaded.
 import fs from "node:fs";
@@ -61,4 +61,25 @@ export function fail(what) {
 export function finish() {
   console.log(`${passed} passed, ${failed} failed`);
   return failed ? 1 : 0;
+}
+
+// Resolves with what `probe` returns once it is truthy, or null after `ms`.
+export async function within(ms, probe) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const got = await probe();
+    if (got) return got;
+    if (Date.now() > end) return null;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Nothing outlives a test, however it ends: past `seconds` it fails, calls `stop` (to end what it
+// started) and exits.
+export function endAfter(seconds, stop) {
+  setTimeout(() => {
+    console.log(`FAIL the test did not end within ${seconds} s`);
+    stop();
+    process.exit(1);
+  }, seconds * 1000).unref();
 }

@@ -15,7 +15,7 @@ import http from "node:http";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-import { check, chromium, executablePath, fail, finish, option } from "./harness.mjs";
+import { check, chromium, endAfter, fail, finish, launchOptions, option, within } from "./harness.mjs";
 
 const tool = path.resolve(option("--tool", "build/battlefx"));
 const out = path.resolve(option("--out", "build/tests/browser"));
@@ -46,24 +46,7 @@ let browser = null;
 function stopServer() {
   if (server.exitCode === null && server.signalCode === null) server.kill("SIGKILL");
 }
-// Nothing outlives the test, however it ends.
-const limit = setTimeout(() => {
-  console.log("FAIL the test did not end within 100 s");
-  stopServer();
-  process.exit(1);
-}, 100000);
-limit.unref();
-
-// Resolves with what `probe` returns once it is truthy, or null after `ms`.
-async function within(ms, probe) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const got = await probe();
-    if (got) return got;
-    if (Date.now() > end) return null;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+endAfter(100, stopServer);
 
 try {
   const address = await within(10000, async () => {
@@ -76,13 +59,7 @@ try {
   }
   if (!address || address === "exited") throw new Error("no address printed: " + said + complaints);
 
-  const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
-  browser = await chromium.launch({
-    executablePath,
-    chromiumSandbox: !isRoot,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", ...(isRoot ? ["--no-sandbox"] : [])],
-  });
+  browser = await chromium.launch(launchOptions);
   const page = await browser.newPage({ viewport: { width: 1600, height: 700 } });
   page.setDefaultTimeout(10000);
   const requested = [];
