@@ -93,48 +93,28 @@ foreach(doc copyright changelog README.md command.md scene-and-script.md value-t
     message(FATAL_ERROR "the package holds no usr/share/doc/battlefx/${doc}")
   endif()
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/client -B ${WORK_DIR}/client -G Ninja
-                  -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr
-                  -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "configuring the client against the unpacked package failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/client RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "building the client against the unpacked package failed")
-endif()
-execute_process(COMMAND ${WORK_DIR}/client/client RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "skill_common 3")
-  message(FATAL_ERROR "the client built against the package did not run as expected: ${rc} ${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/json_client -B ${WORK_DIR}/json_client
-                  -G Ninja -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "configuring the JSON client against the unpacked package failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/json_client RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "building the JSON client against the unpacked package failed")
-endif()
-execute_process(COMMAND ${WORK_DIR}/json_client/json_client RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "\"920010\"")
-  message(FATAL_ERROR "the JSON client built against the package did not run as expected: ${rc} ${out}")
-endif()
+# Configures and builds the project in SOURCE against the unpacked package (with any further
+# configure arguments), runs PROGRAM of it, and requires its output to match EXPECTED.
+function(run_against_package what source build program expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G Ninja
+                    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr ${ARGN}
+                  RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "configuring ${what} against the unpacked package failed")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "building ${what} against the unpacked package failed")
+  endif()
+  execute_process(COMMAND ${build}/${program} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "${expected}")
+    message(FATAL_ERROR "${what} built against the package did not run as expected: ${rc} ${out}${err}")
+  endif()
+endfunction()
+run_against_package("the client" ${SOURCE_DIR}/tests/install/client ${WORK_DIR}/client client "skill_common 3"
+                    -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
+run_against_package("the JSON client" ${SOURCE_DIR}/tests/install/json_client ${WORK_DIR}/json_client json_client
+                    "\"920010\"")
 # The example client's stage test: battlefx::stage from the package, run.
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/minimal_client -B ${WORK_DIR}/example
-                  -G Ninja -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "configuring the example client against the unpacked package failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/example RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "building the example client against the unpacked package failed")
-endif()
-execute_process(COMMAND ${WORK_DIR}/example/battlefx_minimal_client_stage_test RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "stage test passed")
-  message(FATAL_ERROR "the example's stage test built against the package did not pass: ${rc} ${out}${err}")
-endif()
+run_against_package("the example's stage test" ${SOURCE_DIR}/examples/minimal_client ${WORK_DIR}/example
+                    battlefx_minimal_client_stage_test "stage test passed")
