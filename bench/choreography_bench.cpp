@@ -14,7 +14,7 @@
 // runs once per battle action, a frame lasts 16,700 µs. After the run the time of each
 // choreography on the do-nothing host is printed, slowest first. With --fail_on_allocation the run
 // exits with 1 when a choreography allocated on the do-nothing host (CI runs it so).
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 #include "support/host_double.hpp"
 
 #include <battlefx/registry.hpp>

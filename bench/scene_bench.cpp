@@ -1,7 +1,7 @@
 // Reading a scene: a large one (n units, every one a target with a hit record) in time linear in
 // its size. SceneRead/n reports bytes per second; read 100,000 units against 1,000 to see that
 // the time per byte stays put.
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <benchmark/benchmark.h>
 

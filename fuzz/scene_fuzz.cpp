@@ -2,7 +2,7 @@
 // refused with stage::SceneError or read, never a fault; a scene that was read plays on the
 // reference stage without a fault and its trace writes as JSON. The scene's bounds (a display
 // repeats at most 1000 times) keep every run short.
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 
 #include <battlefx/registry.hpp>
 

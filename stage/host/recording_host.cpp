@@ -1,5 +1,5 @@
 // The reference stage's answers and its recording of every call.
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 
 
 

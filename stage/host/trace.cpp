@@ -1,5 +1,5 @@
 // Running a choreography on the stage, and writing what it recorded.
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 
 #include <battlefx/json.hpp>
 

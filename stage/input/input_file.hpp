@@ -3,7 +3,7 @@
 // device or a pipe neither reads without end nor waits for ever.
 #pragma once
 
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <cstddef>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "stage/input/json_input.hpp"
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <battlefx/value_text.hpp>
 

@@ -1,6 +1,6 @@
 // Reading a scene file. Every field is checked for its type; an error names the file, the
 // field's path and the reason.
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 #include "stage/input/skeleton.hpp"
 
 #include "stage/input/input_file.hpp"

@@ -2,7 +2,7 @@
 // each animation's length (the latest key time across all its timelines) and its events.
 #pragma once
 
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <map>
 #include <memory>

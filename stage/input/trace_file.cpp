@@ -1,7 +1,7 @@
 #include "stage/input/trace_file.hpp"
 
 #include "stage/input/json_input.hpp"
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <battlefx/json.hpp>
 #include <battlefx/value_text.hpp>

@@ -2,7 +2,7 @@
 // two saved runs can be compared as two fresh ones are.
 #pragma once
 
-#include "stage/host/trace.hpp"
+#include <battlefx/stage/trace.hpp>
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // line, so that one changed event time shows as the handful of records it moved.
 #pragma once
 
-#include "stage/host/trace.hpp"
+#include <battlefx/stage/trace.hpp>
 
 #include <map>
 #include <optional>

@@ -4,8 +4,8 @@
 // timing checks read it.
 #pragma once
 
-#include "stage/host/recording_host.hpp"
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/recording_host.hpp>
+#include <battlefx/stage/scene.hpp>
 
 #include <cstdint>
 #include <memory>

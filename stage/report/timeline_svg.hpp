@@ -1,7 +1,7 @@
 // A picture of a trace: one lane per actor along the time axis.
 #pragma once
 
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 
 #include <string>
 

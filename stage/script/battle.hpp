@@ -4,8 +4,8 @@
 // Everything is recorded on one reference stage, so that the whole battle is one trace.
 #pragma once
 
-#include "stage/host/recording_host.hpp"
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/recording_host.hpp>
+#include <battlefx/stage/scene.hpp>
 #include "stage/report/page.hpp"
 
 #include <battlefx/registry.hpp>

@@ -1,6 +1,6 @@
 // The built-in demo scene: a hero facing two foes, with animation data for every unit
 // animation and event, and every skeletal effect asset, that the choreographies read.
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 namespace battlefx::stage {
 

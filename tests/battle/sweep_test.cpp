@@ -3,7 +3,7 @@
 // finite duration and write a trace that reads back as the documented format; under the
 // sanitizers the same runs show any memory fault or undefined behaviour. The registry is read at
 // run time, so every family is swept as soon as it is registered.
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 
 #include <battlefx/registry.hpp>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // What a client's Host may rely on: an exception thrown by any of its calls passes through the
 // choreography to the caller, and what the choreography scheduled before it stays scheduled.
 #include "battle/idioms.hpp"
-#include "stage/host/recording_host.hpp"
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/recording_host.hpp>
+#include <battlefx/stage/scene.hpp>
 
 #include <battlefx/registry.hpp>
 

@@ -1,5 +1,5 @@
 // Scenes with a wrong field are refused with the file, the field's path and the reason.
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <gtest/gtest.h>
 

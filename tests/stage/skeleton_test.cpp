@@ -1,7 +1,7 @@
 // Animation data from skeleton files: lengths and events as the stage reads them, a scene built
 // from skeleton files against the same numbers written inline, and every refusal.
 #include "stage/report/playback.hpp"
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 #include "stage/input/skeleton.hpp"
 
 #include <battlefx/registry.hpp>

@@ -3,7 +3,7 @@
 // a choreography is that replay, so a call the replay lost or changed would flatter the floor.
 #include "support/host_double.hpp"
 
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <battlefx/registry.hpp>
 #include <gtest/gtest.h>

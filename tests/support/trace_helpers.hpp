@@ -1,7 +1,7 @@
 // Helpers for tests that run a choreography on the reference stage and look at its trace.
 #pragma once
 
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 
 #include <battlefx/registry.hpp>
 

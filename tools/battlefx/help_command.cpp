@@ -2,7 +2,7 @@
 // it carries, the demo scene as a file to start from, and a completion script from its table.
 #include "commands.hpp"
 
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <battlefx/registry.hpp>
 

@@ -2,7 +2,7 @@
 // at all.
 #pragma once
 
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "output_file.hpp"
 #include "run_options.hpp"
 
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 #include "stage/report/report.hpp"
 
 #include <battlefx/registry.hpp>

@@ -4,7 +4,7 @@
 
 #include "commands.hpp"
 
-#include "stage/host/recording_host.hpp"
+#include <battlefx/stage/recording_host.hpp>
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 // cells.
 #pragma once
 
-#include "stage/input/scene.hpp"
+#include <battlefx/stage/scene.hpp>
 #include "support/trace_helpers.hpp"
 
 #include <gtest/gtest.h>
