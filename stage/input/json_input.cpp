@@ -67,6 +67,17 @@ template <class Exception, class Where>
     throw JsonInputError(JsonInputError::Kind::syntax, {}, "not valid JSON: " + untagged(e));
 }
 
+[[noreturn]] void refuseDepth(std::vector<std::string> components, std::size_t maxDepth) {
+    throw JsonInputError(JsonInputError::Kind::depth, std::move(components),
+                         "nested deeper than " + std::to_string(maxDepth) + " levels");
+}
+
+// Notes a key given twice at `path`: the first kMaxDuplicateNotes of them, then only a count.
+void noteDuplicate(DuplicateKeys& duplicates, std::string path) {
+    if (duplicates.paths.size() < kMaxDuplicateNotes) duplicates.paths.push_back(std::move(path));
+    else ++duplicates.more;
+}
+
 [[noreturn]] void refuseZeroByte(std::string_view text, std::size_t zero) {
     throw JsonInputError(JsonInputError::Kind::syntax, {}, "not valid JSON: a zero byte at " + position(text, zero));
 }
@@ -121,7 +132,7 @@ private:
 
     bool open(Json&& container) {
         if (frames_.size() >= maxDepth_)
-            throw JsonInputError(JsonInputError::Kind::depth, components(), "nested deeper than " + std::to_string(maxDepth_) + " levels");
+            refuseDepth(components(), maxDepth_);
         Json* at = place(std::move(container));
         frames_.push_back({at, {}});
         return true;
@@ -177,8 +188,7 @@ private:
     // Notes the key being read as one given before.
     void duplicate() {
         if (!duplicates_) return;
-        if (duplicates_->paths.size() < kMaxDuplicateNotes) duplicates_->paths.push_back(joinPath(components()));
-        else ++duplicates_->more;
+        noteDuplicate(*duplicates_, joinPath(components()));
     }
 
     // The path of what is being read.
@@ -315,15 +325,11 @@ private:
             ++l.count;
             return;
         }
-        if (duplicates_ && !keys_.back().insert(l.key).second) {
-            if (duplicates_->paths.size() < kMaxDuplicateNotes) duplicates_->paths.push_back(joinPath(pathOf(levels_)));
-            else ++duplicates_->more;
-        }
+        if (duplicates_ && !keys_.back().insert(l.key).second) noteDuplicate(*duplicates_, joinPath(pathOf(levels_)));
     }
     void open(bool array) {
         if (levels_.size() >= maxDepth_)
-            throw JsonInputError(JsonInputError::Kind::depth, pathOf(levels_),
-                                 "nested deeper than " + std::to_string(maxDepth_) + " levels");
+            refuseDepth(pathOf(levels_), maxDepth_);
         begin();
         levels_.emplace_back().array = array;
         if (duplicates_ && !array) keys_.emplace_back();
@@ -486,8 +492,7 @@ private:
 
     bool open(bool array) {
         if (levels_.size() >= maxDepth_)
-            throw JsonInputError(JsonInputError::Kind::depth, pathOf(levels_),
-                                 "nested deeper than " + std::to_string(maxDepth_) + " levels");
+            refuseDepth(pathOf(levels_), maxDepth_);
         begin(false);
         Level& l = levels_.emplace_back();
         l.array = array;
