@@ -166,14 +166,17 @@ private:
 
 }  // namespace
 
+void addCallHits(std::vector<PageHit>& hits, const std::vector<Unit>& units, const std::vector<std::size_t>& targets,
+                 const std::vector<HitRecord>& tg, std::size_t firstRecord, std::size_t endRecord) {
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        if (targets[k] >= units.size()) continue;
+        hits.push_back({units[targets[k]].name, k < tg.size() ? tg[k].ht : std::nullopt, firstRecord, endRecord});
+    }
+}
+
 std::vector<PageHit> sceneHits(const Choreography& c, const Scene& scene, std::size_t records) {
     std::vector<PageHit> hits;
-    if (!readsHits(c)) return hits;
-    for (std::size_t k = 0; k < scene.targets.size(); ++k) {
-        if (scene.targets[k] >= scene.units.size()) continue;
-        hits.push_back({scene.units[scene.targets[k]].name, k < scene.tg.size() ? scene.tg[k].ht : std::nullopt, 0,
-                        records});
-    }
+    if (readsHits(c)) addCallHits(hits, scene.units, scene.targets, scene.tg, 0, records);
     return hits;
 }
 

@@ -46,6 +46,11 @@ inline bool readsHits(const Choreography& c) noexcept { return c.kind == Kind::a
 /// records; none when `c` reads no hit records.
 std::vector<PageHit> sceneHits(const Choreography& c, const Scene& scene, std::size_t records);
 
+/// Adds to `hits` those of one call on `targets` (indexes into `units`, with their hit records
+/// `tg`), whose records are [firstRecord, endRecord).
+void addCallHits(std::vector<PageHit>& hits, const std::vector<Unit>& units, const std::vector<std::size_t>& targets,
+                 const std::vector<HitRecord>& tg, std::size_t firstRecord, std::size_t endRecord);
+
 /// What made the page, for its header.
 struct PageSource {
     std::string input;   ///< "scene" or "script"

@@ -413,12 +413,7 @@ std::vector<PageHit> pageHits(const BattleRun& run, const BattleScript& script, 
         const BattleAction& a = script.actions[action++];
         if (s.kind != BattleStep::Kind::call) continue;
         const Choreography* c = lookup(s.choreography);
-        if (!c || !readsHits(*c)) continue;
-        for (std::size_t k = 0; k < a.targets.size(); ++k) {
-            if (a.targets[k] >= script.scene.units.size()) continue;
-            hits.push_back({script.scene.units[a.targets[k]].name, k < a.tg.size() ? a.tg[k].ht : std::nullopt,
-                            s.firstRecord, s.endRecord});
-        }
+        if (c && readsHits(*c)) addCallHits(hits, script.scene.units, a.targets, a.tg, s.firstRecord, s.endRecord);
     }
     return hits;
 }
